@@ -1,0 +1,122 @@
+// Sequential reading of a text file in large blocks, and the scanning of white-space separated
+// decimal numbers on top of it. Every text parser of the project reads through this, so that no
+// parser pays for per-character or per-number library calls.
+#pragma once
+
+#include <charconv>
+#include <concepts>
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace common {
+
+// A file opened for reading, buffered in blocks. The unconsumed bytes of the buffer are the
+// window; refill() keeps them and appends the next block, growing the buffer when a token is
+// longer than the room left, so a token of any length can be seen whole.
+class BlockReader {
+ public:
+  static constexpr std::size_t block_size = std::size_t{1} << 20;
+
+  BlockReader() = default;
+  BlockReader(const BlockReader&) = delete;
+  BlockReader& operator=(const BlockReader&) = delete;
+  BlockReader(BlockReader&&) noexcept = default;
+  BlockReader& operator=(BlockReader&&) noexcept = default;
+  ~BlockReader() = default;
+
+  // Opens path for reading. Returns false, with errno set by the failed call, when it cannot be
+  // opened; the reader is then closed.
+  [[nodiscard]] bool open(const std::string& path);
+
+  // The bytes read and not yet consumed. Empty at the start and whenever everything read so far
+  // has been consumed; refill() tells whether more follows.
+  [[nodiscard]] std::string_view window() const noexcept {
+    return {buffer_.data() + begin_, end_ - begin_};
+  }
+  // Marks the first count bytes of the window as consumed (count <= window().size()).
+  void consume(std::size_t count) noexcept { begin_ += count; }
+
+  // Reads the next block behind the window. Returns false at the end of the file, when nothing
+  // more was read. A read error raises Failure(1) naming the file.
+  bool refill();
+
+  // True when the window is empty and the file has no more bytes.
+  [[nodiscard]] bool at_end() { return begin_ == end_ && !refill(); }
+
+  // Starts again from the first byte of the file.
+  void rewind();
+
+  [[nodiscard]] const std::string& path() const noexcept { return path_; }
+
+ private:
+  struct FileCloser {
+    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+  };
+  std::unique_ptr<std::FILE, FileCloser> file_;
+  std::string path_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool eof_ = false;
+};
+
+// True for the bytes that C's isspace accepts in the "C" locale.
+[[nodiscard]] constexpr bool is_space(char c) noexcept {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+enum class ScanStatus {
+  ok,            // a number was read into the result
+  end,           // only white space was left before the end of the file
+  invalid,       // the next token is not a decimal integer of the type (e.g. "12x", "-3" as unsigned)
+  out_of_range,  // the next token is a decimal integer too large for the type
+};
+
+// Skips white space and reads the next token as a decimal integer of type T: digits with an
+// optional leading '-' (signed types only) or '+'. The whole token, up to the next white space
+// or the end of the file, must be the number. On any status but ok, the result is unchanged and
+// the offending token is left in the window.
+template <std::integral T>
+[[nodiscard]] ScanStatus scan_number(BlockReader& in, T& result);
+
+// Skips white space. Returns false when the end of the file follows.
+[[nodiscard]] bool skip_space(BlockReader& in);
+
+// The length of the token at the start of the window (non-white-space bytes), refilling as
+// needed so that the whole token lies in the window.
+[[nodiscard]] std::size_t token_length(BlockReader& in);
+
+template <std::integral T>
+ScanStatus scan_number(BlockReader& in, T& result) {
+  if (!skip_space(in)) {
+    return ScanStatus::end;
+  }
+  const std::size_t length = token_length(in);
+  const std::string_view token = in.window().substr(0, length);
+  std::string_view digits = token;
+  if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-') {
+    digits.remove_prefix(1);
+  }
+  if constexpr (std::unsigned_integral<T>) {
+    if (!digits.empty() && digits.front() == '-') {
+      return ScanStatus::invalid;
+    }
+  }
+  T value{};
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    return ScanStatus::out_of_range;
+  }
+  if (error != std::errc{} || end != digits.data() + digits.size()) {
+    return ScanStatus::invalid;
+  }
+  result = value;
+  in.consume(length);
+  return ScanStatus::ok;
+}
+
+}  // namespace common

@@ -1,0 +1,149 @@
+// Tests of the shared failure type, block reader and checked output file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "block_reader.hpp"
+#include "failure.hpp"
+#include "output_file.hpp"
+
+namespace {
+
+std::string temp_path(const std::string& name) {
+  return (std::filesystem::path(testing::TempDir()) / ("common_test_" + name)).string();
+}
+
+std::string write_file(const std::string& name, const std::string& content) {
+  const std::string path = temp_path(name);
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
+TEST(Failure, FormsCarryExactTextAndStatus) {
+  try {
+    common::fail(1, "Edge %d has bad vertex %d\n", 3, -2);
+    FAIL();
+  } catch (const common::Failure& f) {
+    EXPECT_EQ(f.message(), "Edge 3 has bad vertex -2\n");
+    EXPECT_EQ(f.status(), 1);
+  }
+  try {
+    common::fail_system(255, "malloc", ENOMEM);
+    FAIL();
+  } catch (const common::Failure& f) {
+    EXPECT_EQ(f.message(), "malloc: Cannot allocate memory\n");
+    EXPECT_EQ(f.status(), 255);
+  }
+}
+
+TEST(ScanNumber, TokensAndStatuses) {
+  struct Case {
+    std::string text;
+    common::ScanStatus status;
+    int value;
+  };
+  const Case cases[] = {
+      {"  42 ", common::ScanStatus::ok, 42},
+      {"\t\n-7\n", common::ScanStatus::ok, -7},
+      {"+5", common::ScanStatus::ok, 5},
+      {"   \n", common::ScanStatus::end, 0},
+      {"", common::ScanStatus::end, 0},
+      {"12x", common::ScanStatus::invalid, 0},
+      {"x", common::ScanStatus::invalid, 0},
+      {"-", common::ScanStatus::invalid, 0},
+      {"+-1", common::ScanStatus::invalid, 0},
+      {"2147483648", common::ScanStatus::out_of_range, 0},
+  };
+  for (const Case& c : cases) {
+    common::BlockReader in;
+    ASSERT_TRUE(in.open(write_file("scan", c.text)));
+    int value = 0;
+    EXPECT_EQ(common::scan_number(in, value), c.status) << "text: '" << c.text << "'";
+    EXPECT_EQ(value, c.value) << "text: '" << c.text << "'";
+  }
+}
+
+TEST(ScanNumber, UnsignedRefusesMinus) {
+  common::BlockReader in;
+  ASSERT_TRUE(in.open(write_file("unsigned", "-1 4294967295 4294967296")));
+  unsigned value = 9;
+  EXPECT_EQ(common::scan_number(in, value), common::ScanStatus::invalid);
+  in.consume(common::token_length(in));
+  EXPECT_EQ(common::scan_number(in, value), common::ScanStatus::ok);
+  EXPECT_EQ(value, 4294967295U);
+  EXPECT_EQ(common::scan_number(in, value), common::ScanStatus::out_of_range);
+}
+
+TEST(ScanNumber, NumbersAcrossBlockBoundariesAndLongTokens) {
+  // Numbers of varying width so that tokens straddle every block boundary, then one token
+  // longer than a block.
+  std::string text;
+  long long sum = 0;
+  int count = 0;
+  for (int i = 0; text.size() < 3 * common::BlockReader::block_size; ++i) {
+    text += std::to_string((i % 100003) * 7919 % 100003);
+    text += (i % 3 == 0) ? "\n" : " ";
+    sum += (i % 100003) * 7919 % 100003;
+    ++count;
+  }
+  text += std::string(common::BlockReader::block_size + 10, '1');
+  common::BlockReader in;
+  ASSERT_TRUE(in.open(write_file("blocks", text)));
+  long long got = 0;
+  for (int i = 0; i < count; ++i) {
+    int value = 0;
+    ASSERT_EQ(common::scan_number(in, value), common::ScanStatus::ok) << "number " << i;
+    got += value;
+  }
+  EXPECT_EQ(got, sum);
+  ASSERT_TRUE(common::skip_space(in));
+  EXPECT_EQ(common::token_length(in), common::BlockReader::block_size + 10);
+  in.rewind();
+  int first = -1;
+  EXPECT_EQ(common::scan_number(in, first), common::ScanStatus::ok);
+  EXPECT_EQ(first, 0);
+}
+
+TEST(OutputFile, WritesNumbersAndText) {
+  const std::string path = temp_path("out");
+  {
+    common::OutputFile out;
+    ASSERT_TRUE(out.open(path));
+    out.write_number(-12);
+    out.put(' ');
+    out.write_number(std::int64_t{1} << 40);
+    out.write("\n");
+    out.write(std::string(common::OutputFile::buffer_size * 2, 'a'));
+    out.close();
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "-12 1099511627776");
+  std::getline(in, line);
+  EXPECT_EQ(line.size(), common::OutputFile::buffer_size * 2);
+}
+
+TEST(OutputFile, FailedWriteIsAFailure) {
+  common::OutputFile out;
+  ASSERT_TRUE(out.open("/dev/full"));
+  out.write("lost\n");
+  try {
+    out.close();
+    FAIL() << "a write to a full device must fail";
+  } catch (const common::Failure& f) {
+    EXPECT_EQ(f.message(), "Error writing \"/dev/full\": No space left on device\n");
+    EXPECT_EQ(f.status(), 1);
+  }
+}
+
+TEST(OutputFile, UnopenablePathReportsErrno) {
+  common::OutputFile out;
+  EXPECT_FALSE(out.open("/nonexistent-dir/x"));
+  EXPECT_EQ(errno, ENOENT);
+}
+
+}  // namespace

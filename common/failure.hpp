@@ -1,0 +1,40 @@
+// The one failure type of the programs korvex, tarnic and ranlo and of their internal libraries:
+// the exact text a failure prints and the exit status the program ends with. Each program's
+// main catches it, writes the text to standard error (see report) and exits with the status.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace common {
+
+// A failure on its way to main. The text is complete as printed, line end included.
+class Failure : public std::exception {
+ public:
+  Failure(std::string message, int status) : message_(std::move(message)), status_(status) {}
+
+  [[nodiscard]] const char* what() const noexcept override { return message_.c_str(); }
+  [[nodiscard]] const std::string& message() const noexcept { return message_; }
+  [[nodiscard]] int status() const noexcept { return status_; }
+
+ private:
+  std::string message_;
+  int status_;
+};
+
+// Raises a Failure with the printf-style formatting of format and its arguments as its text.
+[[noreturn]] void fail(int status, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Raises a Failure in the system form: prefix, ": ", the system's text for error_number, "\n".
+[[noreturn]] void fail_system(int status, std::string_view prefix, int error_number);
+
+// As above with the current errno; call it directly after the failed call, before anything
+// else can change errno.
+[[noreturn]] void fail_system(int status, std::string_view prefix);
+
+// Writes the failure's text to standard error and returns its status, for `return report(f);`
+// in a main.
+[[nodiscard]] int report(const Failure& failure) noexcept;
+
+}  // namespace common

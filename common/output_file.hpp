@@ -1,0 +1,75 @@
+// A checked, buffered output file: every write, the flush and the close are checked, and a
+// failure raises Failure(1) in the system form naming the file, so that no program reports a
+// complete run whose output was not written.
+#pragma once
+
+#include <charconv>
+#include <concepts>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace common {
+
+class OutputFile {
+ public:
+  static constexpr std::size_t buffer_size = std::size_t{1} << 16;
+
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&& other) noexcept;
+  // Writes out what is buffered (a failure is ignored here: the run is already failing) and
+  // closes the file, so that the lines written before a failure stay in the file.
+  ~OutputFile();
+
+  // Creates or truncates path for writing. Returns false, with errno set by the failed call,
+  // when it cannot be opened.
+  [[nodiscard]] bool open(const std::string& path);
+  [[nodiscard]] bool is_open() const noexcept { return fd_ >= 0; }
+
+  void write(std::string_view text) {
+    if (buffer_.size() - used_ < text.size()) {
+      write_large(text);
+      return;
+    }
+    text.copy(buffer_.data() + used_, text.size());
+    used_ += text.size();
+  }
+  void put(char c) {
+    if (used_ == buffer_.size()) {
+      flush();
+    }
+    buffer_[used_++] = c;
+  }
+  // Writes value in decimal, as "%d" or "%ld" would.
+  template <std::integral T>
+  void write_number(T value) {
+    if (buffer_.size() - used_ < 24) {
+      flush();
+    }
+    const auto result = std::to_chars(buffer_.data() + used_, buffer_.data() + buffer_.size(), value);
+    used_ = static_cast<std::size_t>(result.ptr - buffer_.data());
+  }
+
+  // Writes out everything buffered.
+  void flush();
+  // Flushes and closes; a failed close is a failed write.
+  void close();
+
+  [[nodiscard]] const std::string& path() const noexcept { return path_; }
+
+ private:
+  void write_large(std::string_view text);
+  void write_all(const char* data, std::size_t size);
+  void discard() noexcept;
+
+  int fd_ = -1;
+  std::string path_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace common
