@@ -9,6 +9,7 @@
 #include "block_reader.hpp"
 #include "failure.hpp"
 #include "output_file.hpp"
+#include "zeroed_array.hpp"
 
 namespace {
 
@@ -144,6 +145,33 @@ TEST(OutputFile, UnopenablePathReportsErrno) {
   common::OutputFile out;
   EXPECT_FALSE(out.open("/nonexistent-dir/x"));
   EXPECT_EQ(errno, ENOENT);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ZeroedArray, ZeroFilledMovableAndEmptyAllowed) {
+  common::ZeroedArray<std::uint64_t> words;
+  ASSERT_TRUE(words.allocate(1 << 20));
+  for (std::size_t i = 0; i < words.size(); i += 4096) {
+    ASSERT_EQ(words[i], 0U) << "word " << i;
+  }
+  words[5] = 7;
+  common::ZeroedArray<std::uint64_t> moved = std::move(words);
+  EXPECT_EQ(moved[5], 7U);
+  EXPECT_EQ(words.size(), 0U);
+  ASSERT_TRUE(moved.allocate(0));
+  EXPECT_EQ(moved.size(), 0U);
+}
+
+TEST(ZeroedArray, ImpossibleSizeFailsWithEnomem) {
+  common::ZeroedArray<std::uint64_t> words;
+  EXPECT_FALSE(words.allocate(static_cast<std::size_t>(-1) / 4));
+  EXPECT_EQ(errno, ENOMEM);
+  EXPECT_FALSE(words.allocate(std::size_t{1} << 60));
+  EXPECT_EQ(errno, ENOMEM);
+  EXPECT_GT(common::physical_memory_bytes(), 0U);
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// Anonymous mappings for zero-filled arrays.
+#include "zeroed_array.hpp"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace common {
+
+bool ZeroedBytes::allocate(std::size_t size) {
+  release();
+  if (size == 0) {
+    return true;
+  }
+  void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (data == MAP_FAILED) {
+    errno = ENOMEM;
+    return false;
+  }
+  data_ = data;
+  size_ = size;
+  return true;
+}
+
+void ZeroedBytes::release() noexcept {
+  if (data_ != nullptr) {
+    ::munmap(data_, size_);
+  }
+  data_ = nullptr;
+  size_ = 0;
+}
+
+void set_errno_out_of_memory() noexcept { errno = ENOMEM; }
+
+std::size_t physical_memory_bytes() noexcept {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page_size = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) {
+    return 0;
+  }
+  return static_cast<std::size_t>(pages) * static_cast<std::size_t>(page_size);
+}
+
+}  // namespace common

@@ -1,0 +1,105 @@
+// The state of one korvex run: the graph, the one search state reused for every query vertex,
+// the density parameters and tolerances, the maximality index, the counters, the clock and the
+// output file. Every operation of the search takes this record; nothing lives in globals.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "clock.hpp"
+#include "graph.hpp"
+#include "max_index.hpp"
+#include "output_file.hpp"
+
+namespace korvex {
+
+using graph::graph_enum_t;
+
+// Bits of Vertex::active that belong to the search. Bit 1 (present) is the graph store's.
+constexpr graph_enum_t query_bit = 2;      // the vertex is a query vertex
+constexpr graph_enum_t removal_mark = 8;   // remove this candidate at the next pruning pass;
+                                           // on the seed: the last add was abandoned early
+constexpr graph_enum_t seed_done_bit = 16;  // the vertex has been a seed
+
+// A bound b holds when b >= -comparison_tolerance.
+constexpr double comparison_tolerance = 1e-10;
+
+// The search state. Positions [0, c) hold the quasi-clique (the seed at 0, then the vertices in
+// the order they joined), [c, n) the candidates, [n, size) the removed blocks of the active
+// recursion calls (the deepest call's block nearest n), and the positions after size the
+// vertices seeding dropped. The four arrays are parallel: position p of v, gv, mv and dv
+// describes one vertex, and every move exchanges all four (qc_swap). Each holds max_n2_size + 1
+// elements, enough for any seed with its closed two-hop neighbourhood.
+struct Quasiclique {
+  std::vector<graph_enum_t> v;  // vertex at each position
+  std::vector<double> gv;       // per position: the gv bound
+  std::vector<double> mv;       // per position: the mv bound
+  std::vector<double> dv;       // per position: the dv bound
+  double e = 0;                 // the query-excess bound of the current quasi-clique
+  int s = 0;                    // first position of the quasi-clique; always 0
+  int c = 0;                    // end of the quasi-clique, first candidate position
+  int r = 0;                    // copy of n written by seeding and restores; never read
+  int n = 0;                    // end of the candidates
+  int size = 0;                 // n when seeding finished; never read
+};
+
+// Exchanges positions index1 and index2 in all four arrays; nothing when they are equal.
+inline void qc_swap(Quasiclique& qc, int index1, int index2) {
+  if (index1 == index2) {
+    return;
+  }
+  std::swap(qc.v[index1], qc.v[index2]);
+  std::swap(qc.dv[index1], qc.dv[index2]);
+  std::swap(qc.gv[index1], qc.gv[index2]);
+  std::swap(qc.mv[index1], qc.mv[index2]);
+}
+
+// The two halves of x = (1 - mu) - gamma, derived once before the first seed.
+struct Tolerances {
+  double prepgadjnqc = 0;  // gv contribution of an adjacent non-query candidate, seeding
+  double remgadjnq = 0;    // the same, on removal and return of a candidate
+  double addgadjnq = 0;    // member minus candidate gv contribution of an adjacent non-query vertex
+  double prepmnadjqc = 0;  // mv contribution of a non-adjacent query candidate, seeding
+  double remmnadjq = 0;    // the same, on removal and return
+  double addmnadjq = 0;    // member minus candidate mv contribution of a non-adjacent query vertex
+};
+
+// Totals over the whole run; never reset, never read by the search.
+struct Counters {
+  int enumcount = 0;   // calls of enumerate
+  int addcount = 0;    // calls of add_to_qc
+  int remcount = 0;    // calls of remove_from_c
+  int dvcand = 0;      // candidates marked because their dv bound failed
+  int dvbound = 0;     // member dv bound failures
+  int cdvcand = 0;     // candidates marked because a member's dv bound is critical
+  int ecount = 0;      // nothing increments it
+  int ebound = 0;      // e bound failures
+  int cecand = 0;      // candidates marked because e is critical
+  int gvcand = 0;      // candidates marked because their gv bound failed
+  int gvbound = 0;     // member gv bound failures
+  int cgvcand = 0;     // candidates marked because a member's gv bound is critical
+  int mvcand = 0;      // candidates marked because their mv bound failed
+  int mvbound = 0;     // member mv bound failures
+  int cmvcand = 0;     // candidates marked because a member's mv bound is critical
+  int d2cand = 0;      // candidates beyond two hops of the vertex just added
+  int lowdegcand = 0;  // second-order neighbours of a seed dropped for too low a degree
+};
+
+// One run of korvex. Neither copied nor moved (the clock points into itself).
+struct Run {
+  graph::GraphPtr G;           // the loaded graph
+  Quasiclique qc;              // the one search state
+  double gamma = 0;            // every member needs gamma x (|S| - 1) neighbours in S
+  double mu = 0;               // at least mu x |S| members are query vertices
+  int min_qc_size = 1;         // smaller sets of members and candidates are not searched
+  Tolerances tolerances;       // derived from gamma and mu
+  MaxIndex index;              // the quasi-cliques written so far
+  int num_qcs = 0;             // quasi-cliques written so far
+  Counters counters;           // the run's statistics
+  Clock clock;                 // the phase timers
+  common::OutputFile out;      // the output file, one quasi-clique per line
+  std::vector<graph_enum_t> query;  // the query vertices in file order
+};
+
+}  // namespace korvex

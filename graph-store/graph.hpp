@@ -1,0 +1,187 @@
+// The graph store of korvex: one compact, read-mostly undirected graph whose header, vertex
+// records and adjacency lists share one memory block, with optional side structures for fast
+// adjacency questions (triangular adjacency and two-hop bit matrices with the second-order
+// lists, or per-vertex adjacency hash tables), the numbered graph file reader and the queries.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "zeroed_array.hpp"
+
+namespace graph {
+
+using graph_enum_t = std::int32_t;     // every vertex number, count and size of the store
+using graph_matrix_t = std::uint64_t;  // one word of a bit matrix
+
+constexpr int mpi_rank = 0;  // printed before the colon of the out-of-memory messages
+constexpr graph_enum_t min_hash_degree = 10;  // smallest degree that gets an adjacency hash table
+constexpr graph_enum_t hash_size_factor = 6;  // hash slots per list entry, at least
+
+// One entry of an adjacency list.
+struct Edge {
+  graph_enum_t vertex;  // the neighbour's vertex number
+};
+
+// One record per vertex. `active` is a bit set of flags (bit 1 present; the search's bits are
+// its own); the store writes only whole values: -1 from make_graph, 1 from read_graph, 0 from
+// delete_lower_degree_vertices. edge_list, n2_list and hash_mask are meaningful only where
+// degree, n2_size or hash_size is non-zero.
+struct Vertex {
+  graph_enum_t active;
+  graph_enum_t degree;      // entries of edge_list; a self-loop counts twice, repeats each time
+  graph_enum_t n2_size;     // entries of n2_list: vertices at distance exactly two
+  Edge* edge_list;          // slice of the graph's edge array
+  graph_enum_t* n2_list;    // slice of Graph::n2_list
+  graph_enum_t* hash_list;  // slice of Graph::hash_table, or null
+  graph_enum_t hash_size;   // slots of the hash table; 0 when the vertex has none
+  graph_enum_t hash_mask;   // hash_size - 1 where a table exists
+};
+
+// The owners of the side structures; the header's pointer fields point into them.
+struct GraphSides {
+  common::ZeroedArray<graph_enum_t> hash_table;
+  std::unique_ptr<graph_matrix_t*[]> adjacency_rows;
+  common::ZeroedArray<graph_matrix_t> adjacency_words;
+  std::unique_ptr<graph_enum_t[]> n2_list;
+  std::unique_ptr<graph_matrix_t*[]> n2_rows;
+  common::ZeroedArray<graph_matrix_t> n2_words;
+};
+
+// The header of the block. The vertex records follow it directly in the same allocation, and
+// the edge array (2 x num_edges entries) follows them at edge_offset bytes from the block's
+// start; vertex u+1's list begins where vertex u's degree entries end.
+struct Graph {
+  graph_enum_t num_vertices;         // from the file header
+  graph_enum_t num_edges;            // from the file header, not corrected for rejected edges
+  graph_enum_t num_n2s;              // sum of n2_size; 0 without matrices
+  graph_enum_t num_active_vertices;  // num_vertices, lowered by delete_lower_degree_vertices
+  graph_enum_t max_degree;           // largest degree, 0 without edges
+  graph_enum_t max_n2_size;  // 1 + the largest degree + n2_size: the largest closed two-hop
+                             // neighbourhood; set only with the matrices, else 0
+  graph_enum_t graph_size;   // bytes of the whole block
+  std::int32_t edge_offset;  // bytes from the block's start to the edge array
+  graph_matrix_t** adjacency_matrix;  // row pointers of the adjacency matrix, or null
+  graph_matrix_t** n2_matrix;         // row pointers of the two-hop matrix, or null
+  graph_enum_t* hash_table;           // all vertices' hash tables in one array, or null
+  graph_enum_t* n2_list;              // all second-order lists in one array, or null
+  Edge* edge_array;                   // start of the edge array inside the block
+  Vertex* vertex;                     // the num_vertices records, directly after the header
+  GraphSides sides;                   // owners of the side structures
+};
+
+// Releases a graph with free_graph; GraphPtr is how graphs are held.
+struct GraphDeleter {
+  void operator()(Graph* G) const noexcept;
+};
+using GraphPtr = std::unique_ptr<Graph, GraphDeleter>;
+
+// A new block with room for nvertices vertices and 2 x nedges list entries: every vertex has
+// degree 0, active -1, no hash table and no second-order list; the header has no side
+// structures. Raises common::Failure(1) "Unable to allocate graph of size %d\n" when the block
+// cannot be allocated, and refuses negative sizes and blocks beyond 2^31 - 1 bytes.
+[[nodiscard]] GraphPtr make_graph(graph_enum_t nvertices, graph_enum_t nedges);
+
+// Releases the side structures, in the order hash tables, adjacency matrix, second-order
+// lists, two-hop matrix, and then the block. Accepts null.
+void free_graph(Graph* G) noexcept;
+
+// Writes "n m" and then every stored edge {u, v} with u < v once, "%d\t%d\n", to standard output.
+void print_graph(const Graph& G);
+
+// Sets active to 0 for every vertex of degree below k - 1 and lowers num_active_vertices for each.
+void delete_lower_degree_vertices(Graph& G, graph_enum_t k);
+
+// Loads a numbered graph file ("n m", then m records "u v", white space of any kind). Records
+// naming a vertex outside 0 .. n-1 are reported ("Edge %d has bad vertex %d\n" on standard
+// error) and skipped. Then builds the bit matrices and second-order lists when
+// num_vertices <= matrix_cutoff, else the hash tables when num_edges <= hash_cutoff, else
+// nothing more. Every other failure raises common::Failure with its message, status 1.
+[[nodiscard]] GraphPtr read_graph(const std::string& filename, std::int64_t matrix_cutoff,
+                                  std::int64_t hash_cutoff);
+
+// Builds both bit matrices, the second-order lists, n2_size, num_n2s and max_n2_size.
+void adj_matrix_init(Graph& G);
+// Sets the adjacency bit of {u, v}.
+void adj_matrix_add(Graph& G, graph_enum_t u, graph_enum_t v);
+
+// Builds the hash tables of all vertices of degree >= min_hash_degree and prints the report line.
+void hash_table_init(Graph& G);
+// Enters v into the vertex's table by linear probing.
+void hash_table_add(Vertex& vertex, graph_enum_t v);
+
+// The bit of {u, v} in a triangular matrix: row max(u, v), column min(u, v).
+[[nodiscard]] inline bool matrix_bit(graph_matrix_t* const* rows, graph_enum_t u, graph_enum_t v) {
+  const graph_enum_t r = u > v ? u : v;
+  const graph_enum_t c = u > v ? v : u;
+  return ((rows[r][c >> 6] >> (c & 63)) & 1U) != 0;
+}
+
+// The adjacency bit of {u, v} as 0 or 1; requires the matrix.
+[[nodiscard]] inline int matrix_connected(const Graph& G, graph_enum_t u, graph_enum_t v) {
+  return matrix_bit(G.adjacency_matrix, u, v) ? 1 : 0;
+}
+// The two-hop bit of {u, v} as 0 or 1; requires the matrix.
+[[nodiscard]] inline int matrix_n2(const Graph& G, graph_enum_t u, graph_enum_t v) {
+  return matrix_bit(G.n2_matrix, u, v) ? 1 : 0;
+}
+
+// 1 if v is in u's hash table, else 0; requires that u has a table.
+[[nodiscard]] inline int hash_connected(const Graph& G, graph_enum_t u, graph_enum_t v) {
+  const Vertex& vertex = G.vertex[u];
+  graph_enum_t i = v & vertex.hash_mask;
+  for (;;) {
+    const graph_enum_t slot = vertex.hash_list[i];
+    if (slot == -1) {
+      return 0;
+    }
+    if (slot == v) {
+      return 1;
+    }
+    i = (i + 1) & vertex.hash_mask;
+  }
+}
+
+// 1 if v is in u's adjacency list, else 0.
+[[nodiscard]] inline int list_connected(const Graph& G, graph_enum_t u, graph_enum_t v) {
+  const Vertex& vertex = G.vertex[u];
+  for (graph_enum_t i = 0; i < vertex.degree; ++i) {
+    if (vertex.edge_list[i].vertex == v) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// 1 if u = v or u and v are adjacent, else 0, from the fastest structure present.
+[[nodiscard]] inline int connected(const Graph& G, graph_enum_t u, graph_enum_t v) {
+  if (u == v) {
+    return 1;
+  }
+  if (G.adjacency_matrix != nullptr) {
+    return matrix_connected(G, u, v);
+  }
+  if (G.vertex[u].hash_size != 0) {
+    return hash_connected(G, u, v);
+  }
+  return list_connected(G, u, v);
+}
+
+// Raises common::Failure(1) "Two-connectivity only implemented for matrices!  Graph is too
+// large.\n"; out of line so that two_connected stays small.
+[[noreturn]] void two_connected_unavailable();
+
+// 1 if u = v or u and v are at distance at most two, else 0. Needs the two-hop matrix: without
+// it the failure above is raised.
+[[nodiscard]] inline int two_connected(const Graph& G, graph_enum_t u, graph_enum_t v) {
+  if (u == v) {
+    return 1;
+  }
+  if (G.n2_matrix != nullptr) {
+    return matrix_n2(G, u, v);
+  }
+  two_connected_unavailable();
+}
+
+}  // namespace graph
