@@ -2,25 +2,52 @@
 // the output of a quasi-clique, and the end-of-run summaries.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "search_state.hpp"
 
 namespace korvex {
 
+// Graphs of at most matrix_cutoff vertices get the bit matrices and second-order lists, graphs
+// of at most hash_cutoff edges the adjacency hash tables otherwise. The search needs the
+// two-hop matrix, so it runs only on graphs of at most matrix_cutoff vertices.
+constexpr std::int64_t matrix_cutoff = 10000000;
+constexpr std::int64_t hash_cutoff = 10000000;
+// Top level of a new korvex maximality index: 585 blocks, 4096 quasi-cliques before growth.
+constexpr int initial_maxlevel = 3;
+
+// The text that `korvex --help` and `korvex --version` print on standard output, when argv is
+// exactly one of these requests; none for every other command line.
+[[nodiscard]] std::optional<std::string> info_text(std::span<const char* const> argv);
+
+// Refuses, with common::Failure(1) naming the file path, a graph too large for the two-hop
+// matrix that the search needs.
+void check_searchable(const graph::Graph& G, const std::string& path);
+
+// The six search tolerances, from x = (1 - mu) - gamma.
+[[nodiscard]] Tolerances derive_tolerances(double gamma, double mu);
+
 // Sets up run from the command line (argv[0] is the invocation name): starts the clock, loads
 // the graph, checks the parameters, opens the output file, allocates the search state and the
 // index, reads and marks the query vertices and derives the tolerances. Raises common::Failure
-// with the message and status of whatever failed.
+// with the message and status of whatever failed. The query vertex file is opened before the
+// output file is created, so a run that cannot read its queries leaves an earlier result alone.
 void set_up(Run& run, std::span<const char* const> argv);
 
-// 0 when qc.n < min_qc_size or the members and candidates qc.v[0 .. n) all lie in one
-// quasi-clique written before; 1 otherwise.
+// The tested set is the search state's members and candidates, qc.v[0 .. n), with c >= 1.
+// check_max is 0 when a quasi-clique recorded below node (level, word) of the index holds
+// every vertex of it, and 1 otherwise. check_maximality is 0 when qc.n < min_qc_size (the index
+// is then not read) or check_max(maxlevel, 0) is 0: the branch is cut. It allocates nothing.
 [[nodiscard]] index_t check_max(const Run& run, int level, std::int64_t word);
 [[nodiscard]] int check_maximality(const Run& run);
 
-// Writes the members qc.v[s .. c) as one line and records them as quasi-clique num_qcs.
+// Writes the members qc.v[s .. c) (c >= 1) as one line of the output file, records them in the
+// index as quasi-clique num_qcs (growing it first when full) and counts them in num_qcs. Raises
+// common::Failure(1) when a write to the output file fails or the index cannot grow.
 void output_qc(Run& run);
 
 // The quasi-clique count and function summary (before the clock stops), and the timing and

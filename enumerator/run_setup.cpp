@@ -1,0 +1,208 @@
+// The set-up of a korvex run: the command line, the graph, the parameters, the output file,
+// the search state, the maximality index, the query vertices and the tolerances, in that order.
+#include "run_setup.hpp"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <new>
+#include <string_view>
+
+#include "block_reader.hpp"
+#include "failure.hpp"
+
+namespace korvex {
+
+namespace {
+
+constexpr const char* usage_format =
+    "Usage:  %s <input graph file> <gamma> <mu> <query vertex file> <output file> [<min clique "
+    "size>]\n";
+
+// The leading decimal floating-point number of text, 0 when there is none; the rest is ignored.
+double parse_real(const char* text) { return std::strtod(text, nullptr); }
+
+// The leading base-10 integer of text, 0 when there is none; the rest is ignored. A value
+// beyond the range of int becomes the nearest end of it.
+int parse_integer(const char* text) {
+  const long value = std::strtol(text, nullptr, 10);
+  if (value > INT_MAX) {
+    return INT_MAX;
+  }
+  if (value < INT_MIN) {
+    return INT_MIN;
+  }
+  return static_cast<int>(value);
+}
+
+// The token at the start of the reader's window, shortened for a message.
+std::string shown_token(common::BlockReader& in) {
+  constexpr std::size_t shown = 40;
+  const std::string_view token = in.window().substr(0, common::token_length(in));
+  if (token.size() <= shown) {
+    return std::string(token);
+  }
+  return std::string(token.substr(0, shown)) + "...";
+}
+
+// Sizes the four position arrays for the largest closed two-hop neighbourhood.
+void allocate_search_state(Run& run) {
+  const std::size_t positions = static_cast<std::size_t>(run.G->max_n2_size) + 1;
+  const auto allocate = [positions](auto& array, const char* message) {
+    try {
+      array.resize(positions);
+    } catch (const std::bad_alloc&) {
+      common::fail_system(1, message, ENOMEM);
+    }
+  };
+  allocate(run.qc.v, "Error allocating quasiclique set");
+  allocate(run.qc.gv, "Error allocating g_v array");
+  allocate(run.qc.mv, "Error allocating m_v array");
+  allocate(run.qc.dv, "Error allocating d_v array");
+}
+
+// Reads the number of query vertices, the first number of the file.
+unsigned read_query_count(common::BlockReader& in) {
+  unsigned count = 0;
+  switch (common::scan_number(in, count)) {
+    case common::ScanStatus::ok:
+      return count;
+    case common::ScanStatus::end:
+      common::fail(1,
+                   "Query vertex file \"%s\" is empty: it must start with the number of query "
+                   "vertices\n",
+                   in.path().c_str());
+    case common::ScanStatus::invalid:
+    case common::ScanStatus::out_of_range:
+      break;
+  }
+  common::fail(1,
+               "Query vertex file \"%s\" starts with \"%s\", which is not an unsigned number "
+               "of query vertices\n",
+               in.path().c_str(), shown_token(in).c_str());
+}
+
+// Reads query vertex number entry (1-based) of count and checks it against the graph.
+graph_enum_t read_query_vertex(common::BlockReader& in, const graph::Graph& G, unsigned entry,
+                               unsigned count) {
+  unsigned vertex = 0;
+  switch (common::scan_number(in, vertex)) {
+    case common::ScanStatus::ok:
+      break;
+    case common::ScanStatus::end:
+      common::fail(1, "Query vertex file \"%s\" ends after %u of its %u query vertices\n",
+                   in.path().c_str(), entry - 1, count);
+    case common::ScanStatus::invalid:
+    case common::ScanStatus::out_of_range:
+      common::fail(1,
+                   "Query vertex file \"%s\": query vertex %u is \"%s\", which is not an "
+                   "unsigned number\n",
+                   in.path().c_str(), entry, shown_token(in).c_str());
+  }
+  if (vertex >= static_cast<unsigned>(G.num_vertices)) {
+    common::fail(1,
+                 "Query vertex file \"%s\": query vertex %u is %u, which is not a vertex of the "
+                 "graph (it has %d vertices, numbered from 0)\n",
+                 in.path().c_str(), entry, vertex, G.num_vertices);
+  }
+  return static_cast<graph_enum_t>(vertex);
+}
+
+// Reads the query vertices into run.query in file order and sets the query bit of each.
+// Anything after the last counted number is ignored.
+void read_query_vertices(Run& run, common::BlockReader& in) {
+  const unsigned count = read_query_count(in);
+  // The array grows with what the file holds, so that a count far beyond the file's content is
+  // reported as such rather than as a failed allocation.
+  constexpr unsigned first_reservation = 1U << 16;
+  try {
+    run.query.clear();
+    run.query.reserve(count < first_reservation ? count : first_reservation);
+  } catch (const std::bad_alloc&) {
+    common::fail_system(1, "Error allocating memory for query vertex set", ENOMEM);
+  }
+  graph::Graph& G = *run.G;
+  for (unsigned i = 0; i < count; ++i) {
+    const graph_enum_t vertex = read_query_vertex(in, G, i + 1, count);
+    try {
+      run.query.push_back(vertex);
+    } catch (const std::bad_alloc&) {
+      common::fail_system(1, "Error allocating memory for query vertex set", ENOMEM);
+    }
+    G.vertex[vertex].active |= query_bit;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> info_text(std::span<const char* const> argv) {
+  if (argv.size() != 2) {
+    return std::nullopt;
+  }
+  const std::string_view option = argv[1];
+  if (option == "--help") {
+    const char* program = argv[0] != nullptr ? argv[0] : "korvex";
+    std::string text(static_cast<std::size_t>(std::snprintf(nullptr, 0, usage_format, program)),
+                     '\0');
+    std::snprintf(text.data(), text.size() + 1, usage_format, program);
+    return text;
+  }
+  if (option == "--version") {
+    return std::string("korvex ") + KORVEX_VERSION + "\n";
+  }
+  return std::nullopt;
+}
+
+void check_searchable(const graph::Graph& G, const std::string& path) {
+  if (G.num_vertices > matrix_cutoff) {
+    common::fail(1,
+                 "Graph \"%s\" has %d vertices, more than the 10000000 for which the two-hop "
+                 "matrix that the search needs is built\n",
+                 path.c_str(), G.num_vertices);
+  }
+}
+
+Tolerances derive_tolerances(double gamma, double mu) {
+  const double x = (1 - mu) - gamma;
+  Tolerances t;
+  if (x > 0) {
+    t.prepgadjnqc = t.remgadjnq = t.prepmnadjqc = t.remmnadjq = x;
+  } else {
+    t.addgadjnq = t.addmnadjq = -x;
+  }
+  return t;
+}
+
+void set_up(Run& run, std::span<const char* const> argv) {
+  switch_clock(run.clock, &run.clock.inittime);
+  if (argv.size() != 6 && argv.size() != 7) {
+    common::fail(1, usage_format, !argv.empty() && argv[0] != nullptr ? argv[0] : "korvex");
+  }
+  run.G = graph::read_graph(argv[1], matrix_cutoff, hash_cutoff);
+  check_searchable(*run.G, argv[1]);
+  if (argv.size() == 7) {
+    run.min_qc_size = parse_integer(argv[6]);
+  }
+  // The negated tests also refuse a not-a-number value.
+  run.gamma = parse_real(argv[2]);
+  if (!(run.gamma >= 0.5 && run.gamma <= 1)) {
+    common::fail(1, "Gamma must be between 0.5 and 1\n");
+  }
+  run.mu = parse_real(argv[3]);
+  if (!(run.mu > 0 && run.mu <= 1)) {
+    common::fail(1, "Mu must be a positive real less than or equal to 1\n");
+  }
+  common::BlockReader in;
+  if (!in.open(argv[4])) {
+    common::fail_system(1, "Unable to open query vertex file");
+  }
+  if (!run.out.open(argv[5])) {
+    common::fail_system(1, "Unable to open output file for writing");
+  }
+  allocate_search_state(run);
+  init_max_index(run.index, initial_maxlevel, run.G->num_vertices);
+  read_query_vertices(run, in);
+  run.tolerances = derive_tolerances(run.gamma, run.mu);
+}
+
+}  // namespace korvex

@@ -1,0 +1,43 @@
+// The end-of-run summaries of korvex: the quasi-clique count, the calls of the three main
+// search operations, the cycles of the three phases and the firings of the pruning rules.
+#include <cinttypes>
+
+#include "run_setup.hpp"
+
+namespace korvex {
+
+void print_count_and_functions(const Run& run, std::FILE* stream) {
+  const Counters& k = run.counters;
+  std::fprintf(stream, "%d mu, gamma-quasi-cliques discovered!\n\n", run.num_qcs);
+  std::fprintf(stream,
+               "Function summary\n-----------------\nEnumerate(): %8d calls\nAdd():       %8d "
+               "calls\nRemove():    %8d calls\n\n",
+               k.enumcount, k.addcount, k.remcount);
+}
+
+void print_timing_and_heuristics(const Run& run, std::FILE* stream) {
+  const Clock& clock = run.clock;
+  const Counters& k = run.counters;
+  std::fprintf(stream, "Timing summary (1000 cycles)\n----------------------------\n");
+  std::fprintf(stream, "Initialization         %8" PRId64 "\n", clock.inittime / 1000);
+  std::fprintf(stream, "Preparing S            %8" PRId64 "\n", clock.preptime / 1000);
+  std::fprintf(stream, "Algorithm              %8" PRId64 "\n", clock.enumtime / 1000);
+  // The raw totals are added before the one division, as the lines above are rounded each.
+  std::fprintf(stream, "\nTotal                  %8" PRId64 "\n",
+               (clock.inittime + clock.preptime + clock.enumtime) / 1000);
+  std::fprintf(stream,
+               "\nHeuristic summary (Candidates removed / # of times backtracking)\n"
+               "----------------------------\n");
+  std::fprintf(stream, "dv       %7d\t%7d\n", k.dvcand, k.dvbound);
+  std::fprintf(stream, "crit dv  %7d\n", k.cdvcand);
+  std::fprintf(stream, "e        %7d\t%7d\n", k.ecount, k.ebound);
+  std::fprintf(stream, "crit e   %7d\n", k.cecand);
+  std::fprintf(stream, "gv       %7d\t%7d\n", k.gvcand, k.gvbound);
+  std::fprintf(stream, "crit gv  %7d\n", k.cgvcand);
+  std::fprintf(stream, "mv       %7d\t%7d\n", k.mvcand, k.mvbound);
+  std::fprintf(stream, "crit mv  %7d\n", k.cmvcand);
+  std::fprintf(stream, "degree 2 %7d\n", k.d2cand);
+  std::fprintf(stream, "low deg  %7d\n", k.lowdegcand);
+}
+
+}  // namespace korvex
