@@ -39,9 +39,10 @@ struct Vertex {
   graph_enum_t hash_mask;   // hash_size - 1 where a table exists
 };
 
-// The owners of the side structures; the header's pointer fields point into them.
+// The owners of the side structures; the header's pointer fields point into them. Each matrix is
+// a row-pointer array over one zero-filled word block that holds all its rows.
 struct GraphSides {
-  common::ZeroedArray<graph_enum_t> hash_table;
+  std::unique_ptr<graph_enum_t[]> hash_table;  // filled with -1, the empty slot
   std::unique_ptr<graph_matrix_t*[]> adjacency_rows;
   common::ZeroedArray<graph_matrix_t> adjacency_words;
   std::unique_ptr<graph_enum_t[]> n2_list;
@@ -58,10 +59,10 @@ struct Graph {
   graph_enum_t num_n2s;              // sum of n2_size; 0 without matrices
   graph_enum_t num_active_vertices;  // num_vertices, lowered by delete_lower_degree_vertices
   graph_enum_t max_degree;           // largest degree, 0 without edges
-  graph_enum_t max_n2_size;  // 1 + the largest degree + n2_size: the largest closed two-hop
-                             // neighbourhood; set only with the matrices, else 0
-  graph_enum_t graph_size;   // bytes of the whole block
-  std::int32_t edge_offset;  // bytes from the block's start to the edge array
+  graph_enum_t max_n2_size;          // 1 + the largest degree + n2_size: the largest closed two-hop
+                                     // neighbourhood; set only with the matrices, else 0
+  graph_enum_t graph_size;           // bytes of the whole block
+  std::int32_t edge_offset;          // bytes from the block's start to the edge array
   graph_matrix_t** adjacency_matrix;  // row pointers of the adjacency matrix, or null
   graph_matrix_t** n2_matrix;         // row pointers of the two-hop matrix, or null
   graph_enum_t* hash_table;           // all vertices' hash tables in one array, or null
@@ -77,10 +78,16 @@ struct GraphDeleter {
 };
 using GraphPtr = std::unique_ptr<Graph, GraphDeleter>;
 
+// The size in bytes of the block of a graph of nvertices vertices and nedges edges (header,
+// vertex records, 2 x nedges list entries), computed in 64 bits so that it never wraps; the
+// block can be held only when it is at most max_graph_size. Requires non-negative arguments.
+[[nodiscard]] std::int64_t graph_block_size(graph_enum_t nvertices, graph_enum_t nedges) noexcept;
+constexpr std::int64_t max_graph_size = 2147483647;  // graph_size and edge_offset are 32-bit
+
 // A new block with room for nvertices vertices and 2 x nedges list entries: every vertex has
 // degree 0, active -1, no hash table and no second-order list; the header has no side
 // structures. Raises common::Failure(1) "Unable to allocate graph of size %d\n" when the block
-// cannot be allocated, and refuses negative sizes and blocks beyond 2^31 - 1 bytes.
+// cannot be allocated, and refuses negative sizes and blocks beyond max_graph_size bytes.
 [[nodiscard]] GraphPtr make_graph(graph_enum_t nvertices, graph_enum_t nedges);
 
 // Releases the side structures, in the order hash tables, adjacency matrix, second-order

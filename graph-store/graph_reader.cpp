@@ -1,0 +1,214 @@
+// The numbered graph file reader: the header "n m" and m edge records "u v", white space of any
+// kind between the numbers. The records are read once, in blocks, counting every degree; the
+// lists are then placed by those counts and filled in a second pass over the stored records.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "array_allocation.hpp"
+#include "block_reader.hpp"
+#include "failure.hpp"
+#include "graph.hpp"
+#include "zeroed_array.hpp"
+
+namespace graph {
+
+namespace {
+
+// Longest part of an offending token that a message shows.
+constexpr std::size_t max_shown_token = 40;
+
+struct Header {
+  graph_enum_t nvertices = 0;
+  graph_enum_t nedges = 0;
+};
+
+// The reader's working data, released before read_graph returns.
+struct EdgeRecords {
+  std::unique_ptr<graph_enum_t[]> edge_list;     // accepted edges in file order, two values each
+  std::size_t ne = 0;                            // values stored in edge_list
+  common::ZeroedArray<graph_enum_t> edge_count;  // every vertex's degree, counted while reading
+};
+
+// The token at the start of the window as a message shows it, cut after max_shown_token bytes.
+std::string shown_token(common::BlockReader& in) {
+  const std::size_t length = common::token_length(in);
+  std::string shown(in.window().substr(0, std::min(length, max_shown_token)));
+  if (length > max_shown_token) {
+    shown += "...";
+  }
+  return shown;
+}
+
+// Reads one header value; what names it in messages ("vertex count", "edge count").
+graph_enum_t read_header_value(common::BlockReader& in, const char* what) {
+  graph_enum_t value = 0;
+  const char* path = in.path().c_str();
+  switch (common::scan_number(in, value)) {
+    case common::ScanStatus::ok:
+      break;
+    case common::ScanStatus::end:
+      common::fail(1, "Graph file \"%s\" ends before the %s of its header\n", path, what);
+    case common::ScanStatus::invalid:
+      common::fail(1, "Graph file \"%s\" has a header %s that is not a number: \"%s\"\n", path,
+                   what, shown_token(in).c_str());
+    case common::ScanStatus::out_of_range:
+      common::fail(1, "Graph file \"%s\" has a header %s out of range: %s\n", path, what,
+                   shown_token(in).c_str());
+  }
+  if (value < 0) {
+    common::fail(1, "Graph file \"%s\" has a negative header %s: %d\n", path, what, value);
+  }
+  return value;
+}
+
+// Reads the header and refuses one whose block could not be held in the graph's 32-bit sizes.
+Header read_header(common::BlockReader& in) {
+  Header header;
+  header.nvertices = read_header_value(in, "vertex count");
+  header.nedges = read_header_value(in, "edge count");
+  const std::int64_t block_size = graph_block_size(header.nvertices, header.nedges);
+  if (block_size > max_graph_size) {
+    common::fail(1,
+                 "Graph file \"%s\" is too large: %d vertices and %d edges need a block of %lld "
+                 "bytes, more than %lld\n",
+                 in.path().c_str(), header.nvertices, header.nedges,
+                 static_cast<long long>(block_size), static_cast<long long>(max_graph_size));
+  }
+  return header;
+}
+
+EdgeRecords allocate_records(const Header& header) {
+  EdgeRecords records;
+  records.edge_list = allocate_array<graph_enum_t>(2 * static_cast<std::size_t>(header.nedges));
+  if (!records.edge_list) {
+    common::fail(1, "Unable to allocate edge_list of size %d\n", header.nedges);
+  }
+  if (!records.edge_count.allocate(static_cast<std::size_t>(header.nvertices))) {
+    common::fail(1, "Unable to allocate edge_count of size %d\n", header.nvertices);
+  }
+  return records;
+}
+
+// One end of an edge record as read: a vertex number if in range of graph_enum_t, else the
+// decimal text of a number too large for it (always a bad vertex).
+struct EndVertex {
+  graph_enum_t value = 0;
+  std::string too_large;  // non-empty when the number does not fit
+};
+
+EndVertex read_end_vertex(common::BlockReader& in, graph_enum_t edge, graph_enum_t nedges) {
+  EndVertex end;
+  const char* path = in.path().c_str();
+  switch (common::scan_number(in, end.value)) {
+    case common::ScanStatus::ok:
+      break;
+    case common::ScanStatus::end:
+      common::fail(1, "Graph file \"%s\" ends in edge %d of %d\n", path, edge, nedges);
+    case common::ScanStatus::invalid:
+      common::fail(1, "Graph file \"%s\" has edge %d holding \"%s\", which is not a number\n", path,
+                   edge, shown_token(in).c_str());
+    case common::ScanStatus::out_of_range: {
+      const std::size_t length = common::token_length(in);
+      end.too_large = std::string(in.window().substr(0, length));
+      in.consume(length);
+      break;
+    }
+  }
+  return end;
+}
+
+[[nodiscard]] bool is_vertex(const EndVertex& end, graph_enum_t nvertices) {
+  return end.too_large.empty() && end.value >= 0 && end.value < nvertices;
+}
+
+void report_bad_vertex(graph_enum_t edge, const EndVertex& end) {
+  if (end.too_large.empty()) {
+    std::fprintf(stderr, "Edge %d has bad vertex %d\n", edge, end.value);
+  } else {
+    std::fprintf(stderr, "Edge %d has bad vertex %s\n", edge, end.too_large.c_str());
+  }
+}
+
+// Reads the nedges records, storing the accepted ones and counting degrees; a record naming a
+// number that is no vertex is reported (the first such number, u before v) and skipped.
+void read_edges(common::BlockReader& in, const Header& header, EdgeRecords& records) {
+  graph_enum_t* edge_list = records.edge_list.get();
+  graph_enum_t* edge_count = records.edge_count.data();
+  std::size_t ne = 0;
+  for (graph_enum_t i = 1; i <= header.nedges; ++i) {
+    const EndVertex u = read_end_vertex(in, i, header.nedges);
+    const EndVertex v = read_end_vertex(in, i, header.nedges);
+    if (!is_vertex(u, header.nvertices)) {
+      report_bad_vertex(i, u);
+      continue;
+    }
+    if (!is_vertex(v, header.nvertices)) {
+      report_bad_vertex(i, v);
+      continue;
+    }
+    edge_list[ne] = u.value;
+    edge_list[ne + 1] = v.value;
+    ne += 2;
+    ++edge_count[u.value];
+    ++edge_count[v.value];
+  }
+  records.ne = ne;
+}
+
+// Points every vertex's list at its slice of the edge array, by the counted degrees, marks the
+// vertex present and sets max_degree. Degrees stay 0 until the lists are filled.
+void lay_out_lists(Graph& G, const graph_enum_t* edge_count) {
+  std::size_t offset = 0;
+  for (graph_enum_t u = 0; u < G.num_vertices; ++u) {
+    Vertex& vertex = G.vertex[u];
+    vertex.active = 1;
+    vertex.edge_list = G.edge_array + offset;
+    offset += static_cast<std::size_t>(edge_count[u]);
+    G.max_degree = std::max(G.max_degree, edge_count[u]);
+  }
+}
+
+// Enters every stored edge into both endpoints' lists, in file order.
+void fill_lists(Graph& G, const EdgeRecords& records) {
+  const graph_enum_t* edge_list = records.edge_list.get();
+  for (std::size_t i = 0; i < records.ne; i += 2) {
+    const graph_enum_t u = edge_list[i];
+    const graph_enum_t v = edge_list[i + 1];
+    Vertex& vertex_u = G.vertex[u];
+    vertex_u.edge_list[vertex_u.degree++].vertex = v;
+    Vertex& vertex_v = G.vertex[v];
+    vertex_v.edge_list[vertex_v.degree++].vertex = u;
+  }
+}
+
+}  // namespace
+
+GraphPtr read_graph(const std::string& filename, std::int64_t matrix_cutoff,
+                    std::int64_t hash_cutoff) {
+  GraphPtr G;
+  EdgeRecords records;
+  {
+    common::BlockReader in;
+    if (!in.open(filename)) {
+      common::fail(1, "Unable to open file \"%s\"\n", filename.c_str());
+    }
+    const Header header = read_header(in);
+    G = make_graph(header.nvertices, header.nedges);
+    records = allocate_records(header);
+    read_edges(in, header, records);
+  }  // the file is closed here, before the lists are built
+  lay_out_lists(*G, records.edge_count.data());
+  fill_lists(*G, records);
+  records = EdgeRecords{};
+
+  if (std::int64_t{G->num_vertices} <= matrix_cutoff) {
+    adj_matrix_init(*G);
+  } else if (std::int64_t{G->num_edges} <= hash_cutoff) {
+    hash_table_init(*G);
+  }
+  return G;
+}
+
+}  // namespace graph
