@@ -1,0 +1,135 @@
+// The label converter ranlo: turns a raw graph file (an edge list whose vertices are text
+// labels and whose edges carry a weight) into a weighted graph file whose vertices are numbered
+// from 0 in order of first appearance, and optionally writes a key file from numbers to labels.
+// The input is read three times in sequence (a record count and two passes over the records)
+// and never held in memory; only the distinct labels are.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "block_reader.hpp"
+#include "output_file.hpp"
+
+namespace ranlo {
+
+// Counts and vertex numbers are written with "%d", so a file may hold at most this many
+// records, and at most this many distinct labels.
+constexpr std::int32_t max_records = INT32_MAX;
+constexpr std::int32_t max_labels = INT32_MAX;
+
+// The base-2 logarithm of the number of chain heads for a file of lines records: with t =
+// lines, each shift s of 16, 8, 4, 2 that leaves t non-zero adds s and shifts t; then t + 1 is
+// added. Gives 2 to about 5.3 chain heads per record; at most 32 for any lines >= 0.
+[[nodiscard]] int table_bits(std::int32_t lines) noexcept;
+
+// Copies of the label bytes, kept in blocks that never move, so that a view of a copy stays
+// valid as long as the store. A label longer than a block gets a block of its own.
+struct LabelStore {
+  static constexpr std::size_t block_size = std::size_t{1} << 20;
+  std::vector<std::unique_ptr<char[]>> blocks;
+  char* room = nullptr;  // the unused bytes at the end of the last block
+  std::size_t room_size = 0;
+};
+
+// Copies label into the store and returns the view of the copy. May throw std::bad_alloc.
+[[nodiscard]] std::string_view store_label(LabelStore& store, std::string_view label);
+
+// One node of the label table: a label and the vertex number it was given.
+struct LL {
+  std::int32_t id;       // the vertex number of the label
+  std::uint32_t next;    // position + 1 in LabelTable::nodes of the next node, 0 at the tail
+  std::string_view str;  // the node's own copy of the label, in LabelTable::store
+};
+using sepchain = LL;
+
+// The chained hash table of the labels seen so far. A label lives in the chain whose index is
+// its hashlittle value (seed 0) masked to the low hashbits bits; new nodes go to the tail of
+// their chain, and a label is held at most once. Invariant: nodes are in number order
+// (nodes[i].id == i) and maxid == nodes.size().
+struct LabelTable {
+  int hashbits = 0;
+  std::uint32_t mask = 0;         // 2^hashbits - 1
+  std::vector<std::uint32_t> ht;  // chain heads: position + 1 of the first node, 0 when empty
+  std::vector<LL> nodes;
+  std::int32_t maxid = 0;  // the number of labels, which is also the next number to give
+  LabelStore store;
+};
+
+// Makes the empty table for a file of lines records (2^table_bits(lines) empty chains).
+// Fails with "Error allocating hash table" in the system form when it cannot be allocated.
+[[nodiscard]] LabelTable make_table(std::int32_t lines);
+
+// Where a label is or would go: its number when the table holds it, else -1, with the chain
+// and the position + 1 of that chain's last node (0 for an empty chain).
+struct LabelSlot {
+  std::int32_t id;
+  std::uint32_t chain;
+  std::uint32_t tail;
+};
+
+// Looks label up by its chain; compares labels byte for byte.
+[[nodiscard]] LabelSlot find_label(const LabelTable& table, std::string_view label) noexcept;
+
+// Enters a label that find_label reported absent in slot, with the number maxid, and returns
+// that number. Requires table.maxid < max_labels. Fails with "Error allocating string in hash
+// table" in the system form when the node or the label's copy cannot be allocated.
+std::int32_t add_label(LabelTable& table, const LabelSlot& slot, std::string_view label);
+
+// One record of the raw graph file: first label, second label, weight. The views point into
+// the reader's window and stay valid until the next read.
+struct Record {
+  std::string_view e1;
+  std::string_view e2;
+  std::string_view e3;
+};
+
+// Reads the records of a raw graph file line by line. A record is a line of exactly three
+// white-space separated tokens; a line of only white space is skipped; the last line may lack
+// its newline. Tokens are of any length.
+struct RecordReader {
+  common::BlockReader& in;
+  std::int64_t line = 0;  // the number of the line read last, from 1
+};
+
+// Reads the next record into record. Returns false at the end of the file. Fails naming the
+// file and the line when a line holds other than three tokens.
+[[nodiscard]] bool read_record(RecordReader& reader, Record& record);
+
+// Counts the records of the file from its current position to its end: the lines that hold
+// anything but white space. Fails when there are more than max_records.
+[[nodiscard]] std::int32_t count_records(common::BlockReader& in);
+
+// The state of one conversion.
+struct Run {
+  common::BlockReader in;  // the raw graph file
+  common::OutputFile out;  // the weighted graph file
+  common::OutputFile key;  // the key file; open only when one is asked for
+  std::int32_t lines = 0;  // the number of records
+  LabelTable table;
+  std::vector<std::string_view> labels;  // with a key file: the label of every number
+};
+
+// Checks the argument count (args[0] is the program's name) and opens the files.
+void open_files(Run& run, std::span<const std::string> args);
+
+// Numbers the labels of every record in order of first appearance, checking every line.
+void first_pass(Run& run);
+
+// Writes the header and one edge line per record, the weight copied as text.
+void second_pass(Run& run);
+
+// Writes the key file, when one is open.
+void write_key(Run& run);
+
+// The whole program: converts the files that args names and, once every file is written and
+// closed, prints the summary line to summary. Returns the exit status of a complete run, 0.
+// Every failure raises common::Failure with the message and status 1.
+[[nodiscard]] int run(std::span<const std::string> args, std::FILE* summary);
+
+}  // namespace ranlo

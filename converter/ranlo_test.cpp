@@ -1,0 +1,460 @@
+// Tests of the label converter: the table sizing rule, the label table, whole conversions
+// checked against their exact output files, the refused inputs and failures with their exact
+// messages, and runs of the program itself for its exit status and standard streams.
+#include "ranlo.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include "failure.hpp"
+#include "lookup3.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string temp_path(const std::string& name) {
+  return (fs::path(testing::TempDir()) / ("ranlo_test_" + name)).string();
+}
+
+std::string write_file(const std::string& name, const std::string& content) {
+  const std::string path = temp_path(name);
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string read_stream(std::FILE* file) {
+  std::rewind(file);
+  std::string text;
+  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+    text += static_cast<char>(c);
+  }
+  return text;
+}
+
+struct Outcome {
+  std::string graph;
+  std::string key;
+  std::string summary;
+};
+
+// Converts input in process, with a key file.
+Outcome convert(const std::string& input) {
+  const std::string in = write_file("in", input);
+  const std::string out = temp_path("out");
+  const std::string key = temp_path("key");
+  std::FILE* summary = std::tmpfile();
+  const std::vector<std::string> args = {"ranlo", in, out, key};
+  EXPECT_EQ(ranlo::run(args, summary), 0);
+  Outcome outcome{read_file(out), read_file(key), read_stream(summary)};
+  std::fclose(summary);
+  return outcome;
+}
+
+// Runs the conversion that args asks for and returns the message of its failure.
+std::string failure_of(const std::vector<std::string>& args) {
+  std::FILE* summary = std::tmpfile();
+  std::string message = "(no failure)";
+  try {
+    static_cast<void>(ranlo::run(args, summary));
+  } catch (const common::Failure& f) {
+    EXPECT_EQ(f.status(), 1) << f.message();
+    message = f.message();
+  }
+  EXPECT_EQ(read_stream(summary), "") << "a failed run prints no summary";
+  std::fclose(summary);
+  return message;
+}
+
+TEST(TableBits, SizingRule) {
+  struct Case {
+    std::int32_t lines;
+    int bits;
+  };
+  const Case cases[] = {{0, 1},        {1, 2},        {2, 3},
+                        {3, 4},        {7, 4},        {8, 5},
+                        {11, 5},       {12, 6},       {31, 6},
+                        {32, 7},       {47, 7},       {48, 8},
+                        {127, 8},      {128, 9},      {191, 9},
+                        {192, 10},     {511, 10},     {1000, 12},
+                        {1000000, 22}, {1 << 29, 31}, {ranlo::max_records, 32}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ranlo::table_bits(c.lines), c.bits) << "lines " << c.lines;
+  }
+  // Two to about 5.3 chain heads per record, so that a chain holds on average at most one of
+  // the (at most two per record) labels.
+  for (std::int64_t lines = 1; lines <= ranlo::max_records; lines = lines * 3 / 2 + 1) {
+    const double per_record = static_cast<double>(std::uint64_t{1} << ranlo::table_bits(
+                                                      static_cast<std::int32_t>(lines))) /
+                              static_cast<double>(lines);
+    EXPECT_GE(per_record, 2.0) << "lines " << lines;
+    EXPECT_LE(per_record, 5.34) << "lines " << lines;
+  }
+}
+
+// A table of four chains for many labels: long chains, appended at their tails.
+TEST(LabelTable, FirstAppearanceNumbersAndByteComparison) {
+  ranlo::LabelTable table = ranlo::make_table(1);
+  ASSERT_EQ(table.ht.size(), 4U);
+  std::vector<std::string> labels = {
+      "Node", "node",    "no", "nod", std::string("a\0b", 3), std::string("a\0c", 3),
+      "\xff", "\xff\xfe"};
+  for (int i = 0; i < 200; ++i) {
+    char label[16];
+    std::snprintf(label, sizeof label, "P%d", i * 7919);
+    labels.emplace_back(label);
+  }
+  labels.push_back(std::string(ranlo::LabelStore::block_size, 'L'));  // a block of its own
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const ranlo::LabelSlot slot = ranlo::find_label(table, labels[i]);
+    ASSERT_EQ(slot.id, -1) << "label " << i;
+    EXPECT_EQ(slot.chain, lookup3::hashlittle(labels[i].data(), labels[i].size(), 0) & 3U);
+    EXPECT_EQ(ranlo::add_label(table, slot, labels[i]), static_cast<std::int32_t>(i));
+  }
+  EXPECT_EQ(table.maxid, static_cast<std::int32_t>(labels.size()));
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const ranlo::LabelSlot slot = ranlo::find_label(table, std::string(labels[i]));
+    EXPECT_EQ(slot.id, static_cast<std::int32_t>(i)) << "label " << i;
+    EXPECT_EQ(table.nodes[i].str, labels[i]) << "label " << i;
+  }
+  EXPECT_EQ(ranlo::find_label(table, "NODE").id, -1);
+  EXPECT_EQ(ranlo::find_label(table, std::string("a\0", 2)).id, -1);
+}
+
+TEST(Convert, SmallInputs) {
+  const std::string big_label(3 * (std::size_t{1} << 20), 'q');  // longer than a read block
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string graph;
+    std::string key;
+  };
+  const Case cases[] = {
+      {"empty file", "", "0 0\n", ""},
+      {"only white space", " \n\t\r\n\n", "0 0\n", ""},
+      {"self-loop", "a a 7\n", "1 1\n0 0 7\n", "0 a\n"},
+      {"repeated edge", "x y 1\nx y 1\n", "2 2\n0 1 1\n0 1 1\n", "0 x\n1 y\n"},
+      {"path", "x y 1\ny z 2\n", "3 2\n0 1 1\n1 2 2\n", "0 x\n1 y\n2 z\n"},
+      {"weights as text", "x y 1.5\ny x abc\n", "2 2\n0 1 1.5\n1 0 abc\n", "0 x\n1 y\n"},
+      {"case differs", "Node node 1\n", "2 1\n0 1 1\n", "0 Node\n1 node\n"},
+      {"no final newline", "x y 1\ny z 2", "3 2\n0 1 1\n1 2 2\n", "0 x\n1 y\n2 z\n"},
+      {"carriage returns", "x y 1\r\ny z 2\r\n", "3 2\n0 1 1\n1 2 2\n", "0 x\n1 y\n2 z\n"},
+      {"blank lines", "\n  \t\nx y 1\n\r\n\ny z 2\n\n", "3 2\n0 1 1\n1 2 2\n", "0 x\n1 y\n2 z\n"},
+      {"other white space", "\tx \t y\v 1 \f\n", "2 1\n0 1 1\n", "0 x\n1 y\n"},
+      {"byte 0xff",
+       "a\xff"
+       "b c 1\n\xff\xff a\xff"
+       "b 2\n",
+       "3 2\n0 1 1\n2 0 2\n",
+       "0 a\xff"
+       "b\n1 c\n2 \xff\xff\n"},
+      {"zero byte", std::string("a\0b c 1\na c 2\n", 14), "3 2\n0 1 1\n2 1 2\n",
+       std::string("0 a\0b\n1 c\n2 a\n", 14)},
+      {"long tokens", "protein-0123456789-abcdefghij 9606.ENSP00000000233 0.12345678901234567890\n",
+       "2 1\n0 1 0.12345678901234567890\n",
+       "0 protein-0123456789-abcdefghij\n1 9606.ENSP00000000233\n"},
+      {"label longer than a block", "a " + big_label + " 1\n" + big_label + " b 2\n",
+       "3 2\n0 1 1\n1 2 2\n", "0 a\n1 " + big_label + "\n2 b\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome got = convert(c.input);
+    EXPECT_EQ(got.graph, c.graph) << c.name;
+    EXPECT_EQ(got.key, c.key) << c.name;
+    const std::string header = c.graph.substr(0, c.graph.find('\n'));
+    const std::string vertices = header.substr(0, header.find(' '));
+    const std::string edges = header.substr(header.find(' ') + 1);
+    EXPECT_EQ(got.summary, vertices + " vertices, " + edges + " edges\n") << c.name;
+  }
+}
+
+// Random labels of any non-white-space bytes (0x00 and 0xff among them), random white space
+// between the tokens, and enough records that lines cross the read blocks: the output must be
+// the first-appearance numbering that a plain map gives.
+TEST(Convert, MatchesAPlainMapOnRandomLabels) {
+  std::mt19937 random(20240611);
+  std::vector<std::string> pool;
+  for (int i = 0; i < 5000; ++i) {
+    std::string label(1 + random() % 40, ' ');
+    for (char& c : label) {
+      do {
+        c = static_cast<char>(random() % 256);
+      } while (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r');
+    }
+    pool.push_back(label);
+  }
+  const char* const gaps[] = {" ", "\t", "  ", " \t "};
+  const char* const ends[] = {"\n", "\r\n", " \n", "\n\n"};
+  std::string input;
+  std::string graph;
+  std::string key;
+  std::unordered_map<std::string, int> numbers;
+  auto number_of = [&](const std::string& label) {
+    const auto [it, added] = numbers.emplace(label, static_cast<int>(numbers.size()));
+    if (added) {
+      key += std::to_string(it->second) + " " + label + "\n";
+    }
+    return it->second;
+  };
+  const int records = 80000;
+  for (int i = 0; i < records; ++i) {
+    // Skewed choice, so that some labels recur often and others once.
+    const std::string& a = pool[random() % (1 + random() % pool.size())];
+    const std::string& b = pool[random() % pool.size()];
+    const std::string weight = std::to_string(random() % 1000) + "." + std::to_string(i);
+    input += a + gaps[random() % 4] + b + gaps[random() % 4] + weight + ends[random() % 4];
+    const int v1 = number_of(a);
+    const int v2 = number_of(b);
+    graph += std::to_string(v1) + " " + std::to_string(v2) + " " + weight + "\n";
+  }
+  graph = std::to_string(numbers.size()) + " " + std::to_string(records) + "\n" + graph;
+  ASSERT_GT(input.size(), 3 * common::BlockReader::block_size);
+  const Outcome got = convert(input);
+  EXPECT_TRUE(got.graph == graph) << "weighted graph file differs";
+  EXPECT_TRUE(got.key == key) << "key file differs";
+  EXPECT_EQ(got.summary, std::to_string(numbers.size()) + " vertices, 80000 edges\n");
+}
+
+TEST(Convert, RefusesLinesOfOtherThanThreeTokens) {
+  struct Case {
+    std::string input;
+    std::string complaint;
+  };
+  const Case cases[] = {
+      {"x y 1\nx y\n", "line 2 holds 2 tokens"},
+      {"x y 1 2\n", "line 1 holds 4 tokens"},
+      {"x\n", "line 1 holds 1 token,"},
+      {"\n\nx y 1\r\n\na b c d e\r\n", "line 5 holds 5 tokens"},
+      {"x y 1\nz", "line 2 holds 1 token,"},
+  };
+  for (const Case& c : cases) {
+    const std::string in = write_file("bad", c.input);
+    const std::string out = temp_path("bad_out");
+    const std::string message = failure_of({"ranlo", in, out});
+    EXPECT_EQ(message, "Error in input file \"" + in + "\": " + c.complaint +
+                           (c.complaint.back() == ',' ? "" : ",") +
+                           " not the 3 of a record (two labels and a weight)\n")
+        << "input: " << c.input;
+    EXPECT_EQ(read_file(out), "") << "no line is written before the input is checked";
+  }
+}
+
+TEST(Convert, ArgumentAndOpenFailures) {
+  const std::string in = write_file("good", "x y 1\n");
+  const std::string missing_dir = temp_path("no-such-dir") + "/file";
+  const std::string usage =
+      " <input raw graph file> <output weighted graph file> [output key file]\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"./ranlo"}, "Usage:  ./ranlo" + usage},
+      {{"ranlo", in}, "Usage:  ranlo" + usage},
+      {{"ranlo", in, "a", "b", "c"}, "Usage:  ranlo" + usage},
+      {{}, "Usage:  ranlo" + usage},
+      {{"ranlo", missing_dir, temp_path("o")},
+       "Error opening input file: No such file or directory\n"},
+      {{"ranlo", in, missing_dir}, "Error opening output file: No such file or directory\n"},
+      {{"ranlo", in, temp_path("o"), missing_dir},
+       "Error opening key output file: No such file or directory\n"},
+      {{"ranlo", in, in}, "Error opening output file: \"" + in + "\" is the input file\n"},
+      {{"ranlo", in, temp_path("o"), in},
+       "Error opening key output file: \"" + in + "\" is the input file\n"},
+      {{"ranlo", in, "/dev/full"}, "Error writing \"/dev/full\": No space left on device\n"},
+      {{"ranlo", in, temp_path("o"), "/dev/full"},
+       "Error writing \"/dev/full\": No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    std::string command;
+    for (const std::string& arg : c.args) {
+      command += arg + " ";
+    }
+    EXPECT_EQ(failure_of(c.args), c.message) << "arguments: " << command;
+  }
+  EXPECT_EQ(read_file(in), "x y 1\n") << "the input file is never emptied";
+}
+
+// Sets the address-space limit to what the process uses now plus headroom, so that one
+// larger allocation fails.
+void limit_memory(std::size_t headroom) {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  std::size_t used_kb = 0;
+  while (status >> word) {
+    if (word == "VmSize:") {
+      status >> used_kb;
+    }
+  }
+  const rlimit limit{used_kb * 1024 + headroom, RLIM_INFINITY};
+  setrlimit(RLIMIT_AS, &limit);
+}
+
+// Ends a death-test child as the program would end on the failure.
+[[noreturn]] void exit_as_program(const common::Failure& f) { std::_Exit(common::report(f)); }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
+TEST(ConvertDeathTest, AllocationFailuresEndWithTheirMessages) {
+  if (sanitized) {
+    GTEST_SKIP() << "the address sanitizer does not run under an address-space limit";
+  }
+  const std::size_t headroom = std::size_t{64} << 20;
+  EXPECT_EXIT(
+      {
+        limit_memory(headroom);
+        try {
+          static_cast<void>(ranlo::make_table(ranlo::max_records));
+        } catch (const common::Failure& f) {
+          exit_as_program(f);
+        }
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(1), "^Error allocating hash table: Cannot allocate memory\n$");
+  EXPECT_EXIT(
+      {
+        ranlo::LabelTable table = ranlo::make_table(1000);
+        std::string label(std::size_t{1} << 20, 'x');
+        limit_memory(headroom);
+        try {
+          for (int i = 0;; ++i) {
+            std::to_chars(label.data(), label.data() + 16, i);
+            static_cast<void>(ranlo::add_label(table, ranlo::find_label(table, label), label));
+          }
+        } catch (const common::Failure& f) {
+          exit_as_program(f);
+        }
+      },
+      testing::ExitedWithCode(1),
+      "^Error allocating string in hash table: Cannot allocate memory\n$");
+  const std::string in = write_file("huge_line", "a " + std::string(2 * headroom, 'b') + " 1\n");
+  const std::string out = temp_path("huge_out");
+  EXPECT_EXIT(
+      {
+        limit_memory(headroom);
+        try {
+          static_cast<void>(ranlo::run({{"ranlo", in, out}}, stdout));
+        } catch (const common::Failure& f) {
+          exit_as_program(f);
+        }
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(1),
+      "^Error allocating temporary storage strings: Cannot allocate memory\n$");
+  fs::remove(in);
+}
+
+// The real weighted networks, converted and with the weight column dropped, are the numbered
+// graph files and label lists that ship beside them.
+TEST(Convert, RealWeightedNetworksGiveTheirNumberedGraphs) {
+  const fs::path data = KORVEX_DATA_DIR;
+  int checked = 0;
+  for (const char* network : {"yeast-collins2007", "yeast-gavin2006", "yeast-krogan2006-core"}) {
+    const fs::path dir = data / network;
+    if (!fs::exists(dir / "edges_weighted.txt")) {
+      continue;
+    }
+    const std::string out = temp_path("real_out");
+    const std::string key = temp_path("real_key");
+    std::FILE* summary = std::tmpfile();
+    const std::vector<std::string> args = {"ranlo", (dir / "edges_weighted.txt").string(), out,
+                                           key};
+    ASSERT_EQ(ranlo::run(args, summary), 0) << network;
+    std::fclose(summary);
+    std::ifstream weighted(out);
+    std::string graph;
+    std::string line;
+    std::getline(weighted, line);
+    graph += line + "\n";
+    while (std::getline(weighted, line)) {
+      graph += line.substr(0, line.rfind(' ')) + "\n";
+    }
+    EXPECT_TRUE(graph == read_file((dir / "graph.txt").string())) << network;
+    EXPECT_TRUE(read_file(key) == read_file((dir / "labels.txt").string())) << network;
+    ++checked;
+  }
+  if (checked == 0) {
+    GTEST_SKIP() << "no real networks at " << data;
+  }
+}
+
+// Runs the program with the shell and returns its exit status; its standard output and error
+// go to files.
+struct ProgramRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+ProgramRun run_program(const std::string& arguments) {
+  const std::string out = temp_path("stdout");
+  const std::string err = temp_path("stderr");
+  const std::string command =
+      std::string(RANLO_PROGRAM) + " " + arguments + " >" + out + " 2>" + err;
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out), read_file(err)};
+}
+
+TEST(Program, ExitStatusAndStreams) {
+  const std::string in = write_file("prog_in", "x y 1\ny z 2\n");
+  const std::string out = temp_path("prog_out");
+  const std::string key = temp_path("prog_key");
+
+  const ProgramRun complete = run_program(in + " " + out + " " + key);
+  EXPECT_EQ(complete.status, 0);
+  EXPECT_EQ(complete.out, "3 vertices, 2 edges\n");
+  EXPECT_EQ(complete.err, "");
+  EXPECT_EQ(read_file(out), "3 2\n0 1 1\n1 2 2\n");
+  EXPECT_EQ(read_file(key), "0 x\n1 y\n2 z\n");
+
+  const ProgramRun usage = run_program("");
+  EXPECT_EQ(usage.status, 1);
+  EXPECT_EQ(usage.out, "");
+  EXPECT_EQ(usage.err, std::string("Usage:  ") + RANLO_PROGRAM +
+                           " <input raw graph file> <output weighted graph file> [output key "
+                           "file]\n");
+
+  const ProgramRun missing = run_program(temp_path("no-such-file") + " " + out);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "Error opening input file: No such file or directory\n");
+  EXPECT_EQ(read_file(out), "3 2\n0 1 1\n1 2 2\n") << "the output is not opened";
+
+  const std::string bad = write_file("prog_bad", "x y 1\ny z\n");
+  const ProgramRun refused = run_program(bad + " " + out);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "Error in input file \"" + bad +
+                             "\": line 2 holds 2 tokens, not the 3 of a record (two labels and a "
+                             "weight)\n");
+  EXPECT_EQ(read_file(out), "") << "the weighted graph file is left created and empty";
+
+  const ProgramRun full = run_program(in + " /dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.out, "");
+  EXPECT_EQ(full.err, "Error writing \"/dev/full\": No space left on device\n");
+}
+
+}  // namespace
