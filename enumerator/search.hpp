@@ -2,6 +2,8 @@
 // candidate choice, the recursion, and the query loop with the end of the run.
 #pragma once
 
+#include <cstdio>
+
 #include "search_state.hpp"
 
 namespace korvex {
@@ -33,10 +35,19 @@ void candidate_vertex(Run& run);
 // Searches the seeded state to the end, writing every new maximal quasi-clique.
 int enumerate(Run& run);
 
-// One search per query vertex, in file order.
+// One search per query vertex, in file order: seeds the search state from the vertex and, when
+// check_maximality passes, enumerates. The clock switches to enumtime first. When standard error
+// is a terminal a progress line is shown there (query vertices done, quasi-cliques written,
+// elapsed time), redrawn at most four times a second and cleared at the end; otherwise nothing
+// is printed. Raises what output_qc raises.
 void run_queries(Run& run);
+// As above, with the progress line on progress (none when null), whatever progress is.
+void run_queries(Run& run, std::FILE* progress);
 
-// Closes the output file, prints the summaries and releases the run's memory.
+// Closes the output file, prints the quasi-clique count and the function summary on standard
+// output, stops the clock, prints the timing and heuristic summaries, and releases the graph,
+// the search state, the query vertices and the index. Raises common::Failure(1) when the output
+// file cannot be completed or standard output cannot be written.
 void finish_run(Run& run);
 
 }  // namespace korvex

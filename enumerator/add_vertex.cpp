@@ -1,0 +1,187 @@
+// Adding the next vertex: the candidate at position c joins the quasi-clique. Its candidate
+// contributions become member contributions in every other bound, the members' bounds and the
+// query excess are checked, and every candidate that can no longer join is marked for removal.
+#include "search.hpp"
+#include "search_steps.hpp"
+
+namespace korvex {
+namespace {
+
+// The query excess: a non-query vertex lowers e by mu. When one more non-query member would make
+// e fail, every non-query candidate is marked, whatever the result.
+[[nodiscard]] int add_query_excess(Run& run, int c0, bool w_query) {
+  Quasiclique& qc = run.qc;
+  if (w_query) {
+    return 1;
+  }
+  int success = 1;
+  qc.e -= run.mu;
+  if (fails(qc.e)) {
+    success = 0;
+    ++run.counters.ebound;
+  }
+  if (critical(qc.e, run.mu)) {
+    mark_non_query(run, c0 + 1, qc.n);
+  }
+  return success;
+}
+
+// The member at position i is not adjacent to the joining vertex: lower its mv and gv, then its
+// dv, each checked; the rules run only while nothing has failed.
+[[nodiscard]] int add_to_non_adjacent_member(Run& run, int i, bool w_query, int success) {
+  Quasiclique& qc = run.qc;
+  Counters& counters = run.counters;
+  const int from = qc.c + 1;
+  bool ok = success != 0;
+  if (w_query) {
+    qc.mv[i] -= run.tolerances.addmnadjq;
+    if (fails(qc.mv[i])) {
+      ++counters.mvbound;
+      ok = false;
+    }
+  } else {
+    qc.gv[i] -= run.gamma;
+    if (fails(qc.gv[i])) {
+      ++counters.gvbound;
+      ok = false;
+    }
+    qc.mv[i] -= run.mu;
+    if (fails(qc.mv[i])) {
+      ++counters.mvbound;
+      ok = false;
+    }
+  }
+  if (ok) {
+    rule_g1(run, i, from, qc.n);
+    rule_g2(run, i, from, qc.n);
+    rule_m1(run, i, from, qc.n);
+    rule_m2(run, i, from, qc.n);
+  }
+  qc.dv[i] -= run.gamma;
+  if (fails(qc.dv[i])) {
+    ++counters.dvbound;
+    return 0;
+  }
+  if (!ok) {
+    return 0;
+  }
+  rule_dc(run, i, from, qc.n);
+  return 1;
+}
+
+// The member at position i meets the joining vertex w. A failure does not stop the member pass:
+// every member is updated, so that remove_from_qc can undo the add exactly.
+[[nodiscard]] int add_to_member(Run& run, int i, graph_enum_t w, bool w_query, int success) {
+  const graph::Graph& G = *run.G;
+  Quasiclique& qc = run.qc;
+  if (graph::connected(G, qc.v[i], w) == 0) {
+    return add_to_non_adjacent_member(run, i, w_query, success);
+  }
+  if (w_query) {
+    return success;
+  }
+  qc.gv[i] -= run.tolerances.addgadjnq;
+  if (fails(qc.gv[i])) {
+    success = 0;
+    ++run.counters.gvbound;
+  }
+  if (success != 0) {
+    rule_g1(run, i, qc.c + 1, qc.n);
+  }
+  if (success != 0) {
+    rule_g2(run, i, qc.c + 1, qc.n);
+  }
+  return success;
+}
+
+// The member-minus-candidate difference of a joining vertex that is not adjacent to the vertex
+// at position j.
+void lower_non_adjacent(Run& run, int j, bool w_query) {
+  Quasiclique& qc = run.qc;
+  qc.dv[j] -= run.gamma;
+  if (w_query) {
+    qc.mv[j] -= run.tolerances.addmnadjq;
+  } else {
+    qc.mv[j] -= run.mu;
+    qc.gv[j] -= run.gamma;
+  }
+}
+
+// The candidate at position j within two hops of the joining vertex w: update and test.
+void add_to_near_candidate(Run& run, int j, graph_enum_t w, bool w_query) {
+  const graph::Graph& G = *run.G;
+  Quasiclique& qc = run.qc;
+  Counters& counters = run.counters;
+  const graph_enum_t u = qc.v[j];
+  if (graph::connected(G, w, u) != 0) {
+    if (!w_query) {
+      qc.gv[j] -= run.tolerances.addgadjnq;
+    }
+    if (fails(qc.gv[j])) {
+      set_mark(G, u);
+      ++counters.gvcand;
+    }
+    return;
+  }
+  lower_non_adjacent(run, j, w_query);
+  if (fails(qc.dv[j])) {
+    set_mark(G, u);
+    ++counters.dvcand;
+  }
+  if (fails(qc.gv[j])) {
+    set_mark(G, u);
+    ++counters.gvcand;
+  }
+  if (fails(qc.mv[j])) {
+    set_mark(G, u);
+    ++counters.mvcand;
+  }
+}
+
+// The candidate pass. A candidate further than two hops from w can never share a quasi-clique
+// with it (for gamma >= 0.5 any two members are adjacent or share a neighbour in it): its bounds
+// are lowered as for a non-neighbour and it is marked without a test.
+void add_to_candidates(Run& run, graph_enum_t w, bool w_query) {
+  const graph::Graph& G = *run.G;
+  Quasiclique& qc = run.qc;
+  for (int j = qc.c + 1; j < qc.n; ++j) {
+    const graph_enum_t u = qc.v[j];
+    if (graph::two_connected(G, w, u) != 0) {
+      add_to_near_candidate(run, j, w, w_query);
+    } else {
+      lower_non_adjacent(run, j, w_query);
+      ++run.counters.d2cand;
+      set_mark(G, u);
+    }
+  }
+}
+
+}  // namespace
+
+int add_to_qc(Run& run) {
+  const graph::Graph& G = *run.G;
+  Quasiclique& qc = run.qc;
+  const int c0 = qc.c;
+  const graph_enum_t vertex = qc.v[c0];
+  const bool active = is_query(G, vertex);
+  ++run.counters.addcount;
+  int success = add_query_excess(run, c0, active);
+  for (int i = 0; i < c0; ++i) {
+    success = add_to_member(run, i, vertex, active, success);
+  }
+  if (success == 0) {
+    // Abandoned before the candidate pass: the seed's mark tells remove_from_qc that the
+    // candidates' bounds were not changed.
+    set_mark(G, qc.v[0]);
+    qc.c = c0 + 1;
+    for (int j = c0 + 1; j < qc.n; ++j) {
+      clear_mark(G, qc.v[j]);
+    }
+    return 0;
+  }
+  add_to_candidates(run, vertex, active);
+  qc.c = c0 + 1;
+  return 1;
+}
+
+}  // namespace korvex

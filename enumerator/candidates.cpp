@@ -1,0 +1,137 @@
+// Candidate choice and critical vertices: the pruning pass that removes marked candidates until
+// none is left, the choice of the most critical candidate, and the rules that mark the
+// candidates a critical member or a critical query excess can no longer admit.
+#include "search.hpp"
+#include "search_steps.hpp"
+
+namespace korvex {
+namespace {
+
+// Which candidates a rule marks, by their query bit and their adjacency to the member.
+enum class Match {
+  non_query_not_adjacent,
+  non_query_adjacent,
+  query_not_adjacent,
+  not_adjacent,
+};
+
+[[nodiscard]] bool matches(Match match, bool query, bool adjacent) {
+  switch (match) {
+    case Match::non_query_not_adjacent:
+      return !query && !adjacent;
+    case Match::non_query_adjacent:
+      return !query && adjacent;
+    case Match::query_not_adjacent:
+      return query && !adjacent;
+    case Match::not_adjacent:
+      return !adjacent;
+  }
+  return false;
+}
+
+// Marks every candidate at [from, to) that stands in the relation match to the vertex at
+// position i, counting each in counter.
+void mark_candidates(Run& run, int i, int from, int to, Match match, int& counter) {
+  const graph::Graph& G = *run.G;
+  const Quasiclique& qc = run.qc;
+  const graph_enum_t m = qc.v[i];
+  for (int j = from; j < to; ++j) {
+    const graph_enum_t u = qc.v[j];
+    if (matches(match, is_query(G, u), graph::connected(G, m, u) != 0)) {
+      set_mark(G, u);
+      ++counter;
+    }
+  }
+}
+
+}  // namespace
+
+void rule_g1(Run& run, int i, int from, int to) {
+  if (critical(run.qc.gv[i], run.gamma)) {
+    mark_candidates(run, i, from, to, Match::non_query_not_adjacent, run.counters.cgvcand);
+  }
+}
+
+void rule_g2(Run& run, int i, int from, int to) {
+  if (critical(run.qc.gv[i], run.tolerances.addgadjnq)) {
+    mark_candidates(run, i, from, to, Match::non_query_adjacent, run.counters.cgvcand);
+  }
+}
+
+void rule_m1(Run& run, int i, int from, int to) {
+  if (critical(run.qc.mv[i], run.mu)) {
+    mark_candidates(run, i, from, to, Match::non_query_not_adjacent, run.counters.cmvcand);
+  }
+}
+
+void rule_m2(Run& run, int i, int from, int to) {
+  if (critical(run.qc.mv[i], run.tolerances.addmnadjq)) {
+    mark_candidates(run, i, from, to, Match::query_not_adjacent, run.counters.cmvcand);
+  }
+}
+
+void rule_dc(Run& run, int i, int from, int to) {
+  if (critical(run.qc.dv[i], run.gamma)) {
+    mark_candidates(run, i, from, to, Match::not_adjacent, run.counters.cdvcand);
+  }
+}
+
+void mark_non_query(Run& run, int from, int to) {
+  const graph::Graph& G = *run.G;
+  const Quasiclique& qc = run.qc;
+  for (int j = from; j < to; ++j) {
+    if (!is_query(G, qc.v[j])) {
+      set_mark(G, qc.v[j]);
+      ++run.counters.cecand;
+    }
+  }
+}
+
+int check_candidates(Run& run, int outer) {
+  const graph::Graph& G = *run.G;
+  Quasiclique& qc = run.qc;
+  int found = 0;
+  for (;;) {
+    // Gather the marked candidates at the end of the region: [right, n) marked, [c, right) not.
+    int right = qc.n;
+    for (int left = qc.n - 1; left >= qc.c; --left) {
+      if (is_marked(G, qc.v[left])) {
+        --right;
+        found = 1;
+        qc_swap(qc, left, right);
+      }
+    }
+    if (right == qc.n) {
+      return found;
+    }
+    // One removal for all of them; it may mark further candidates, so scan again.
+    if (remove_from_c(run, right, outer) == 0) {
+      return -1;
+    }
+  }
+}
+
+void candidate_vertex(Run& run) {
+  Quasiclique& qc = run.qc;
+  const int c = qc.c;
+  double critical = qc.gv[c];
+  if (critical > qc.dv[c]) {
+    critical = qc.dv[c];
+  }
+  if (critical > qc.mv[c]) {
+    critical = qc.mv[c];
+  }
+  int sel = c;
+  // Strict comparisons: on a tie the lower position keeps the choice.
+  for (int i = c + 1; i < qc.n; ++i) {
+    for (const double val : {qc.dv[i], qc.gv[i], qc.mv[i]}) {
+      if (critical > val) {
+        critical = val;
+        sel = i;
+      }
+    }
+  }
+  qc_swap(qc, c, sel);
+}
+
+}  // namespace korvex

@@ -1,0 +1,79 @@
+// The enumeration recursion: prune the candidates, include the most critical one and search
+// below, then exclude it, until no candidate is left; a quasi-clique whose candidates run out is
+// written unless a set containing it has been reported. Every call leaves the search state as it
+// found it: the positions [0, outer) hold the same vertices with the same bounds, none marked.
+#include "run_setup.hpp"
+#include "search.hpp"
+
+namespace korvex {
+namespace {
+
+// Gives the call's removed block back, if it has one.
+void restore_call(Run& run, int outer) {
+  if (outer > run.qc.n) {
+    return_to_c(run, outer);
+  }
+}
+
+}  // namespace
+
+// The result tells the caller what was found below. 0: nothing that contains the members was
+// written or known. k > 0: a set of k vertices containing every member is written or known (too
+// small or covered by an earlier output); the caller compares it with its own outer and n. -1:
+// something containing the members was found, but it does not cover the caller's whole set.
+int enumerate(Run& run) {
+  Quasiclique& qc = run.qc;
+  ++run.counters.enumcount;
+  const int outer = qc.n;
+  const int candidates = check_candidates(run, outer);
+  if (candidates == -1 || (candidates == 1 && check_maximality(run) == 0)) {
+    return_to_c(run, outer);
+    return 0;
+  }
+  int subsumed = 0;
+  for (;;) {
+    if (qc.n <= qc.c) {
+      if (subsumed == 0) {
+        output_qc(run);
+        subsumed = qc.n;
+      }
+      restore_call(run, outer);
+      return subsumed;
+    }
+    candidate_vertex(run);
+    // Include branch: every quasi-clique with the chosen candidate.
+    if (add_to_qc(run) != 0) {
+      subsumed = enumerate(run);
+      remove_from_qc(run);
+      if (subsumed > 0) {
+        if (outer <= subsumed) {
+          return subsumed;  // covers all this call began with; it removed nothing yet
+        }
+        if (subsumed >= qc.n) {
+          restore_call(run, outer);
+          return -1;
+        }
+        subsumed = -1;
+      }
+    } else {
+      remove_from_qc(run);
+    }
+    // Exclude branch: the chosen candidate, back at c, leaves for the rest of the call.
+    qc_swap(qc, qc.c, qc.n - 1);
+    if (remove_from_c(run, qc.n - 1, outer) == 0) {
+      return_to_c(run, outer);
+      return subsumed;
+    }
+    if (check_candidates(run, outer) == -1) {
+      restore_call(run, outer);
+      return subsumed;
+    }
+    if (check_maximality(run) == 0) {
+      const int k = qc.n;
+      restore_call(run, outer);
+      return k;
+    }
+  }
+}
+
+}  // namespace korvex

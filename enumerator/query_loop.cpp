@@ -1,0 +1,110 @@
+// The query loop and the end of a run: one search per query vertex in file order, with a
+// progress line on a terminal, then the output file closed, the summaries printed and the run's
+// memory released.
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+#include <unistd.h>
+
+#include "failure.hpp"
+#include "run_setup.hpp"
+#include "search.hpp"
+
+namespace korvex {
+namespace {
+
+using progress_clock = std::chrono::steady_clock;
+
+// The shortest time between two drawings of the progress line.
+constexpr progress_clock::duration progress_interval = std::chrono::milliseconds(250);
+
+// The progress line of a run on stream (none: nothing is shown). It is drawn at the start,
+// redrawn at most every progress_interval, and cleared when the loop ends, also by a failure,
+// so that a message that follows starts on a clean line.
+struct ProgressLine {
+  std::FILE* stream;
+  progress_clock::time_point start = progress_clock::now();
+  progress_clock::time_point last_draw = start;
+
+  explicit ProgressLine(std::FILE* progress) : stream(progress) {}
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+  ProgressLine(ProgressLine&&) = delete;
+  ProgressLine& operator=(ProgressLine&&) = delete;
+  ~ProgressLine() {
+    if (stream != nullptr) {
+      std::fputs("\r\033[K", stream);
+      std::fflush(stream);
+    }
+  }
+};
+
+// Redraws the line: the query vertices done of all, the quasi-cliques written, the time since
+// the loop began. Failures to write it are ignored: it is no part of the result.
+void draw_progress(ProgressLine& line, std::size_t done, std::size_t total, int num_qcs,
+                   progress_clock::time_point now) {
+  const double seconds = std::chrono::duration<double>(now - line.start).count();
+  std::fprintf(line.stream, "\rkorvex: %zu of %zu query vertices, %d quasi-cliques, %.1f s\033[K",
+               done, total, num_qcs, seconds);
+  std::fflush(line.stream);
+  line.last_draw = now;
+}
+
+void update_progress(ProgressLine& line, std::size_t done, std::size_t total, int num_qcs) {
+  if (line.stream == nullptr) {
+    return;
+  }
+  const progress_clock::time_point now = progress_clock::now();
+  if (now - line.last_draw >= progress_interval) {
+    draw_progress(line, done, total, num_qcs, now);
+  }
+}
+
+template <class T>
+void release(std::vector<T>& array) {
+  std::vector<T>().swap(array);
+}
+
+}  // namespace
+
+void run_queries(Run& run, std::FILE* progress) {
+  ProgressLine line(progress);
+  if (line.stream != nullptr) {
+    draw_progress(line, 0, run.query.size(), run.num_qcs, line.start);
+  }
+  switch_clock(run.clock, &run.clock.enumtime);
+  const std::size_t total = run.query.size();
+  for (std::size_t i = 0; i < total; ++i) {
+    prepare_qc(run, run.query[i]);
+    if (check_maximality(run) != 0) {
+      enumerate(run);
+    }
+    update_progress(line, i + 1, total, run.num_qcs);
+  }
+}
+
+void run_queries(Run& run) { run_queries(run, ::isatty(STDERR_FILENO) != 0 ? stderr : nullptr); }
+
+void finish_run(Run& run) {
+  run.out.close();
+  print_count_and_functions(run, stdout);
+  stop_clock(run.clock);
+  print_timing_and_heuristics(run, stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    common::fail_system(1, "Unable to write the run summary to standard output",
+                        errno != 0 ? errno : EIO);
+  }
+  run.G.reset();
+  release(run.qc.v);
+  release(run.qc.gv);
+  release(run.qc.mv);
+  release(run.qc.dv);
+  release(run.query);
+  release(run.index.delta);
+  run.index.qc_index.release();
+}
+
+}  // namespace korvex
