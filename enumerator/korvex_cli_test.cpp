@@ -1,0 +1,108 @@
+// End-to-end runs of the korvex program: the exact messages on the two streams, the exit
+// status, and what happens to the output file.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+namespace {
+
+// A file name of the running test's own, so that tests can run side by side.
+std::string temp_path(const std::string& name) {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  return (std::filesystem::path(testing::TempDir()) /
+          (std::string("korvex_cli_test_") + test->name() + "_" + name))
+      .string();
+}
+
+std::string write_file(const std::string& name, const std::string& content) {
+  const std::string path = temp_path(name);
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs korvex with the given arguments (each passed as one word) through the shell.
+Result run_korvex(const std::string& arguments) {
+  const std::string out = temp_path("stdout");
+  const std::string err = temp_path("stderr");
+  const std::string command =
+      std::string("'") + KORVEX_PROGRAM + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)};
+}
+
+std::string quoted(const std::string& word) { return "'" + word + "'"; }
+
+const std::string usage_tail =
+    " <input graph file> <gamma> <mu> <query vertex file> <output file> [<min clique size>]\n";
+
+TEST(KorvexProgram, WrongArgumentCountPrintsTheUsageOnStandardError) {
+  for (const std::string arguments : {"", "a b c d", "a b c d e f g", "--help extra"}) {
+    const Result r = run_korvex(arguments);
+    EXPECT_EQ(r.status, 1) << "arguments '" << arguments << "'";
+    EXPECT_EQ(r.out, "") << "arguments '" << arguments << "'";
+    EXPECT_EQ(r.err, std::string("Usage:  ") + KORVEX_PROGRAM + usage_tail)
+        << "arguments '" << arguments << "'";
+  }
+}
+
+TEST(KorvexProgram, HelpAndVersionGoToStandardOutput) {
+  const Result help = run_korvex("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, std::string("Usage:  ") + KORVEX_PROGRAM + usage_tail);
+  EXPECT_EQ(help.err, "");
+  const Result version = run_korvex("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("korvex ") + KORVEX_VERSION + "\n");
+  EXPECT_EQ(version.err, "");
+}
+
+TEST(KorvexProgram, ParameterAndFileFailures) {
+  const std::string graph = write_file("graph", "4 4\n0 1\n0 2\n1 2\n2 3\n");
+  const std::string queries = write_file("queries", "1 0\n");
+  const std::string out = temp_path("out");
+  const std::string earlier = write_file("earlier", "0 1\n0 2\n");
+  struct Case {
+    std::string arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {quoted(graph) + " 0.49 0.5 " + quoted(queries) + " " + quoted(out),
+       "Gamma must be between 0.5 and 1\n"},
+      {quoted(graph) + " 0.5 nan " + quoted(queries) + " " + quoted(out),
+       "Mu must be a positive real less than or equal to 1\n"},
+      {quoted(graph) + " 0.5 0.5 " + quoted(write_file("bad-queries", "2 0 9")) + " " + quoted(out),
+       "Query vertex file \"" + temp_path("bad-queries") +
+           "\": query vertex 2 is 9, which is not a vertex of the graph (it has 4 vertices, "
+           "numbered from 0)\n"},
+      {quoted(graph) + " 0.5 0.5 " + quoted(temp_path("no-queries")) + " " + quoted(earlier),
+       "Unable to open query vertex file: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(out);
+    const Result r = run_korvex(c.arguments);
+    EXPECT_EQ(r.status, 1) << c.arguments;
+    EXPECT_EQ(r.out, "") << c.arguments;
+    EXPECT_EQ(r.err, c.err) << c.arguments;
+  }
+  EXPECT_EQ(read_file(earlier), "0 1\n0 2\n") << "a missing query file keeps an earlier result";
+}
+
+}  // namespace
