@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -295,6 +296,54 @@ TEST(Readers, RecordsWithBadVerticesAreReportedAndSkipped) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.report) << c.text;
     EXPECT_EQ(lists_of(*G), c.lists) << c.text;
     EXPECT_EQ(G->_num_edges, c.read == dorvane::read_graph ? 4U : 2U) << c.text;
+  }
+}
+
+// Random small files of valid numbers, some of them no vertex, with random white space, read by
+// both readers and checked against a direct construction of the lists and reports.
+TEST(Readers, RandomFilesMatchADirectConstruction) {
+  std::mt19937 random(20240611);
+  const auto pick = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  const char* const spaces[] = {" ", "\n", "\t", "  ", "\r\n", "\v", "\f"};
+  for (int round = 0; round < 300; ++round) {
+    const bool arcs = round % 2 == 1;
+    const int n = pick(0, 6);
+    const int e = pick(0, 8);
+    std::vector<int> numbers = {n, e};
+    if (arcs) {
+      numbers.push_back(pick(-9, 9));
+    }
+    const int num_records = arcs ? 2 * e : e;
+    Lists lists(static_cast<std::size_t>(n));
+    std::string report;
+    for (int record = 1; record <= num_records; ++record) {
+      const int u = pick(-2, n + 1);
+      const int v = pick(-2, n + 1);
+      numbers.insert(numbers.end(), {u, v});
+      const auto bad = [n](int x) { return x < 0 || x >= n; };
+      if (bad(u) || bad(v)) {
+        report += "Edge " + std::to_string(record) + " has bad vertex " +
+                  std::to_string(bad(u) ? u : v) + "\n";
+        continue;
+      }
+      lists[static_cast<std::size_t>(u)].push_back(static_cast<std::uint32_t>(v));
+      if (!arcs) {
+        lists[static_cast<std::size_t>(v)].push_back(static_cast<std::uint32_t>(u));
+      }
+    }
+    std::string text = spaces[pick(0, 6)];
+    for (const int x : numbers) {
+      text += x >= 0 && pick(0, 3) == 0 ? "+" : "";
+      text += std::to_string(x);
+      text += spaces[pick(0, 6)];
+    }
+    testing::internal::CaptureStderr();
+    const GraphPtr G = read_text(arcs ? dorvane::read_addition_graph : dorvane::read_graph, text);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), report) << "text: '" << text << "'";
+    EXPECT_EQ(lists_of(*G), lists) << "text: '" << text << "'";
+    EXPECT_EQ(G->_num_edges, static_cast<std::uint32_t>(e)) << "text: '" << text << "'";
   }
 }
 
