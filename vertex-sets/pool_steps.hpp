@@ -25,6 +25,14 @@ inline constexpr std::ptrdiff_t max_set_vertices = VS_BLOCK_SLOTS - 4;
 // like a failure). On failure prints `message` through perror and ends the program with `status`.
 [[nodiscard]] void* allocateOrExit(std::size_t bytes, const char* message, int status);
 
+// An array of `count` elements of T from the system allocator, as `allocateOrExit`.
+template <typename T>
+[[nodiscard]] T* allocateArrayOrExit(std::size_t count, const char* message, int status) {
+  // T may itself be a pointer (the neighbourhood array holds set pointers).
+  // NOLINTNEXTLINE(bugprone-sizeof-expression)
+  return static_cast<T*>(allocateOrExit(sizeof(T) * count, message, status));
+}
+
 // Adds a block and copies the vertex slots of `a` to its slot 3 onward, behind a header at slot 2,
 // which is the block's top set. Returns that header; `a`'s old slots stay behind, part of no set.
 [[nodiscard]] PVertexSet moveSet(PVertexSet a);
