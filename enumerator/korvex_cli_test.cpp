@@ -20,7 +20,7 @@ std::string temp_path(const std::string& name) {
 }
 
 std::string write_file(const std::string& name, const std::string& content) {
-  const std::string path = temp_path(name);
+  std::string path = temp_path(name);
   std::ofstream(path, std::ios::binary) << content;
   return path;
 }

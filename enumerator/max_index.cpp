@@ -44,8 +44,14 @@ bool allocate_blocks(common::ZeroedArray<index_t>& bytes, std::uint64_t blocks,
 }
 
 [[nodiscard]] bool all_zero(const index_t* bytes, std::size_t size) noexcept {
-  index_t any = 0;
-  for (std::size_t i = 0; i < size; ++i) {
+  std::uint64_t any = 0;
+  std::size_t i = 0;
+  for (; i + sizeof any <= size; i += sizeof any) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes + i, sizeof word);
+    any |= word;
+  }
+  for (; i < size; ++i) {
     any |= bytes[i];
   }
   return any == 0;

@@ -120,7 +120,7 @@ TEST(OutputQc, GrowsTheIndexAtTheFirstNumberBeyondTheTopNode) {
   EXPECT_EQ(run.num_qcs, 4097);
   EXPECT_EQ(run.index.maxlevel, 4);
   EXPECT_EQ(run.index.qc_index.size(), 4681U * 50);
-  const std::int64_t top = 4680 * 50;
+  const std::int64_t top = std::int64_t{4680} * 50;
   for (graph_enum_t u = 0; u < 50; ++u) {
     const int expected = (u < 43 ? 1 : 0) | (u >= 44 && u <= 46 ? 2 : 0);
     EXPECT_EQ(run.index.qc_index[static_cast<std::size_t>(top + u)], expected) << "vertex " << u;
