@@ -277,25 +277,28 @@ TEST(Readers, RecordsWithBadVerticesAreReportedAndSkipped) {
     const char* text;
     const char* report;
     Lists lists;
+    std::uint32_t num_edges;  // the header's count, rejected records included
   };
   const Case cases[] = {
       // The vertex count itself is out; u is reported before v; negatives too.
       {dorvane::read_graph,
        "3 4\n0 3\n3 -1\n-1 2\n1 2\n",
        "Edge 1 has bad vertex 3\nEdge 2 has bad vertex 3\nEdge 3 has bad vertex -1\n",
-       {{}, {2}, {1}}},
+       {{}, {2}, {1}},
+       4},
       // Arcs are counted from 1 over all 2 x e records.
       {dorvane::read_addition_graph,
        "3 2 0\n0 3\n2 1\n-4 0\n1 2\n",
        "Edge 1 has bad vertex 3\nEdge 3 has bad vertex -4\n",
-       {{}, {2}, {1}}},
+       {{}, {2}, {1}},
+       2},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
     const GraphPtr G = read_text(c.read, c.text);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.report) << c.text;
     EXPECT_EQ(lists_of(*G), c.lists) << c.text;
-    EXPECT_EQ(G->_num_edges, c.read == dorvane::read_graph ? 4U : 2U) << c.text;
+    EXPECT_EQ(G->_num_edges, c.num_edges) << c.text;
   }
 }
 
