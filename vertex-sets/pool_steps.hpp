@@ -12,6 +12,10 @@ namespace velmo::detail {
 // The most vertices a set may hold: a fresh block's slots from 3 to 9,999.
 inline constexpr std::ptrdiff_t max_set_vertices = VS_BLOCK_SLOTS - 4;
 
+// The highest end index that a copy or a union may reach in the current block; past it the set is
+// placed in, or moved to, a new block.
+inline constexpr std::ptrdiff_t last_end_index = VS_BLOCK_SLOTS - 1;
+
 // The number of vertices of `a`.
 [[nodiscard]] inline std::ptrdiff_t setSize(PVertexSet a) { return a->p - a - 1; }
 

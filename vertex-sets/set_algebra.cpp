@@ -12,9 +12,6 @@ namespace velmo {
 
 namespace {
 
-// The highest end index that a union may reach in the current block before `a` moves.
-constexpr std::ptrdiff_t last_end_index = VS_BLOCK_SLOTS - 1;
-
 // The number of ids that the sorted runs [a, a_end) and [b, b_end) have in common.
 std::ptrdiff_t countCommon(const vs* a, const vs* a_end, const vs* b, const vs* b_end) {
   std::ptrdiff_t common = 0;
@@ -43,7 +40,7 @@ PVertexSet setUnion(PVertexSet a, PVertexSet b) {
   // `b` may be `a` itself: read its end before `a` changes.
   const PVertexSet b_end = b->p;
   const std::ptrdiff_t nb = b_end - (b + 1);
-  if (detail::slotIndex(a->p) + nb > last_end_index) {
+  if (detail::slotIndex(a->p) + nb > detail::last_end_index) {
     a = detail::moveSet(a);
   }
   const PVertexSet a_end = a->p;

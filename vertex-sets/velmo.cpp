@@ -23,9 +23,6 @@ namespace {
 // slot and one more slot inside the block.
 constexpr std::ptrdiff_t last_new_set_index = VS_BLOCK_SLOTS - 3;
 
-// The highest end index that `setCopy` and `setUnion` accept in the current block.
-constexpr std::ptrdiff_t last_end_index = VS_BLOCK_SLOTS - 1;
-
 // Gives a fresh block the layout of an empty one: `previous` in slot 0, and slot 2 standing as
 // the top set whose end, the first free slot, is slot 2 itself.
 void layOutBlock(PVertexSet block, PVertexSet previous) {
@@ -104,7 +101,7 @@ PVertexSet setCopy(PVertexSet a) {
   assert(setSize(a) <= detail::max_set_vertices);
   const std::ptrdiff_t n = setSize(a);
   PVertexSet header = topSet()->p;
-  if (slotIndex(header) + n + 1 > last_end_index) {
+  if (slotIndex(header) + n + 1 > detail::last_end_index) {
     allocateNewBlock();
     header = current_block + 2;
   }
