@@ -128,7 +128,8 @@ std::uint64_t find_second_order_pairs(Graph& G, graph_enum_t* pairs) {
           ++vertex_u.n2_size;
           n2[x][word] |= bit;
           ++G.vertex[x].n2_size;
-          pairs[used] = u;
+          // The pair buffer is never empty here: a pair exists only where the capacity counted it.
+          pairs[used] = u;  // NOLINT(clang-analyzer-cplusplus.NewDelete)
           pairs[used + 1] = x;
           used += 2;
         }

@@ -46,7 +46,7 @@ GraphPtr make_graph(graph_enum_t nvertices, graph_enum_t nedges) {
     common::fail(1, "Unable to allocate graph of size %d\n", graph_size);
   }
   auto* bytes = static_cast<unsigned char*>(block);
-  Graph* G = new (block) Graph{};
+  auto* G = new (block) Graph{};
   GraphPtr owner(G);
   const auto edge_offset =
       static_cast<std::int32_t>(base_size + std::int64_t{nvertices} * std::int64_t{sizeof(Vertex)});
@@ -54,7 +54,7 @@ GraphPtr make_graph(graph_enum_t nvertices, graph_enum_t nedges) {
   // hash_size is non-zero, and the reader and the side-structure builders set them.
   G->vertex = reinterpret_cast<Vertex*>(bytes + base_size);
   for (graph_enum_t i = 0; i < nvertices; ++i) {
-    Vertex* vertex = new (&G->vertex[i]) Vertex;
+    auto* vertex = new (&G->vertex[i]) Vertex;
     vertex->degree = 0;
     vertex->active = -1;
     vertex->hash_list = nullptr;

@@ -2,6 +2,7 @@
 // kind between the numbers. The records are read once, in blocks, counting every degree; the
 // lists are then placed by those counts and filled in a second pass over the stored records.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -98,10 +99,36 @@ struct EndVertex {
   std::string too_large;  // non-empty when the number does not fit
 };
 
+// Reads the next number of an edge record. The common case, up to nine digits (which always fit)
+// ending inside the window, is scanned in place; a number at the end of the window, a sign, a
+// longer number or anything that is not a number goes through scan_number, which refills as
+// needed and classifies it.
+common::ScanStatus scan_record_number(common::BlockReader& in, graph_enum_t& value) {
+  const std::string_view window = in.window();
+  const char* p = window.data();
+  const char* const end = p + window.size();
+  while (p < end && common::is_space(*p)) {
+    ++p;
+  }
+  const char* digit = p;
+  std::uint32_t number = 0;
+  while (digit < end && digit - p < 9 && static_cast<unsigned char>(*digit - '0') < 10) {
+    number = number * 10 + static_cast<std::uint32_t>(*digit - '0');
+    ++digit;
+  }
+  if (digit > p && digit < end && common::is_space(*digit)) {
+    value = static_cast<graph_enum_t>(number);
+    in.consume(static_cast<std::size_t>(digit + 1 - window.data()));
+    return common::ScanStatus::ok;
+  }
+  in.consume(static_cast<std::size_t>(p - window.data()));
+  return common::scan_number(in, value);
+}
+
 EndVertex read_end_vertex(common::BlockReader& in, graph_enum_t edge, graph_enum_t nedges) {
   EndVertex end;
   const char* path = in.path().c_str();
-  switch (common::scan_number(in, end.value)) {
+  switch (scan_record_number(in, end.value)) {
     case common::ScanStatus::ok:
       break;
     case common::ScanStatus::end:

@@ -1,6 +1,10 @@
-// Tests of the single block and of the operations on it: construction, printing, low-degree
-// deletion.
+// Tests of the single block and of the operations on it: construction, release, printing and
+// low-degree deletion.
 #include "graph.hpp"
+
+#include <cstdint>
+#include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +12,8 @@
 #include "test_graphs.hpp"
 
 namespace {
+
+using graph::graph_enum_t;
 
 TEST(MakeGraph, EmptyGraphHasHeaderOnly) {
   const graph::GraphPtr G = graph::make_graph(0, 0);
@@ -18,4 +24,127 @@ TEST(MakeGraph, EmptyGraphHasHeaderOnly) {
   EXPECT_EQ(reinterpret_cast<const char*>(G->edge_array),
             reinterpret_cast<const char*>(G.get()) + G->edge_offset);
 }
+
+TEST(MakeGraph, OneBlockHoldsHeaderVerticesAndEdges) {
+  const graph::GraphPtr G = graph::make_graph(3, 2);
+  const auto* block = reinterpret_cast<const char*>(G.get());
+  // The vertex records follow the header directly, the edge array follows the records.
+  const auto* vertices = reinterpret_cast<const char*>(G->vertex);
+  EXPECT_GE(vertices - block, static_cast<std::ptrdiff_t>(sizeof(graph::Graph)));
+  EXPECT_EQ(G->edge_offset,
+            (vertices - block) + 3 * static_cast<std::ptrdiff_t>(sizeof(graph::Vertex)));
+  EXPECT_EQ(reinterpret_cast<const char*>(G->edge_array), block + G->edge_offset);
+  EXPECT_EQ(G->graph_size, G->edge_offset + 4 * static_cast<graph_enum_t>(sizeof(graph::Edge)));
+  EXPECT_EQ(G->graph_size, graph::graph_block_size(3, 2));
+  EXPECT_EQ(G->num_vertices, 3);
+  EXPECT_EQ(G->num_active_vertices, 3);
+  EXPECT_EQ(G->num_edges, 2);
+  EXPECT_EQ(G->num_n2s, 0);
+  EXPECT_EQ(G->max_degree, 0);
+  EXPECT_EQ(G->max_n2_size, 0);
+  EXPECT_EQ(G->adjacency_matrix, nullptr);
+  EXPECT_EQ(G->n2_matrix, nullptr);
+  EXPECT_EQ(G->hash_table, nullptr);
+  EXPECT_EQ(G->n2_list, nullptr);
+  for (graph_enum_t i = 0; i < 3; ++i) {
+    const graph::Vertex& vertex = G->vertex[i];
+    EXPECT_EQ(vertex.active, -1) << "vertex " << i;
+    EXPECT_EQ(vertex.degree, 0) << "vertex " << i;
+    EXPECT_EQ(vertex.n2_size, 0) << "vertex " << i;
+    EXPECT_EQ(vertex.hash_list, nullptr) << "vertex " << i;
+    EXPECT_EQ(vertex.hash_size, 0) << "vertex " << i;
+  }
+}
+
+TEST(MakeGraph, RefusesNegativeSizesAndBlocksBeyond32Bits) {
+  constexpr graph_enum_t max = std::numeric_limits<graph_enum_t>::max();
+  const struct {
+    graph_enum_t nvertices;
+    graph_enum_t nedges;
+  } cases[] = {{-1, 0}, {0, -1}, {max, 0}, {0, max}, {max, max}, {44739243, 0}, {0, 268435456}};
+  for (const auto& c : cases) {
+    const common::Failure failure =
+        graph_test::failure_of([&] { (void)graph::make_graph(c.nvertices, c.nedges); });
+    EXPECT_EQ(failure.status(), 1) << c.nvertices << " " << c.nedges;
+    EXPECT_NE(failure.message().find("Unable to allocate graph of " + std::to_string(c.nvertices) +
+                                     " vertices and " + std::to_string(c.nedges) + " edges"),
+              std::string::npos)
+        << failure.message();
+  }
+  EXPECT_EQ(graph_test::failure_of([] { (void)graph::make_graph(0, 268435456); }).message(),
+            "Unable to allocate graph of 0 vertices and 268435456 edges: its block of " +
+                std::to_string(graph::graph_block_size(0, 268435456)) +
+                " bytes exceeds 2147483647\n");
+}
+
+TEST(FreeGraph, AcceptsNullAndGraphsWithEverySideStructure) {
+  graph::free_graph(nullptr);
+  graph::GraphPtr with_matrices = graph_test::read_text("0 0\n");
+  EXPECT_NE(with_matrices->adjacency_matrix, nullptr);  // empty rows, released all the same
+  with_matrices.reset();
+  graph::GraphPtr with_tables = graph_test::read_hashed(graph_test::random_graph_text(30, 200, 1));
+  EXPECT_NE(with_tables->hash_table, nullptr);
+  with_tables.reset();  // the sanitizer build checks that nothing leaks or is freed twice
+}
+
+TEST(PrintGraph, PrintsEveryStoredEdgeOnceFromItsSmallerEnd) {
+  const struct {
+    const char* file;
+    const char* printed;
+  } cases[] = {
+      // The self-loop is not printed; the header keeps its count.
+      {"3 3\n0 1\n1 1\n1 2\n", "3\t3\n0\t1\n1\t2\n"},
+      // A repeated edge is printed as often as it is stored, in list order of the smaller end.
+      {"3 3\n2 0\n0 1\n0 2\n", "3\t3\n0\t2\n0\t1\n0\t2\n"},
+      // A rejected record leaves the header's count.
+      {"2 2\n0 1\n0 5\n", "2\t2\n0\t1\n"},
+      {"0 0\n", "0\t0\n"},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    const graph::GraphPtr G = graph_test::read_lists_only(c.file);
+    testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStdout();
+    graph::print_graph(*G);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << "file: " << c.file;
+  }
+}
+
+TEST(DeleteLowerDegreeVertices, ClearsVerticesBelowKMinusOne) {
+  //   1   3        degrees: 0:3 1:1 2:1 3:1 4:0 5:0
+  //    \ /
+  //     0 - 2    4    5
+  const std::string file = "6 3\n0 1\n0 2\n3 0\n";
+  const struct {
+    graph_enum_t k;
+    std::vector<graph_enum_t> cleared;
+  } cases[] = {
+      {std::numeric_limits<graph_enum_t>::min(), {}},
+      {0, {}},
+      {1, {}},
+      {2, {4, 5}},
+      {3, {1, 2, 3, 4, 5}},
+      {5, {0, 1, 2, 3, 4, 5}},
+  };
+  for (const auto& c : cases) {
+    const graph::GraphPtr G = graph_test::read_lists_only(file);
+    graph::delete_lower_degree_vertices(*G, c.k);
+    std::vector<graph_enum_t> cleared;
+    for (graph_enum_t i = 0; i < G->num_vertices; ++i) {
+      if (G->vertex[i].active == 0) {
+        cleared.push_back(i);
+      } else {
+        EXPECT_EQ(G->vertex[i].active, 1) << "k " << c.k << ", vertex " << i;
+      }
+    }
+    EXPECT_EQ(cleared, c.cleared) << "k " << c.k;
+    EXPECT_EQ(G->num_active_vertices, 6 - static_cast<graph_enum_t>(c.cleared.size()))
+        << "k " << c.k;
+    // A second call finds the same vertices and does not count them again.
+    graph::delete_lower_degree_vertices(*G, c.k);
+    EXPECT_EQ(G->num_active_vertices, 6 - static_cast<graph_enum_t>(c.cleared.size()))
+        << "k " << c.k << ", second call";
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,8 +22,7 @@ constexpr std::int64_t no_limit = std::numeric_limits<std::int64_t>::max();
 
 // Writes content to a file of the test's temporary directory and returns its path.
 inline std::string write_file(const std::string& name, const std::string& content) {
-  const std::string path =
-      (std::filesystem::path(testing::TempDir()) / ("graph_test_" + name)).string();
+  std::string path = (std::filesystem::path(testing::TempDir()) / ("graph_test_" + name)).string();
   std::ofstream(path, std::ios::binary) << content;
   return path;
 }
@@ -58,6 +58,20 @@ inline std::vector<graph::graph_enum_t> n2_list(const graph::Graph& G, graph::gr
   return {vertex.n2_list, vertex.n2_list + vertex.n2_size};
 }
 
+// The text of a random graph file of n vertices and m edge records, fixed by seed. Self-loops
+// and repeated edges occur as they fall.
+inline std::string random_graph_text(int n, int m, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> vertex(0, n - 1);
+  std::string text = std::to_string(n) + " " + std::to_string(m) + "\n";
+  for (int i = 0; i < m; ++i) {
+    const int u = vertex(random);
+    const int v = vertex(random);
+    text += std::to_string(u) + " " + std::to_string(v) + "\n";
+  }
+  return text;
+}
+
 // The failure that calling f raises, or a test failure when it raises none.
 template <class F>
 common::Failure failure_of(F&& f) {
@@ -67,7 +81,7 @@ common::Failure failure_of(F&& f) {
     return failure;
   }
   ADD_FAILURE() << "no failure raised";
-  return common::Failure("", 0);
+  return {"", 0};
 }
 
 }  // namespace graph_test

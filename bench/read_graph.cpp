@@ -1,0 +1,148 @@
+// Benchmark of the graph store's reader: generates a random numbered graph file, and times
+// read_graph on graph files, with lists only (the parsing rate), with hash tables, and the
+// two-hop pass (adj_matrix_init) against the sum of squared degrees that bounds its work.
+//
+//   read_graph generate PATH NVERTICES NEDGES SEED [SPAN]
+//       writes a random graph file; with SPAN, the edges stand in order of their first vertex
+//       and join vertices at most SPAN apart (the locality of graphs numbered in order of first
+//       appearance)
+//   read_graph time [--no-matrix] FILE...            times reading each file
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "failure.hpp"
+#include "graph.hpp"
+#include "output_file.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// xorshift64*: a fixed, fast generator, so that a seed always gives the same file.
+struct Random {
+  std::uint64_t state;
+  std::uint64_t next() {
+    state ^= state >> 12;
+    state ^= state << 25;
+    state ^= state >> 27;
+    return state * 2685821657736338717ULL;
+  }
+  std::int32_t below(std::int32_t n) {
+    return static_cast<std::int32_t>(next() % static_cast<std::uint64_t>(n));
+  }
+};
+
+int generate(const std::string& path, std::int32_t n, std::int32_t m, std::uint64_t seed,
+             std::int32_t span) {
+  common::OutputFile out;
+  if (!out.open(path)) {
+    common::fail_system(1, "Unable to create \"" + path + "\"");
+  }
+  Random random{seed * 0x9E3779B97F4A7C15ULL + 1};
+  out.write_number(n);
+  out.put(' ');
+  out.write_number(m);
+  out.put('\n');
+  for (std::int32_t i = 0; i < m; ++i) {
+    std::int32_t u = random.below(n);
+    std::int32_t v = random.below(n);
+    if (span > 0) {
+      u = static_cast<std::int32_t>(std::int64_t{i} * n / m);
+      v = static_cast<std::int32_t>((std::int64_t{u} + random.below(2 * span + 1) - span + n) % n);
+    }
+    out.write_number(u);
+    out.put(' ');
+    out.write_number(v);
+    out.put('\n');
+  }
+  out.close();
+  return 0;
+}
+
+// Best of three runs of f, in seconds.
+template <class F>
+double best_of_three(F&& f) {
+  double best = 1e300;
+  for (int run = 0; run < 3; ++run) {
+    const Clock::time_point start = Clock::now();
+    f();
+    best = std::min(best, seconds_since(start));
+  }
+  return best;
+}
+
+std::uint64_t sum_squared_degrees(const graph::Graph& G) {
+  std::uint64_t sum = 0;
+  for (graph::graph_enum_t i = 0; i < G.num_vertices; ++i) {
+    const auto degree = static_cast<std::uint64_t>(G.vertex[i].degree);
+    sum += degree * degree;
+  }
+  return sum;
+}
+
+void time_file(const std::string& path, bool with_matrix) {
+  const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+  const double lists = best_of_three([&] { const auto G = graph::read_graph(path, -1, -1); });
+  std::printf("%s: %.1f MB, lists only %.3f s = %.0f MB/s\n", path.c_str(), megabytes, lists,
+              megabytes / lists);
+  // The hash tables' report line goes to standard output; keep it out of the figures' lines.
+  std::fflush(stdout);
+  const double hashed =
+      best_of_three([&] { const auto G = graph::read_graph(path, -1, 1LL << 62); });
+  std::printf("%s: with hash tables %.3f s\n", path.c_str(), hashed);
+  if (!with_matrix) {
+    return;
+  }
+  double pass = 1e300;
+  std::uint64_t squares = 0;
+  graph::graph_enum_t num_n2s = 0;
+  for (int run = 0; run < 3; ++run) {
+    const graph::GraphPtr G = graph::read_graph(path, -1, -1);
+    const Clock::time_point start = Clock::now();
+    graph::adj_matrix_init(*G);
+    pass = std::min(pass, seconds_since(start));
+    squares = sum_squared_degrees(*G);
+    num_n2s = G->num_n2s;
+  }
+  std::printf(
+      "%s: matrices and second-order lists %.3f s, sum of squared degrees %llu "
+      "(%.2f ns each), num_n2s %d\n",
+      path.c_str(), pass, static_cast<unsigned long long>(squares),
+      pass * 1e9 / static_cast<double>(squares > 0 ? squares : 1), num_n2s);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if ((args.size() == 5 || args.size() == 6) && args[0] == "generate") {
+      return generate(std::string(args[1]), std::atoi(argv[3]), std::atoi(argv[4]),
+                      std::strtoull(argv[5], nullptr, 10),
+                      args.size() == 6 ? std::atoi(argv[6]) : 0);
+    }
+    if (args.size() >= 2 && args[0] == "time") {
+      const bool with_matrix = args[1] != "--no-matrix";
+      for (std::size_t i = with_matrix ? 1 : 2; i < args.size(); ++i) {
+        time_file(std::string(args[i]), with_matrix);
+      }
+      return 0;
+    }
+    std::fprintf(stderr,
+                 "usage: read_graph generate PATH NVERTICES NEDGES SEED [SPAN]\n"
+                 "       read_graph time [--no-matrix] FILE...\n");
+    return 1;
+  } catch (const common::Failure& failure) {
+    return common::report(failure);
+  }
+}
