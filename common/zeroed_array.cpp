@@ -8,12 +8,15 @@
 
 namespace common {
 
+// MAP_NORESERVE: the pages are reserved as they are touched, not all at once, so that a large
+// sparse structure (an index after growth, a bit matrix) is not refused by the overcommit
+// heuristic for pages it will never use.
 bool ZeroedBytes::allocate(std::size_t size) {
   release();
   if (size == 0) {
     return true;
   }
-  void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (data == MAP_FAILED) {
     errno = ENOMEM;
     return false;
