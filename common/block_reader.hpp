@@ -70,9 +70,9 @@ class BlockReader {
 }
 
 enum class ScanStatus {
-  ok,            // a number was read into the result
-  end,           // only white space was left before the end of the file
-  invalid,       // the next token is not a decimal integer of the type (e.g. "12x", "-3" as unsigned)
+  ok,       // a number was read into the result
+  end,      // only white space was left before the end of the file
+  invalid,  // the next token is not a decimal integer of the type (e.g. "12x", "-3" as unsigned)
   out_of_range,  // the next token is a decimal integer too large for the type
 };
 

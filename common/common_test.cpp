@@ -1,10 +1,10 @@
 // Tests of the shared failure type, block reader and checked output file.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "block_reader.hpp"
 #include "failure.hpp"
@@ -47,16 +47,11 @@ TEST(ScanNumber, TokensAndStatuses) {
     int value;
   };
   const Case cases[] = {
-      {"  42 ", common::ScanStatus::ok, 42},
-      {"\t\n-7\n", common::ScanStatus::ok, -7},
-      {"+5", common::ScanStatus::ok, 5},
-      {"   \n", common::ScanStatus::end, 0},
-      {"", common::ScanStatus::end, 0},
-      {"12x", common::ScanStatus::invalid, 0},
-      {"x", common::ScanStatus::invalid, 0},
-      {"-", common::ScanStatus::invalid, 0},
-      {"+-1", common::ScanStatus::invalid, 0},
-      {"2147483648", common::ScanStatus::out_of_range, 0},
+      {"  42 ", common::ScanStatus::ok, 42},   {"\t\n-7\n", common::ScanStatus::ok, -7},
+      {"+5", common::ScanStatus::ok, 5},       {"   \n", common::ScanStatus::end, 0},
+      {"", common::ScanStatus::end, 0},        {"12x", common::ScanStatus::invalid, 0},
+      {"x", common::ScanStatus::invalid, 0},   {"-", common::ScanStatus::invalid, 0},
+      {"+-1", common::ScanStatus::invalid, 0}, {"2147483648", common::ScanStatus::out_of_range, 0},
   };
   for (const Case& c : cases) {
     common::BlockReader in;

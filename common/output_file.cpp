@@ -1,11 +1,11 @@
 // Checked buffered writing with the POSIX calls, which report every short write and error.
 #include "output_file.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "failure.hpp"
 

@@ -50,7 +50,8 @@ class OutputFile {
     if (buffer_.size() - used_ < 24) {
       flush();
     }
-    const auto result = std::to_chars(buffer_.data() + used_, buffer_.data() + buffer_.size(), value);
+    const auto result =
+        std::to_chars(buffer_.data() + used_, buffer_.data() + buffer_.size(), value);
     used_ = static_cast<std::size_t>(result.ptr - buffer_.data());
   }
 

@@ -1,10 +1,10 @@
 // Anonymous mappings for zero-filled arrays.
 #include "zeroed_array.hpp"
 
+#include <cerrno>
+
 #include <sys/mman.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 namespace common {
 
@@ -16,7 +16,8 @@ bool ZeroedBytes::allocate(std::size_t size) {
   if (size == 0) {
     return true;
   }
-  void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (data == MAP_FAILED) {
     errno = ENOMEM;
     return false;

@@ -42,7 +42,7 @@ class ZeroedBytes {
 
 // An array of count zero-initialised values of a trivial type T, on ZeroedBytes.
 template <class T>
-  requires std::is_trivial_v<T>
+requires std::is_trivial_v<T>
 class ZeroedArray {
  public:
   ZeroedArray() = default;
@@ -90,10 +90,8 @@ class ZeroedArray {
 void set_errno_out_of_memory() noexcept;
 
 template <class T>
-  requires std::is_trivial_v<T>
-void ZeroedArray<T>::errno_overflow() noexcept {
-  set_errno_out_of_memory();
-}
+requires std::is_trivial_v<T>
+void ZeroedArray<T>::errno_overflow() noexcept { set_errno_out_of_memory(); }
 
 // The machine's physical memory in bytes (0 when it cannot be told), for refusing at once a
 // structure that cannot fit instead of allocating until the system ends the process.
