@@ -18,13 +18,9 @@ int main(int argc, char** argv) {
   try {
     korvex::Run run;
     korvex::set_up(run, args);
-    // The query loop is not part of this build yet: end without pretending to have searched.
-    run.out.close();
-    std::fputs(
-        "korvex: the set-up is complete, but this build has no search; nothing was "
-        "searched\n",
-        stderr);
-    return 1;
+    korvex::run_queries(run);
+    korvex::finish_run(run);
+    return 0;
   } catch (const common::Failure& f) {
     return common::report(f);
   }

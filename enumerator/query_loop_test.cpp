@@ -1,0 +1,144 @@
+// Tests of the query loop and the end of a run: which seeds are searched, the summaries after
+// the output file, the release of the run's memory, and the progress line on a terminal only.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "search_test_support.hpp"
+
+namespace korvex {
+namespace {
+
+class QueryLoop : public ::testing::Test {
+ protected:
+  void set_up(const std::string& graph, const std::vector<graph_enum_t>& queries,
+              const std::string& min_size = "") {
+    test_support::set_up_run(run, dir, graph, queries, "0.5", "0.5", min_size);
+  }
+  // Runs the loop without a progress line and ends the run; returns standard output.
+  std::string run_to_end() {
+    run_queries(run, nullptr);
+    return test_support::capture_stdout([this] { finish_run(run); });
+  }
+  [[nodiscard]] std::string output() const { return test_support::read_file(dir.file("out.txt")); }
+
+  test_support::TempDir dir;
+  korvex::Run run;
+};
+
+// 0 --- 1
+//  \   /
+//    2 --- 3
+const char* const worked_graph = "4 4\n0 1\n0 2\n1 2\n2 3\n";
+
+TEST_F(QueryLoop, NoQueryVerticesRunsNoSearchAndPrintsZeroes) {
+  set_up(worked_graph, {});
+  const std::string summary = run_to_end();
+  EXPECT_EQ(summary.rfind("0 mu, gamma-quasi-cliques discovered!\n\nFunction summary\n", 0), 0U);
+  EXPECT_NE(summary.find("Enumerate():        0 calls\n"), std::string::npos);
+  EXPECT_NE(summary.find("Preparing S                   0\n"), std::string::npos);
+  EXPECT_EQ(output(), "");
+}
+
+TEST_F(QueryLoop, SeedsTooSmallOrCoveredAreNotSearched) {
+  // Triangle of query vertices: seed 0 writes 0 1 2; seeds 1 and 2 see subsets of it.
+  set_up("3 3\n0 1\n1 2\n0 2\n", {0, 1, 2});
+  run_to_end();
+  EXPECT_EQ(output(), "0 1 2\n");
+  EXPECT_EQ(run.counters.enumcount, 3);  // all of seed 0: one call per member of 0 1 2
+  // Minimum size 5 above the worked example's four vertices: nothing is searched.
+  test_support::TempDir other_dir;
+  korvex::Run small;
+  test_support::set_up_run(small, other_dir, worked_graph, std::vector<graph_enum_t>{0}, "0.5",
+                           "0.5", "5");
+  run_queries(small, nullptr);
+  EXPECT_EQ(small.counters.enumcount, 0);
+  EXPECT_EQ(small.num_qcs, 0);
+}
+
+TEST_F(QueryLoop, FinishWritesTheSummariesAfterTheOutputAndReleasesEverything) {
+  set_up(worked_graph, {0});
+  const std::string summary = run_to_end();
+  EXPECT_EQ(output(), "0 1\n0 2\n");
+  EXPECT_EQ(summary.rfind("2 mu, gamma-quasi-cliques discovered!\n", 0), 0U);
+  EXPECT_NE(summary.find("Enumerate():        3 calls\nAdd():              2 calls\n"
+                         "Remove():           3 calls\n"),
+            std::string::npos);
+  EXPECT_NE(summary.find("crit e         2\n"), std::string::npos);
+  EXPECT_NE(summary.find("low deg        0\n"), std::string::npos);
+  EXPECT_EQ(run.clock.currclock, nullptr);  // stopped
+  EXPECT_EQ(run.G, nullptr);
+  EXPECT_EQ(run.qc.v.capacity() + run.qc.gv.capacity() + run.qc.mv.capacity() +
+                run.qc.dv.capacity() + run.query.capacity() + run.index.delta.capacity(),
+            0U);
+  EXPECT_EQ(run.index.qc_index.size(), 0U);
+}
+
+TEST_F(QueryLoop, ProgressLineIsDrawnAndClearedOnTheGivenStreamOnly) {
+  set_up(worked_graph, {0, 3});
+  std::FILE* progress = std::tmpfile();
+  ASSERT_NE(progress, nullptr);
+  run_queries(run, progress);
+  std::rewind(progress);
+  std::string drawn;
+  for (int ch = std::fgetc(progress); ch != EOF; ch = std::fgetc(progress)) {
+    drawn.push_back(static_cast<char>(ch));
+  }
+  std::fclose(progress);
+  EXPECT_EQ(drawn.rfind("\rkorvex: 0 of 2 query vertices, 0 quasi-cliques, 0.0 s\033[K", 0), 0U);
+  ASSERT_GE(drawn.size(), 4U);
+  EXPECT_EQ(drawn.substr(drawn.size() - 4), "\r\033[K");
+  test_support::capture_stdout([this] { finish_run(run); });
+  EXPECT_EQ(output(), "0 3 2\n0 1\n");  // with 3 a query vertex, 0 2 3 is the larger one
+}
+
+// Runs the loop with standard error on the given descriptor and returns what reached it.
+std::string standard_error_of_loop(korvex::Run& run, int descriptor, int reader) {
+  std::fflush(stderr);
+  const int saved = ::dup(STDERR_FILENO);
+  ::dup2(descriptor, STDERR_FILENO);
+  run_queries(run);
+  std::fflush(stderr);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  std::string text;
+  char buffer[256];
+  for (ssize_t got = ::read(reader, buffer, sizeof buffer); got > 0;
+       got = ::read(reader, buffer, sizeof buffer)) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+TEST_F(QueryLoop, ProgressLineAppearsWhenStandardErrorIsATerminalAndNotOtherwise) {
+  set_up(worked_graph, {0});
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe2(pipe_ends, O_NONBLOCK), 0);
+  EXPECT_EQ(standard_error_of_loop(run, pipe_ends[1], pipe_ends[0]), "");
+  ::close(pipe_ends[0]);
+  ::close(pipe_ends[1]);
+
+  test_support::TempDir tty_dir;
+  korvex::Run tty_run;
+  test_support::set_up_run(tty_run, tty_dir, worked_graph, std::vector<graph_enum_t>{0}, "0.5",
+                           "0.5");
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    GTEST_SKIP() << "no pseudo-terminal on this machine";
+  }
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  const std::string drawn = standard_error_of_loop(tty_run, terminal, master);
+  ::close(terminal);
+  ::close(master);
+  EXPECT_NE(drawn.find("korvex: 0 of 1 query vertices"), std::string::npos) << drawn;
+  EXPECT_EQ(drawn.substr(drawn.size() - 4), "\r\033[K");
+}
+
+}  // namespace
+}  // namespace korvex

@@ -1,0 +1,320 @@
+// The whole search against a brute-force enumerator: on a few hundred random graphs of up to 14
+// vertices (planted dense groups, random query order with repeats, some repeated edges and
+// self-loops), korvex must write exactly the maximal (mu, gamma)-quasi-cliques with at least the
+// minimum size, each once, each line starting with its seed. The oracle checks every subset in
+// exact integer arithmetic, with gamma and mu as fractions.
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "search_test_support.hpp"
+
+namespace korvex {
+namespace {
+
+using vertex_mask = std::uint32_t;  // a vertex set of a graph of at most 14 vertices
+
+struct Fraction {
+  int p;
+  int q;
+  [[nodiscard]] std::string text() const {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.17g", static_cast<double>(p) / q);
+    return buffer;
+  }
+};
+
+// One random instance: the graph file's edge lines (repeats and self-loops kept), the query
+// vertex file's entries in order, the parameters and the minimum size.
+struct Instance {
+  int n = 0;
+  std::vector<std::pair<int, int>> edges;
+  std::vector<graph_enum_t> queries;
+  Fraction gamma{1, 2};
+  Fraction mu{1, 2};
+  int min_size = 1;
+
+  [[nodiscard]] std::string graph_file() const {
+    std::ostringstream text;
+    text << n << ' ' << edges.size() << '\n';
+    for (const auto& [u, v] : edges) {
+      text << u << ' ' << v << '\n';
+    }
+    return text.str();
+  }
+  [[nodiscard]] std::string describe() const {
+    std::ostringstream text;
+    text << "gamma " << gamma.p << '/' << gamma.q << ", mu " << mu.p << '/' << mu.q << ", min size "
+         << min_size << ", queries";
+    for (const graph_enum_t q : queries) {
+      text << ' ' << q;
+    }
+    text << "\n" << graph_file();
+    return text.str();
+  }
+};
+
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : engine_(seed) {}
+  int below(int bound) { return static_cast<int>(engine_() % static_cast<std::uint64_t>(bound)); }
+  bool chance(int percent) { return below(100) < percent; }
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+// A graph with one to three planted dense groups over a sparse background.
+Instance random_instance(std::uint64_t seed) {
+  Random random(seed);
+  Instance instance;
+  const int n = 3 + random.below(12);
+  instance.n = n;
+  std::vector<vertex_mask> groups(1 + random.below(3));
+  for (vertex_mask& group : groups) {
+    const int size = 3 + random.below(n - 2 < 5 ? n - 2 : 5);
+    while (std::popcount(group) < size) {
+      group |= vertex_mask{1} << random.below(n);
+    }
+  }
+  const int inside = 70 + 15 * random.below(3);
+  const int outside = 5 + 10 * random.below(3);
+  for (int u = 0; u < n; ++u) {
+    for (int v = u + 1; v < n; ++v) {
+      const vertex_mask pair = (vertex_mask{1} << u) | (vertex_mask{1} << v);
+      bool together = false;
+      for (const vertex_mask group : groups) {
+        together = together || (group & pair) == pair;
+      }
+      if (random.chance(together ? inside : outside)) {
+        instance.edges.emplace_back(random.chance(50) ? std::pair{u, v} : std::pair{v, u});
+      }
+    }
+  }
+  if (random.chance(30) && !instance.edges.empty()) {
+    for (int extra = 1 + random.below(4); extra > 0; --extra) {
+      const auto repeated = instance.edges[random.below(static_cast<int>(instance.edges.size()))];
+      instance.edges.emplace_back(repeated.second, repeated.first);
+      const int looped = random.below(n);
+      instance.edges.emplace_back(looped, looped);
+    }
+  }
+  for (std::size_t i = instance.edges.size(); i > 1; --i) {
+    std::swap(instance.edges[i - 1], instance.edges[random.below(static_cast<int>(i))]);
+  }
+  for (int count = 1 + random.below(n + 2); count > 0; --count) {
+    instance.queries.push_back(random.below(n));  // with repeats, in random order
+  }
+  const int gamma_q = 2 + random.below(9);
+  instance.gamma = {(gamma_q + 1) / 2 + random.below(gamma_q - (gamma_q + 1) / 2 + 1), gamma_q};
+  const int mu_q = 1 + random.below(10);
+  instance.mu = {1 + random.below(mu_q), mu_q};
+  instance.min_size = 1 + random.below(4);
+  return instance;
+}
+
+// Every maximal (mu, gamma)-quasi-clique with at least min_size vertices, by brute force.
+std::set<vertex_mask> maximal_quasi_cliques(const Instance& instance) {
+  const int n = instance.n;
+  std::vector<vertex_mask> adjacent(n, 0);
+  for (const auto& [u, v] : instance.edges) {
+    if (u != v) {
+      adjacent[u] |= vertex_mask{1} << v;
+      adjacent[v] |= vertex_mask{1} << u;
+    }
+  }
+  vertex_mask query = 0;
+  for (const graph_enum_t q : instance.queries) {
+    query |= vertex_mask{1} << q;
+  }
+  const vertex_mask all = (vertex_mask{1} << n) - 1;
+  std::vector<char> is_qc(all + 1, 0);
+  for (vertex_mask s = 1; s <= all; ++s) {
+    const int size = std::popcount(s);
+    // At least mu |S| query members and, for each member, gamma (|S| - 1) neighbours in S.
+    bool ok = std::popcount(s & query) * instance.mu.q >= instance.mu.p * size;
+    for (int u = 0; ok && u < n; ++u) {
+      if ((s >> u & 1U) != 0) {
+        ok = std::popcount(adjacent[u] & s) * instance.gamma.q >= instance.gamma.p * (size - 1);
+      }
+    }
+    is_qc[s] = ok ? 1 : 0;
+  }
+  // above[s]: some quasi-clique contains s (superset sums over the subset lattice).
+  std::vector<char> above(is_qc);
+  for (int b = 0; b < n; ++b) {
+    for (vertex_mask s = 0; s <= all; ++s) {
+      if ((s >> b & 1U) == 0) {
+        above[s] = static_cast<char>(above[s] | above[s | vertex_mask{1} << b]);
+      }
+    }
+  }
+  std::set<vertex_mask> result;
+  for (vertex_mask s = 1; s <= all; ++s) {
+    bool maximal = is_qc[s] != 0 && std::popcount(s) >= instance.min_size;
+    for (int x = 0; maximal && x < n; ++x) {
+      maximal = (s >> x & 1U) != 0 || above[s | vertex_mask{1} << x] == 0;
+    }
+    if (maximal) {
+      result.insert(s);
+    }
+  }
+  return result;
+}
+
+// Runs korvex end to end on the instance and checks its output file line by line.
+void check_instance(std::uint64_t seed) {
+  const Instance instance = random_instance(seed);
+  SCOPED_TRACE("instance " + std::to_string(seed) + ": " + instance.describe());
+  test_support::TempDir dir;
+  korvex::Run run;
+  test_support::set_up_run(run, dir, instance.graph_file(), instance.queries, instance.gamma.text(),
+                           instance.mu.text(), std::to_string(instance.min_size));
+  run_queries(run, nullptr);
+  const std::string summary = test_support::capture_stdout([&run] { finish_run(run); });
+  std::set<vertex_mask> written;
+  std::istringstream lines(test_support::read_file(dir.file("out.txt")));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream numbers(line);
+    std::vector<int> members;
+    for (int u = 0; numbers >> u;) {
+      members.push_back(u);
+    }
+    ASSERT_FALSE(members.empty()) << "empty line";
+    vertex_mask s = 0;
+    for (const int u : members) {
+      ASSERT_EQ(s >> u & 1U, 0U) << "vertex " << u << " twice in the line " << line;
+      s |= vertex_mask{1} << u;
+    }
+    EXPECT_TRUE(written.insert(s).second) << "written twice: " << line;
+    // The seed of a quasi-clique is its first query vertex in query file order.
+    graph_enum_t seed_vertex = -1;
+    for (const graph_enum_t q : instance.queries) {
+      if (seed_vertex < 0 && (s >> q & 1U) != 0) {
+        seed_vertex = q;
+      }
+    }
+    EXPECT_EQ(members.front(), seed_vertex) << "line " << line;
+  }
+  EXPECT_EQ(written, maximal_quasi_cliques(instance));
+  EXPECT_EQ(
+      summary.rfind(std::to_string(written.size()) + " mu, gamma-quasi-cliques discovered!", 0),
+      0U);
+}
+
+// The bounds of every member and candidate from their definitions, over the instance's own
+// adjacency: each other vertex contributes by adjacency, query bit and region, a candidate the
+// larger of 0 and what it would contribute as a member.
+void check_seeded_bounds(const korvex::Run& run, const std::vector<vertex_mask>& adjacent) {
+  const Quasiclique& qc = run.qc;
+  const double gamma = run.gamma;
+  const double mu = run.mu;
+  const double x = 1 - mu - gamma;
+  const auto query = [&run](graph_enum_t u) { return (run.G->vertex[u].active & query_bit) != 0; };
+  double e = 0;
+  for (int p = 0; p < qc.n; ++p) {
+    const graph_enum_t u = qc.v[p];
+    const double qu = query(u) ? 1 : 0;
+    e += p < qc.c ? qu - mu : qu * (1 - mu);
+    double dv = 0;
+    double gv = gamma * (qu - mu);
+    double mv = (1 - gamma) * (qu - mu);
+    for (int o = 0; o < qc.n; ++o) {
+      const graph_enum_t w = qc.v[o];
+      if (o == p) {
+        continue;
+      }
+      const bool adj = (adjacent[u] >> w & 1U) != 0;
+      const bool qw = query(w);
+      double cd = adj ? 1 - gamma : -gamma;
+      double cg = adj ? (qw ? 1 - mu : x) : (qw ? 0 : -gamma);
+      double cm = adj ? (qw ? 1 - gamma : 0) : (qw ? x : -mu);
+      if (o >= qc.c) {
+        cd = std::max(cd, 0.0);
+        cg = std::max(cg, 0.0);
+        cm = std::max(cm, 0.0);
+      }
+      dv += cd;
+      gv += cg;
+      mv += cm;
+    }
+    EXPECT_NEAR(qc.dv[p], dv, 1e-9) << "dv of vertex " << u;
+    EXPECT_NEAR(qc.gv[p], gv, 1e-9) << "gv of vertex " << u;
+    EXPECT_NEAR(qc.mv[p], mv, 1e-9) << "mv of vertex " << u;
+  }
+  EXPECT_NEAR(qc.e, e, 1e-9);
+}
+
+// Seeds from every query vertex in turn, checks the seeded bounds against their definitions,
+// searches, and checks that the search gave back exactly the seeded state, with no mark left.
+void check_restored(std::uint64_t seed) {
+  const Instance instance = random_instance(seed);
+  SCOPED_TRACE("instance " + std::to_string(seed) + ": " + instance.describe());
+  test_support::TempDir dir;
+  korvex::Run run;
+  test_support::set_up_run(run, dir, instance.graph_file(), instance.queries, instance.gamma.text(),
+                           instance.mu.text(), std::to_string(instance.min_size));
+  std::vector<vertex_mask> adjacent(instance.n, 0);
+  for (const auto& [u, v] : instance.edges) {
+    adjacent[u] |= vertex_mask{1} << v;
+    adjacent[v] |= vertex_mask{1} << u;
+  }
+  for (const graph_enum_t q : instance.queries) {
+    prepare_qc(run, q);
+    check_seeded_bounds(run, adjacent);
+    const Quasiclique seeded = run.qc;
+    // Seeding's marks stay on the candidates of a seed that is not searched; the next seeding
+    // clears them on every vertex it places.
+    if (check_maximality(run) == 0) {
+      continue;
+    }
+    enumerate(run);
+    const Quasiclique& qc = run.qc;
+    ASSERT_EQ(qc.c, 1);
+    ASSERT_EQ(qc.n, seeded.n);
+    EXPECT_EQ(qc.v[0], q);
+    EXPECT_NEAR(qc.e, seeded.e, 1e-9);
+    for (int p = 0; p < qc.n; ++p) {
+      const int before = test_support::position_of(run, qc.v[p]);
+      const auto old = std::find(seeded.v.begin(), seeded.v.begin() + seeded.n, qc.v[p]);
+      ASSERT_NE(old, seeded.v.begin() + seeded.n) << "vertex " << qc.v[p] << " is new";
+      const auto o = static_cast<std::size_t>(old - seeded.v.begin());
+      EXPECT_NEAR(qc.dv[p], seeded.dv[o], 1e-9) << "vertex " << qc.v[p] << " at " << before;
+      EXPECT_NEAR(qc.gv[p], seeded.gv[o], 1e-9) << "vertex " << qc.v[p];
+      EXPECT_NEAR(qc.mv[p], seeded.mv[o], 1e-9) << "vertex " << qc.v[p];
+    }
+    for (int p = 0; p < qc.size; ++p) {
+      EXPECT_EQ(run.G->vertex[qc.v[p]].active & removal_mark, 0)
+          << "vertex " << qc.v[p] << " still marked";
+    }
+  }
+}
+
+TEST(SearchOracle, SeedingMatchesTheBoundDefinitionsAndEverySearchRestoresIt) {
+  for (std::uint64_t seed = 1; seed <= 150; ++seed) {
+    check_restored(seed);
+    if (::testing::Test::HasFailure()) {
+      break;
+    }
+  }
+}
+
+TEST(SearchOracle, WritesExactlyTheMaximalQuasiCliquesOnRandomGraphs) {
+  for (std::uint64_t seed = 1; seed <= 400; ++seed) {
+    check_instance(seed);
+    if (::testing::Test::HasFailure()) {
+      break;  // one instance is enough to debug
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvex
