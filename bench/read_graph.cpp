@@ -7,6 +7,7 @@
 //       and join vertices at most SPAN apart (the locality of graphs numbered in order of first
 //       appearance)
 //   read_graph time [--no-matrix] FILE...            times reading each file
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "failure.hpp"
 #include "graph.hpp"
@@ -90,17 +94,38 @@ std::uint64_t sum_squared_degrees(const graph::Graph& G) {
   return sum;
 }
 
+// A real graph is named by its folder (its file is always graph.txt), a generated one by its file.
+std::string label(const std::string& path) {
+  const std::filesystem::path file(path);
+  return file.filename() == "graph.txt" ? file.parent_path().filename().string()
+                                        : file.stem().string();
+}
+
+// One line per file: MB, records, best seconds with lists only and the MB/s that gives, best
+// seconds with hash tables, and (with_matrix) best seconds of adj_matrix_init with the sum of
+// squared degrees, the nanoseconds per path of length two and num_n2s.
 void time_file(const std::string& path, bool with_matrix) {
   const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
-  const double lists = best_of_three([&] { const auto G = graph::read_graph(path, -1, -1); });
-  std::printf("%s: %.1f MB, lists only %.3f s = %.0f MB/s\n", path.c_str(), megabytes, lists,
-              megabytes / lists);
-  // The hash tables' report line goes to standard output; keep it out of the figures' lines.
+  graph::graph_enum_t edges = 0;
+  const double lists = best_of_three([&] {
+    const graph::GraphPtr G = graph::read_graph(path, -1, -1);
+    edges = G->num_edges;
+  });
+  // The hash tables' report line goes to standard output: keep it off the figures' line.
   std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  const int discard = ::open("/dev/null", O_WRONLY);
+  ::dup2(discard, STDOUT_FILENO);
   const double hashed =
-      best_of_three([&] { const auto G = graph::read_graph(path, -1, 1LL << 62); });
-  std::printf("%s: with hash tables %.3f s\n", path.c_str(), hashed);
+      best_of_three([&] { const graph::GraphPtr G = graph::read_graph(path, -1, 1LL << 62); });
+  std::fflush(stdout);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(discard);
+  ::close(saved);
+  std::printf("%-24s %8.1f %10d %8.3f %6.0f %8.3f", label(path).c_str(), megabytes, edges, lists,
+              megabytes / lists, hashed);
   if (!with_matrix) {
+    std::printf("        -               -      -           -\n");
     return;
   }
   double pass = 1e300;
@@ -114,11 +139,8 @@ void time_file(const std::string& path, bool with_matrix) {
     squares = sum_squared_degrees(*G);
     num_n2s = G->num_n2s;
   }
-  std::printf(
-      "%s: matrices and second-order lists %.3f s, sum of squared degrees %llu "
-      "(%.2f ns each), num_n2s %d\n",
-      path.c_str(), pass, static_cast<unsigned long long>(squares),
-      pass * 1e9 / static_cast<double>(squares > 0 ? squares : 1), num_n2s);
+  std::printf(" %8.3f %15llu %6.2f %11d\n", pass, static_cast<unsigned long long>(squares),
+              pass * 1e9 / static_cast<double>(squares > 0 ? squares : 1), num_n2s);
 }
 
 }  // namespace

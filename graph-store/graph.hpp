@@ -94,28 +94,42 @@ constexpr std::int64_t max_graph_size = 2147483647;  // graph_size and edge_offs
 // lists, two-hop matrix, and then the block. Accepts null.
 void free_graph(Graph* G) noexcept;
 
-// Writes "n m" and then every stored edge {u, v} with u < v once, "%d\t%d\n", to standard output.
+// Writes "n m" and then every stored edge {u, v} with u < v once, "%d\t%d\n", to standard output
+// (so a self-loop not at all). A failed write raises common::Failure(1).
 void print_graph(const Graph& G);
 
-// Sets active to 0 for every vertex of degree below k - 1 and lowers num_active_vertices for each.
+// Sets active to 0 for every vertex of degree below k - 1 (the degrees as read; neighbours are
+// not updated) and lowers num_active_vertices for each vertex that was not already inactive,
+// so that repeated calls keep the count true.
 void delete_lower_degree_vertices(Graph& G, graph_enum_t k);
 
-// Loads a numbered graph file ("n m", then m records "u v", white space of any kind). Records
-// naming a vertex outside 0 .. n-1 are reported ("Edge %d has bad vertex %d\n" on standard
-// error) and skipped. Then builds the bit matrices and second-order lists when
+// Loads a numbered graph file ("n m", then m records "u v", white space of any kind; nothing
+// after the m-th record is read). Each list holds the vertex's neighbours in file order; a
+// self-loop enters its vertex twice, a repeated edge each time. Records naming a vertex outside
+// 0 .. n-1 (also numbers beyond 32 bits) are reported ("Edge %d has bad vertex %d\n" on
+// standard error, the first bad number of the record) and skipped; num_edges keeps the
+// header's count. Then builds the bit matrices and second-order lists when
 // num_vertices <= matrix_cutoff, else the hash tables when num_edges <= hash_cutoff, else
-// nothing more. Every other failure raises common::Failure with its message, status 1.
+// nothing more. A file that cannot be opened, a header that is missing, not a number, negative
+// or too large for the block, and a file that ends or holds something else than a number
+// before its m records are read raise common::Failure(1) with a message naming the file; so do
+// the allocation failures here and in the builders.
 [[nodiscard]] GraphPtr read_graph(const std::string& filename, std::int64_t matrix_cutoff,
                                   std::int64_t hash_cutoff);
 
-// Builds both bit matrices, the second-order lists, n2_size, num_n2s and max_n2_size.
+// Builds both bit matrices, the second-order lists, n2_size, num_n2s and max_n2_size; requires
+// the lists as read_graph leaves them and no matrix yet. Matrices that together would not fit
+// in the machine's physical memory are refused at once, before anything is allocated, with the
+// adjacency matrix's out-of-memory message; every failure raises common::Failure(1).
 void adj_matrix_init(Graph& G);
 // Sets the adjacency bit of {u, v}.
 void adj_matrix_add(Graph& G, graph_enum_t u, graph_enum_t v);
 
-// Builds the hash tables of all vertices of degree >= min_hash_degree and prints the report line.
+// Builds the hash tables of all vertices of degree >= min_hash_degree (at least
+// hash_size_factor slots per entry, a power of two) in one array and prints the report line on
+// standard output. A failed allocation raises common::Failure(1).
 void hash_table_init(Graph& G);
-// Enters v into the vertex's table by linear probing.
+// Enters v into the vertex's table by linear probing; requires a table with an empty slot.
 void hash_table_add(Vertex& vertex, graph_enum_t v);
 
 // The bit of {u, v} in a triangular matrix: row max(u, v), column min(u, v).

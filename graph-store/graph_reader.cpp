@@ -42,11 +42,30 @@ std::string shown_token(common::BlockReader& in) {
   return shown;
 }
 
+// True when token is a decimal integer: an optional sign and digits only.
+[[nodiscard]] bool is_decimal(std::string_view token) {
+  if (!token.empty() && (token.front() == '+' || token.front() == '-')) {
+    token.remove_prefix(1);
+  }
+  return !token.empty() &&
+         std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The status of a scan, with a token that starts like a number too large for 32 bits but goes
+// on with something else ("99999999999x") counted as no number rather than out of range.
+common::ScanStatus checked(common::BlockReader& in, common::ScanStatus status) {
+  if (status == common::ScanStatus::out_of_range &&
+      !is_decimal(in.window().substr(0, common::token_length(in)))) {
+    return common::ScanStatus::invalid;
+  }
+  return status;
+}
+
 // Reads one header value; what names it in messages ("vertex count", "edge count").
 graph_enum_t read_header_value(common::BlockReader& in, const char* what) {
   graph_enum_t value = 0;
   const char* path = in.path().c_str();
-  switch (common::scan_number(in, value)) {
+  switch (checked(in, common::scan_number(in, value))) {
     case common::ScanStatus::ok:
       break;
     case common::ScanStatus::end:
@@ -128,7 +147,7 @@ common::ScanStatus scan_record_number(common::BlockReader& in, graph_enum_t& val
 EndVertex read_end_vertex(common::BlockReader& in, graph_enum_t edge, graph_enum_t nedges) {
   EndVertex end;
   const char* path = in.path().c_str();
-  switch (scan_record_number(in, end.value)) {
+  switch (checked(in, scan_record_number(in, end.value))) {
     case common::ScanStatus::ok:
       break;
     case common::ScanStatus::end:

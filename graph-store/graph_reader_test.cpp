@@ -142,6 +142,8 @@ TEST(ReadGraph, RefusesFilesItCannotRead) {
       {"3 2\n0 1\n2 x\n", name + " has edge 2 holding \"x\", which is not a number\n"},
       {"3 1\n0 1x\n", name + " has edge 1 holding \"1x\", which is not a number\n"},
       {"3 1\n0\t--1\n", name + " has edge 1 holding \"--1\", which is not a number\n"},
+      {"3 1\n0 99999999999x\n",
+       name + " has edge 1 holding \"99999999999x\", which is not a number\n"},
   };
   for (const auto& c : cases) {
     graph_test::write_file("refused.txt", c.file);

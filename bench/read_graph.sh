@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Reading speed and peak memory of the graph store's read_graph: on generated numbered graph
+# files of 12 million edges (uniform random vertices, the worst case for the degree counts and
+# the list filling; edges in vertex order with nearby ends, as in files numbered by first
+# appearance; and few vertices, where the parsing alone sets the pace), on generated graphs for
+# the two-hop pass, and on the real graphs of ../shared/data. Generated data and the build stay
+# under bench/work/, which git ignores.
+#   bench/read_graph.sh [edges]
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+data=${KORVEX_DATA:-$root/../shared/data}
+work=$root/bench/work/read_graph
+build=$work/build
+edges=${1:-12000000}
+mkdir -p "$work"
+
+cmake -S "$root" -B "$build" -DKORVEX_COMPONENTS="common;graph-store" -DKORVEX_TESTS=OFF \
+  -DKORVEX_BENCH_READ_GRAPH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target read_graph_bench -j 2 >/dev/null
+bench=$build/graph-store/read_graph_bench
+
+# generate NAME NVERTICES NEDGES SEED [SPAN]: the file $work/NAME.txt, made once.
+generate() {
+  local file=$work/$1.txt
+  [[ -f $file ]] || "$bench" generate "$file" "$2" "$3" "$4" ${5:+"$5"}
+  echo "$file"
+}
+
+uniform=$(generate "uniform-2M" 2000000 "$edges" 1)
+ordered=$(generate "ordered-2M" 2000000 "$edges" 2 1000)
+few=$(generate "few-1000" 1000 "$edges" 3)
+medium=$(generate "uniform-100k" 100000 1000000 4)
+medium_ordered=$(generate "ordered-200k" 200000 2000000 5 1000)
+
+echo "commit $(git -C "$root" rev-parse --short HEAD), $(nproc) cores reported," \
+  "$(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo)"
+echo "best of 3 runs; lists = read_graph with lists only, hash = with hash tables,"
+echo "two-hop = adj_matrix_init (both matrices and the second-order lists), sum d^2 its bound"
+printf "%-24s %8s %10s %8s %6s %8s %8s %15s %6s %11s %8s\n" graph MB edges lists MB/s hash \
+  two-hop "sum d^2" ns/d^2 num_n2s "peak MB"
+run() {
+  /usr/bin/time -f "%M" -o "$work/time" "$bench" time "$@" >"$work/line"
+  printf "%s %8.0f\n" "$(cat "$work/line")" "$(awk '{ print $1 / 1024 }' "$work/time")"
+}
+for file in "$uniform" "$ordered" "$few"; do
+  run --no-matrix "$file"
+done
+for file in "$medium" "$medium_ordered" "$data"/*/graph.txt; do
+  run "$file"
+done
