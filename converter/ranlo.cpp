@@ -2,7 +2,6 @@
 // numbering, the edge lines and the key file.
 #include "ranlo.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -15,10 +14,11 @@
 namespace ranlo {
 namespace {
 
-// Takes the next line from the reader, without its newline, refilling until the line lies
-// whole in the window. The last line of a file may lack its newline. Returns false when no
-// byte is left. The view stays valid until the reader is next refilled.
-bool next_line(common::BlockReader& in, std::string_view& line) {
+// Takes the next line from the reader, without its newline. With may_refill the reader is
+// refilled until the line lies whole in the window, and the last line of a file may lack its
+// newline; without it, only a line that lies whole in the window already is taken, so that the
+// views of earlier lines stay valid. Returns false when no line was taken.
+bool next_line(common::BlockReader& in, std::string_view& line, bool may_refill) {
   std::size_t searched = 0;
   for (;;) {
     const std::string_view window = in.window();
@@ -32,6 +32,9 @@ bool next_line(common::BlockReader& in, std::string_view& line) {
         return true;
       }
       searched = window.size();
+    }
+    if (!may_refill) {
+      return false;
     }
     if (!in.refill()) {
       // refill() may have moved the window to the front of the buffer: view it anew.
@@ -66,7 +69,7 @@ std::size_t split(std::string_view line, std::string_view (&tokens)[3]) noexcept
   }
 }
 
-// The reader's buffer holds the tokens of the current record; it grows only for a line that
+// The reader's buffer holds the tokens of the current records; it grows only for a line that
 // does not fit, and a failure to grow it is reported as the token storage failing.
 [[noreturn]] void fail_token_storage() {
   common::fail_system(1, "Error allocating temporary storage strings", ENOMEM);
@@ -81,7 +84,7 @@ std::size_t split(std::string_view line, std::string_view (&tokens)[3]) noexcept
                run.in.path().c_str());
 }
 
-// True when path names the file that the open input file was opened from.
+// True when path names the file that input names.
 bool is_input(const std::string& input, const std::string& path) {
   struct stat input_status {};
   struct stat path_status {};
@@ -100,9 +103,17 @@ void open_output(common::OutputFile& file, const std::string& input, const std::
   }
 }
 
-// Gives label a number when it is new, and keeps the key entry for it.
-void enter_label(Run& run, std::string_view label, std::int64_t line) {
-  const LabelSlot slot = find_label(run.table, label);
+// True when node holds label.
+bool holds(const LL& node, std::string_view label) noexcept {
+  if (label.size() <= inline_label) {
+    return node.length == label.size() && std::memcmp(node.str, label.data(), label.size()) == 0;
+  }
+  return node.length > inline_label && label_of(node) == label;
+}
+
+// Gives the label of probe a number when it is new.
+void enter_label(Run& run, const Probe& probe, std::int64_t line) {
+  const LabelSlot slot = find_in_chain(run.table, probe.chain, probe.label);
   if (slot.id >= 0) {
     return;
   }
@@ -110,14 +121,18 @@ void enter_label(Run& run, std::string_view label, std::int64_t line) {
     common::fail(1, "Error in input file \"%s\": line %lld brings more than %d distinct labels\n",
                  run.in.path().c_str(), static_cast<long long>(line), max_labels);
   }
-  const std::int32_t id = add_label(run.table, slot, label);
-  if (run.key.is_open()) {
-    try {
-      run.labels.push_back(run.table.nodes[static_cast<std::size_t>(id)].str);
-    } catch (const std::bad_alloc&) {
-      common::fail_system(1, "Error allocating key array", ENOMEM);
-    }
+  static_cast<void>(add_label(run.table, slot, probe.label));
+}
+
+// Looks up the labels of records together: probes[2i] and probes[2i + 1] are the first and
+// the second label of records[i].
+void prepare_lookups(const LabelTable& table, std::span<const Record> records,
+                     std::span<Probe> probes) noexcept {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    probes[2 * i].label = records[i].e1;
+    probes[2 * i + 1].label = records[i].e2;
   }
+  prefetch_chains(table, probes.first(2 * records.size()));
 }
 
 void write_edge(common::OutputFile& out, std::int32_t v1, std::int32_t v2,
@@ -164,6 +179,17 @@ std::string_view store_label(LabelStore& store, std::string_view label) {
   return {copy, label.size()};
 }
 
+std::string_view label_of(const LL& node) noexcept {
+  if (node.length <= inline_label) {
+    return {node.str, node.length};
+  }
+  const char* copy = nullptr;
+  std::size_t length = 0;
+  std::memcpy(&copy, node.str, sizeof copy);
+  std::memcpy(&length, node.str + sizeof copy, sizeof length);
+  return {copy, length};
+}
+
 LabelTable make_table(std::int32_t lines) {
   LabelTable table;
   table.hashbits = table_bits(lines);
@@ -177,12 +203,16 @@ LabelTable make_table(std::int32_t lines) {
   return table;
 }
 
-LabelSlot find_label(const LabelTable& table, std::string_view label) noexcept {
-  const std::uint32_t chain = lookup3::hashlittle(label.data(), label.size(), 0) & table.mask;
+std::uint32_t chain_of(const LabelTable& table, std::string_view label) noexcept {
+  return lookup3::hashlittle(label.data(), label.size(), 0) & table.mask;
+}
+
+LabelSlot find_in_chain(const LabelTable& table, std::uint32_t chain,
+                        std::string_view label) noexcept {
   std::uint32_t tail = 0;
   for (std::uint32_t link = table.ht[chain]; link != 0;) {
     const LL& node = table.nodes[link - 1];
-    if (node.str == label) {
+    if (holds(node, label)) {
       return {node.id, chain, link};
     }
     tail = link;
@@ -191,11 +221,26 @@ LabelSlot find_label(const LabelTable& table, std::string_view label) noexcept {
   return {-1, chain, tail};
 }
 
+LabelSlot find_label(const LabelTable& table, std::string_view label) noexcept {
+  return find_in_chain(table, chain_of(table, label), label);
+}
+
 std::int32_t add_label(LabelTable& table, const LabelSlot& slot, std::string_view label) {
   const std::int32_t id = table.maxid;
+  LL node{id, 0, 0, {}};
   try {
-    const std::string_view copy = store_label(table.store, label);
-    table.nodes.push_back(LL{id, 0, copy});
+    if (label.size() <= inline_label) {
+      node.length = static_cast<std::uint32_t>(label.size());
+      std::memcpy(node.str, label.data(), label.size());
+    } else {
+      const std::string_view copy = store_label(table.store, label);
+      const char* data = copy.data();
+      const std::size_t length = copy.size();
+      node.length = inline_label + 1;
+      std::memcpy(node.str, &data, sizeof data);
+      std::memcpy(node.str + sizeof data, &length, sizeof length);
+    }
+    table.nodes.push_back(node);
   } catch (const std::bad_alloc&) {
     common::fail_system(1, "Error allocating string in hash table", ENOMEM);
   }
@@ -209,36 +254,48 @@ std::int32_t add_label(LabelTable& table, const LabelSlot& slot, std::string_vie
   return id;
 }
 
-bool read_record(RecordReader& reader, Record& record) {
+void prefetch_chains(const LabelTable& table, std::span<Probe> probes) noexcept {
+  for (Probe& probe : probes) {
+    probe.chain = chain_of(table, probe.label);
+    __builtin_prefetch(&table.ht[probe.chain]);
+  }
+  for (const Probe& probe : probes) {
+    if (const std::uint32_t link = table.ht[probe.chain]; link != 0) {
+      __builtin_prefetch(&table.nodes[link - 1]);
+    }
+  }
+}
+
+std::size_t read_records(RecordReader& reader, std::span<Record> records) {
+  std::size_t count = 0;
   try {
     std::string_view line;
-    while (next_line(reader.in, line)) {
+    // Only the first line of a batch may refill the reader, which moves the window.
+    while (count < records.size() && next_line(reader.in, line, count == 0)) {
       ++reader.line;
       std::string_view tokens[3];
-      const std::size_t count = split(line, tokens);
-      if (count == 3) {
-        record = {tokens[0], tokens[1], tokens[2]};
-        return true;
-      }
-      if (count != 0) {
+      const std::size_t tokens_in_line = split(line, tokens);
+      if (tokens_in_line == 3) {
+        records[count++] = {tokens[0], tokens[1], tokens[2], reader.line};
+      } else if (tokens_in_line != 0) {
         common::fail(1,
                      "Error in input file \"%s\": line %lld holds %zu token%s, not the 3 of a "
                      "record (two labels and a weight)\n",
-                     reader.in.path().c_str(), static_cast<long long>(reader.line), count,
-                     count == 1 ? "" : "s");
+                     reader.in.path().c_str(), static_cast<long long>(reader.line), tokens_in_line,
+                     tokens_in_line == 1 ? "" : "s");
       }
     }
-    return false;
   } catch (const std::bad_alloc&) {
     fail_token_storage();
   }
+  return count;
 }
 
 std::int32_t count_records(common::BlockReader& in) {
   std::int64_t records = 0;
   bool in_record = false;  // the current line holds a token
   try {
-    while (!in.at_end()) {
+    while (records <= max_records && !in.at_end()) {
       const std::string_view window = in.window();
       std::size_t i = 0;
       while (i < window.size()) {
@@ -252,14 +309,10 @@ std::int32_t count_records(common::BlockReader& in) {
           ++records;
           in_record = false;
         } else {
-          const char c = window[i++];
-          in_record = !common::is_space(c);
+          in_record = !common::is_space(window[i++]);
         }
       }
       in.consume(window.size());
-      if (records > max_records) {
-        break;
-      }
     }
   } catch (const std::bad_alloc&) {
     fail_token_storage();
@@ -293,17 +346,21 @@ void open_files(Run& run, std::span<const std::string> args) {
 void first_pass(Run& run) {
   run.in.rewind();
   RecordReader reader{run.in};
-  Record record;
-  std::int32_t records = 0;
-  while (read_record(reader, record)) {
-    if (records == run.lines) {
+  Record records[batch_size];
+  Probe probes[2 * batch_size];
+  std::int32_t read = 0;
+  while (const std::size_t count = read_records(reader, records)) {
+    if (count > static_cast<std::size_t>(run.lines - read)) {
       fail_changed(run);
     }
-    enter_label(run, record.e1, reader.line);
-    enter_label(run, record.e2, reader.line);
-    ++records;
+    prepare_lookups(run.table, std::span(records, count), probes);
+    // Numbers go to the labels in record order, the first label of a record before the second.
+    for (std::size_t i = 0; i < 2 * count; ++i) {
+      enter_label(run, probes[i], records[i / 2].line);
+    }
+    read += static_cast<std::int32_t>(count);
   }
-  if (records != run.lines) {
+  if (read != run.lines) {
     fail_changed(run);
   }
 }
@@ -315,18 +372,26 @@ void second_pass(Run& run) {
   run.out.put('\n');
   run.in.rewind();
   RecordReader reader{run.in};
-  Record record;
-  std::int32_t records = 0;
-  while (read_record(reader, record)) {
-    const std::int32_t v1 = find_label(run.table, record.e1).id;
-    const std::int32_t v2 = find_label(run.table, record.e2).id;
-    if (records == run.lines || v1 < 0 || v2 < 0) {
+  Record records[batch_size];
+  Probe probes[2 * batch_size];
+  std::int32_t read = 0;
+  while (const std::size_t count = read_records(reader, records)) {
+    if (count > static_cast<std::size_t>(run.lines - read)) {
       fail_changed(run);
     }
-    write_edge(run.out, v1, v2, record.e3);
-    ++records;
+    prepare_lookups(run.table, std::span(records, count), probes);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::int32_t v1 = find_in_chain(run.table, probes[2 * i].chain, records[i].e1).id;
+      const std::int32_t v2 = find_in_chain(run.table, probes[2 * i + 1].chain, records[i].e2).id;
+      // Every label was entered by the first pass, unless the file changed since.
+      if (v1 < 0 || v2 < 0) {
+        fail_changed(run);
+      }
+      write_edge(run.out, v1, v2, records[i].e3);
+    }
+    read += static_cast<std::int32_t>(count);
   }
-  if (records != run.lines) {
+  if (read != run.lines) {
     fail_changed(run);
   }
 }
@@ -335,10 +400,10 @@ void write_key(Run& run) {
   if (!run.key.is_open()) {
     return;
   }
-  for (std::size_t i = 0; i < run.labels.size(); ++i) {
-    run.key.write_number(i);
+  for (const LL& node : run.table.nodes) {
+    run.key.write_number(node.id);
     run.key.put(' ');
-    run.key.write(run.labels[i]);
+    run.key.write(label_of(node));
     run.key.put('\n');
   }
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "block_reader.hpp"
+#include "huge_pages.hpp"
 #include "output_file.hpp"
 
 namespace ranlo {
@@ -28,8 +29,9 @@ constexpr std::int32_t max_labels = INT32_MAX;
 // added. Gives 2 to about 5.3 chain heads per record; at most 32 for any lines >= 0.
 [[nodiscard]] int table_bits(std::int32_t lines) noexcept;
 
-// Copies of the label bytes, kept in blocks that never move, so that a view of a copy stays
-// valid as long as the store. A label longer than a block gets a block of its own.
+// Copies of the labels too long to be held in their node, kept in blocks that never move, so
+// that a view of a copy stays valid as long as the store. A label longer than a sixteenth of
+// a block gets a block of its own.
 struct LabelStore {
   static constexpr std::size_t block_size = std::size_t{1} << 20;
   std::vector<std::unique_ptr<char[]>> blocks;
@@ -40,23 +42,35 @@ struct LabelStore {
 // Copies label into the store and returns the view of the copy. May throw std::bad_alloc.
 [[nodiscard]] std::string_view store_label(LabelStore& store, std::string_view label);
 
-// One node of the label table: a label and the vertex number it was given.
-struct LL {
+// The longest label that a node holds in itself.
+constexpr std::uint32_t inline_label = 20;
+
+// One node of the label table: a label and the vertex number it was given. The node's own
+// copy of the label is str itself for a label of at most inline_label bytes; a longer label
+// is copied to the table's LabelStore, and str holds the copy's address and length. A node
+// takes 32 bytes, so that it and its short label lie in one cache line.
+struct alignas(32) LL {
   std::int32_t id;       // the vertex number of the label
   std::uint32_t next;    // position + 1 in LabelTable::nodes of the next node, 0 at the tail
-  std::string_view str;  // the node's own copy of the label, in LabelTable::store
+  std::uint32_t length;  // the label's length when held in str, else inline_label + 1
+  char str[inline_label];
 };
 using sepchain = LL;
+static_assert(sizeof(LL) == 32);
+
+// The label that node holds.
+[[nodiscard]] std::string_view label_of(const LL& node) noexcept;
 
 // The chained hash table of the labels seen so far. A label lives in the chain whose index is
 // its hashlittle value (seed 0) masked to the low hashbits bits; new nodes go to the tail of
 // their chain, and a label is held at most once. Invariant: nodes are in number order
-// (nodes[i].id == i) and maxid == nodes.size().
+// (nodes[i].id == i), so they also give the label of every number, and maxid == nodes.size().
 struct LabelTable {
   int hashbits = 0;
-  std::uint32_t mask = 0;         // 2^hashbits - 1
-  std::vector<std::uint32_t> ht;  // chain heads: position + 1 of the first node, 0 when empty
-  std::vector<LL> nodes;
+  std::uint32_t mask = 0;                                           // 2^hashbits - 1
+  std::vector<std::uint32_t, HugePageAllocator<std::uint32_t>> ht;  // chain heads: position + 1
+                                                                    // of the first node, or 0
+  std::vector<LL, HugePageAllocator<LL>> nodes;
   std::int32_t maxid = 0;  // the number of labels, which is also the next number to give
   LabelStore store;
 };
@@ -73,7 +87,14 @@ struct LabelSlot {
   std::uint32_t tail;
 };
 
-// Looks label up by its chain; compares labels byte for byte.
+// The chain of label: its hashlittle value with seed 0, masked to the low hashbits bits.
+[[nodiscard]] std::uint32_t chain_of(const LabelTable& table, std::string_view label) noexcept;
+
+// Looks label up in the given chain, comparing labels byte for byte.
+[[nodiscard]] LabelSlot find_in_chain(const LabelTable& table, std::uint32_t chain,
+                                      std::string_view label) noexcept;
+
+// As find_in_chain, in the label's own chain.
 [[nodiscard]] LabelSlot find_label(const LabelTable& table, std::string_view label) noexcept;
 
 // Enters a label that find_label reported absent in slot, with the number maxid, and returns
@@ -81,12 +102,24 @@ struct LabelSlot {
 // table" in the system form when the node or the label's copy cannot be allocated.
 std::int32_t add_label(LabelTable& table, const LabelSlot& slot, std::string_view label);
 
-// One record of the raw graph file: first label, second label, weight. The views point into
-// the reader's window and stay valid until the next read.
+// A label about to be looked up, with its chain.
+struct Probe {
+  std::string_view label;
+  std::uint32_t chain;
+};
+
+// Computes the chains of the labels of probes and starts loading, stage by stage over all of
+// them, their chain heads and then the first node of each chain, so that the cache misses of
+// a whole batch overlap instead of following one another. Changes nothing in the table.
+void prefetch_chains(const LabelTable& table, std::span<Probe> probes) noexcept;
+
+// One record of the raw graph file: first label, second label, weight, and the line it was
+// read from. The views point into the reader's window.
 struct Record {
   std::string_view e1;
   std::string_view e2;
   std::string_view e3;
+  std::int64_t line;
 };
 
 // Reads the records of a raw graph file line by line. A record is a line of exactly three
@@ -97,9 +130,13 @@ struct RecordReader {
   std::int64_t line = 0;  // the number of the line read last, from 1
 };
 
-// Reads the next record into record. Returns false at the end of the file. Fails naming the
-// file and the line when a line holds other than three tokens.
-[[nodiscard]] bool read_record(RecordReader& reader, Record& record);
+// The number of records read and looked up together.
+constexpr std::size_t batch_size = 16;
+
+// Reads the next records into records, at most records.size() of them (at least 1), and
+// returns how many; 0 at the end of the file. Their views stay valid until the next read.
+// Fails naming the file and the line when a line holds other than three tokens.
+[[nodiscard]] std::size_t read_records(RecordReader& reader, std::span<Record> records);
 
 // Counts the records of the file from its current position to its end: the lines that hold
 // anything but white space. Fails when there are more than max_records.
@@ -112,7 +149,6 @@ struct Run {
   common::OutputFile key;  // the key file; open only when one is asked for
   std::int32_t lines = 0;  // the number of records
   LabelTable table;
-  std::vector<std::string_view> labels;  // with a key file: the label of every number
 };
 
 // Checks the argument count (args[0] is the program's name) and opens the files.
@@ -124,7 +160,7 @@ void first_pass(Run& run);
 // Writes the header and one edge line per record, the weight copied as text.
 void second_pass(Run& run);
 
-// Writes the key file, when one is open.
+// Writes the key file, when one is open: the label of every number, in number order.
 void write_key(Run& run);
 
 // The whole program: converts the files that args names and, once every file is written and

@@ -135,7 +135,7 @@ TEST(LabelTable, FirstAppearanceNumbersAndByteComparison) {
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const ranlo::LabelSlot slot = ranlo::find_label(table, std::string(labels[i]));
     EXPECT_EQ(slot.id, static_cast<std::int32_t>(i)) << "label " << i;
-    EXPECT_EQ(table.nodes[i].str, labels[i]) << "label " << i;
+    EXPECT_EQ(ranlo::label_of(table.nodes[i]), labels[i]) << "label " << i;
   }
   EXPECT_EQ(ranlo::find_label(table, "NODE").id, -1);
   EXPECT_EQ(ranlo::find_label(table, std::string("a\0", 2)).id, -1);
