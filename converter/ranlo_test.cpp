@@ -31,7 +31,7 @@ std::string temp_path(const std::string& name) {
 }
 
 std::string write_file(const std::string& name, const std::string& content) {
-  const std::string path = temp_path(name);
+  std::string path = temp_path(name);
   std::ofstream(path, std::ios::binary) << content;
   return path;
 }
@@ -124,7 +124,7 @@ TEST(LabelTable, FirstAppearanceNumbersAndByteComparison) {
     std::snprintf(label, sizeof label, "P%d", i * 7919);
     labels.emplace_back(label);
   }
-  labels.push_back(std::string(ranlo::LabelStore::block_size, 'L'));  // a block of its own
+  labels.emplace_back(ranlo::LabelStore::block_size, 'L');  // a block of its own
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const ranlo::LabelSlot slot = ranlo::find_label(table, labels[i]);
     ASSERT_EQ(slot.id, -1) << "label " << i;
@@ -183,7 +183,9 @@ TEST(Convert, SmallInputs) {
     const std::string header = c.graph.substr(0, c.graph.find('\n'));
     const std::string vertices = header.substr(0, header.find(' '));
     const std::string edges = header.substr(header.find(' ') + 1);
-    EXPECT_EQ(got.summary, vertices + " vertices, " + edges + " edges\n") << c.name;
+    std::string summary = vertices;
+    summary.append(" vertices, ").append(edges).append(" edges\n");
+    EXPECT_EQ(got.summary, summary) << c.name;
   }
 }
 
@@ -221,7 +223,8 @@ TEST(Convert, MatchesAPlainMapOnRandomLabels) {
     const std::string& a = pool[random() % (1 + random() % pool.size())];
     const std::string& b = pool[random() % pool.size()];
     const std::string weight = std::to_string(random() % 1000) + "." + std::to_string(i);
-    input += a + gaps[random() % 4] + b + gaps[random() % 4] + weight + ends[random() % 4];
+    input.append(a).append(gaps[random() % 4]).append(b).append(gaps[random() % 4]);
+    input.append(weight).append(ends[random() % 4]);
     const int v1 = number_of(a);
     const int v2 = number_of(b);
     graph += std::to_string(v1) + " " + std::to_string(v2) + " " + weight + "\n";
@@ -401,19 +404,19 @@ TEST(Convert, RealWeightedNetworksGiveTheirNumberedGraphs) {
   }
 }
 
-// Runs the program with the shell and returns its exit status; its standard output and error
-// go to files.
+// Runs the program with the shell, after the shell text feed (a command piping into it), and
+// returns its exit status and what it wrote to its standard output and error.
 struct ProgramRun {
   int status;
   std::string out;
   std::string err;
 };
 
-ProgramRun run_program(const std::string& arguments) {
+ProgramRun run_program(const std::string& arguments, const std::string& feed = "") {
   const std::string out = temp_path("stdout");
   const std::string err = temp_path("stderr");
   const std::string command =
-      std::string(RANLO_PROGRAM) + " " + arguments + " >" + out + " 2>" + err;
+      feed + std::string(RANLO_PROGRAM) + " " + arguments + " >" + out + " 2>" + err;
   const int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out), read_file(err)};
 }
@@ -450,6 +453,16 @@ TEST(Program, ExitStatusAndStreams) {
                              "\": line 2 holds 2 tokens, not the 3 of a record (two labels and a "
                              "weight)\n");
   EXPECT_EQ(read_file(out), "") << "the weighted graph file is left created and empty";
+
+  // A pipe cannot be read a second time: refused, not converted to a file without edges.
+  const std::string piped = temp_path("piped_out");
+  const ProgramRun pipe = run_program("/dev/stdin " + piped, "printf 'x y 1\\n' | ");
+  EXPECT_EQ(pipe.status, 1);
+  EXPECT_EQ(pipe.err,
+            "Error in input file \"/dev/stdin\": its records differ from one reading to "
+            "the next; it must be a regular file that stays unchanged while it is "
+            "converted\n");
+  EXPECT_EQ(read_file(piped), "");
 
   const ProgramRun full = run_program(in + " /dev/full");
   EXPECT_EQ(full.status, 1);
