@@ -1,0 +1,150 @@
+// The three passes of tarnic over a clique file: sizing (with the format check), recording every
+// line in the maximality index, and testing every line against the others.
+#include "tarnic.hpp"
+
+#include <cassert>
+#include <cerrno>
+#include <new>
+#include <span>
+#include <stdexcept>
+
+#include "failure.hpp"
+
+namespace tarnic {
+
+namespace {
+
+[[noreturn]] void fail_changed(const Checker& checker) {
+  common::fail(1, "Clique file \"%s\" changed while it was being checked\n",
+               checker.file.in.path().c_str());
+}
+
+// The byte of the line's first vertex in node (0, line / 8), whose bit line mod 8 records the
+// line: clearing that one bit hides the line from a test of its own vertices.
+index_t& own_byte(const Checker& checker, int line) {
+  const std::int64_t block = korvex::max_index(checker.index, 0, line / 8);
+  return checker.index
+      .qc_index[static_cast<std::size_t>(block * checker.index.block_bytes + checker.clique[0])];
+}
+
+}  // namespace
+
+std::string usage_text(std::string_view program) {
+  std::string text = "Usage:  ";
+  text += program;
+  text += " [clique file]\n";
+  return text;
+}
+
+void size_cliques(Checker& checker) {
+  std::int64_t largest = 0;
+  std::int64_t count = 0;
+  const auto add = [&largest, &count](graph_enum_t vertex) {
+    ++count;
+    if (vertex > largest) {
+      largest = vertex;
+    }
+  };
+  checker.num_cliques = 0;
+  checker.max_verts = 0;
+  while (read_clique_line(checker.file, add)) {
+    if (checker.num_cliques == max_lines) {
+      common::fail(1, "Clique file \"%s\" has more than %d lines\n", checker.file.in.path().c_str(),
+                   max_lines);
+    }
+    ++checker.num_cliques;
+    if (count > checker.max_verts) {
+      checker.max_verts = count;
+    }
+    count = 0;
+  }
+  checker.max_vertex = largest + 1;
+}
+
+void allocate_state(Checker& checker) {
+  korvex::init_max_index(checker.index, initial_maxlevel, checker.max_vertex);
+  try {
+    checker.clique.assign(static_cast<std::size_t>(checker.max_verts), 0);
+  } catch (const std::bad_alloc&) {
+    common::fail_system(1, "Error allocating clique array", ENOMEM);
+  } catch (const std::length_error&) {
+    common::fail_system(1, "Error allocating clique array", ENOMEM);
+  }
+  checker.clique_size = 0;
+  checker.num_qcs = 0;
+}
+
+bool read_clique(Checker& checker) {
+  checker.clique_size = 0;
+  return read_clique_line(checker.file, [&checker](graph_enum_t vertex) {
+    // The sizes come from the first pass; a line beyond them would write out of bounds.
+    if (checker.clique_size == checker.max_verts || vertex >= checker.max_vertex) {
+      fail_changed(checker);
+    }
+    checker.clique[static_cast<std::size_t>(checker.clique_size++)] = vertex;
+  });
+}
+
+void read_qc(Checker& checker) {
+  korvex::record_qc(checker.index, checker.num_qcs,
+                    std::span<const graph_enum_t>(checker.clique.data(),
+                                                  static_cast<std::size_t>(checker.clique_size)));
+  ++checker.num_qcs;
+}
+
+int check_max(const Checker& checker, int level, std::int64_t word) {
+  assert(checker.clique_size >= 1);
+  const std::span<const graph_enum_t> line(checker.clique.data(),
+                                           static_cast<std::size_t>(checker.clique_size));
+  const std::int64_t found = korvex::find_container(checker.index, level, word, line.back(), line);
+  return found < 0 ? none : static_cast<int>(found);
+}
+
+int check_maximality(const Checker& checker) {
+  return check_max(checker, checker.index.maxlevel, 0);
+}
+
+void record_cliques(Checker& checker) {
+  rewind_clique_file(checker.file);
+  for (int i = 0; i < checker.num_cliques; ++i) {
+    if (!read_clique(checker)) {
+      fail_changed(checker);
+    }
+    read_qc(checker);
+  }
+}
+
+void test_cliques(Checker& checker, std::FILE* report) {
+  rewind_clique_file(checker.file);
+  for (int i = 0; i < checker.num_cliques; ++i) {
+    if (!read_clique(checker)) {
+      fail_changed(checker);
+    }
+    index_t& own = own_byte(checker, i);
+    const index_t kept = own;
+    own = static_cast<index_t>(kept & ~(1U << (i % 8)));
+    const int result = check_maximality(checker);
+    own = kept;
+    if (result != none && std::fprintf(report, "Mu, gamma-quasi-clique #%d is a subset of #%d\n",
+                                       i + 1, result + 1) < 0) {
+      common::fail_system(1, "Unable to write the report to standard output");
+    }
+  }
+  if (std::fflush(report) != 0 || std::ferror(report) != 0) {
+    common::fail_system(1, "Unable to write the report to standard output",
+                        errno != 0 ? errno : EIO);
+  }
+}
+
+void check_clique_file(Checker& checker, const std::string& path, std::FILE* report) {
+  open_clique_file(checker.file, path);
+  size_cliques(checker);
+  allocate_state(checker);
+  if (checker.num_cliques == 0) {
+    return;
+  }
+  record_cliques(checker);
+  test_cliques(checker, report);
+}
+
+}  // namespace tarnic
