@@ -67,9 +67,9 @@ static_assert(sizeof(LL) == 32);
 // (nodes[i].id == i), so they also give the label of every number, and maxid == nodes.size().
 struct LabelTable {
   int hashbits = 0;
-  std::uint32_t mask = 0;                                           // 2^hashbits - 1
-  std::vector<std::uint32_t, HugePageAllocator<std::uint32_t>> ht;  // chain heads: position + 1
-                                                                    // of the first node, or 0
+  std::uint32_t mask = 0;  // 2^hashbits - 1
+  // The chain heads: the position + 1 in nodes of each chain's first node, 0 when empty.
+  std::vector<std::uint32_t, HugePageAllocator<std::uint32_t>> ht;
   std::vector<LL, HugePageAllocator<LL>> nodes;
   std::int32_t maxid = 0;  // the number of labels, which is also the next number to give
   LabelStore store;
