@@ -14,7 +14,10 @@
 namespace {
 
 std::string temp_path(const std::string& name) {
-  return (std::filesystem::path(testing::TempDir()) / ("common_test_" + name)).string();
+  return (std::filesystem::path(testing::TempDir()) /
+          (std::string("common_test_") +
+           testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name))
+      .string();
 }
 
 std::string write_file(const std::string& name, const std::string& content) {

@@ -17,7 +17,10 @@
 namespace {
 
 std::string temp_path(const std::string& name) {
-  return (std::filesystem::path(testing::TempDir()) / ("pipeline_test_" + name)).string();
+  return (std::filesystem::path(testing::TempDir()) /
+          (std::string("pipeline_test_") +
+           testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name))
+      .string();
 }
 
 std::string read_file(const std::string& path) {

@@ -27,7 +27,10 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string temp_path(const std::string& name) {
-  return (fs::path(testing::TempDir()) / ("ranlo_test_" + name)).string();
+  return (fs::path(testing::TempDir()) /
+          (std::string("ranlo_test_") +
+           testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name))
+      .string();
 }
 
 std::string write_file(const std::string& name, const std::string& content) {

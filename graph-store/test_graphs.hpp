@@ -22,7 +22,10 @@ constexpr std::int64_t no_limit = std::numeric_limits<std::int64_t>::max();
 
 // Writes content to a file of the test's temporary directory and returns its path.
 inline std::string write_file(const std::string& name, const std::string& content) {
-  std::string path = (std::filesystem::path(testing::TempDir()) / ("graph_test_" + name)).string();
+  std::string path = (std::filesystem::path(testing::TempDir()) /
+                      (std::string("graph_test_") +
+                       testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name))
+                         .string();
   std::ofstream(path, std::ios::binary) << content;
   return path;
 }
