@@ -6,7 +6,7 @@
 //       writes a random graph file; with SPAN, the edges stand in order of their first vertex
 //       and join vertices at most SPAN apart (the locality of graphs numbered in order of first
 //       appearance)
-//   read_graph time [--no-matrix] FILE...            times reading each file
+//   read_graph time [--no-matrix | --lists-only] FILE...   times reading each file
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -102,15 +102,21 @@ std::string label(const std::string& path) {
 }
 
 // One line per file: MB, records, best seconds with lists only and the MB/s that gives, best
-// seconds with hash tables, and (with_matrix) best seconds of adj_matrix_init with the sum of
-// squared degrees, the nanoseconds per path of length two and num_n2s.
-void time_file(const std::string& path, bool with_matrix) {
+// seconds with hash tables (with_tables), and (with_matrix) best seconds of adj_matrix_init with
+// the sum of squared degrees, the nanoseconds per path of length two and num_n2s.
+void time_file(const std::string& path, bool with_tables, bool with_matrix) {
   const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
   graph::graph_enum_t edges = 0;
   const double lists = best_of_three([&] {
     const graph::GraphPtr G = graph::read_graph(path, -1, -1);
     edges = G->num_edges;
   });
+  std::printf("%-24s %8.1f %10d %8.3f %6.0f", label(path).c_str(), megabytes, edges, lists,
+              megabytes / lists);
+  if (!with_tables) {
+    std::printf("        -        -               -      -           -\n");
+    return;
+  }
   // The hash tables' report line goes to standard output: keep it off the figures' line.
   std::fflush(stdout);
   const int saved = ::dup(STDOUT_FILENO);
@@ -122,8 +128,7 @@ void time_file(const std::string& path, bool with_matrix) {
   ::dup2(saved, STDOUT_FILENO);
   ::close(discard);
   ::close(saved);
-  std::printf("%-24s %8.1f %10d %8.3f %6.0f %8.3f", label(path).c_str(), megabytes, edges, lists,
-              megabytes / lists, hashed);
+  std::printf(" %8.3f", hashed);
   if (!with_matrix) {
     std::printf("        -               -      -           -\n");
     return;
@@ -154,15 +159,16 @@ int main(int argc, char** argv) {
                       args.size() == 6 ? std::atoi(argv[6]) : 0);
     }
     if (args.size() >= 2 && args[0] == "time") {
-      const bool with_matrix = args[1] != "--no-matrix";
+      const bool lists_only = args[1] == "--lists-only";
+      const bool with_matrix = !lists_only && args[1] != "--no-matrix";
       for (std::size_t i = with_matrix ? 1 : 2; i < args.size(); ++i) {
-        time_file(std::string(args[i]), with_matrix);
+        time_file(std::string(args[i]), !lists_only, with_matrix);
       }
       return 0;
     }
     std::fprintf(stderr,
                  "usage: read_graph generate PATH NVERTICES NEDGES SEED [SPAN]\n"
-                 "       read_graph time [--no-matrix] FILE...\n");
+                 "       read_graph time [--no-matrix | --lists-only] FILE...\n");
     return 1;
   } catch (const common::Failure& failure) {
     return common::report(failure);

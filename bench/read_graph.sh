@@ -44,9 +44,12 @@ run() {
   /usr/bin/time -f "%M" -o "$work/time" "$bench" time "$@" >"$work/line"
   printf "%s %8.0f\n" "$(cat "$work/line")" "$(awk '{ print $1 / 1024 }' "$work/time")"
 }
-for file in "$uniform" "$ordered" "$few"; do
-  run --no-matrix "$file"
-done
+run --no-matrix "$uniform"
+run --no-matrix "$ordered"
+# 12 million records over 1000 vertices repeat every edge about 24 times; a repeated neighbour
+# takes a slot of its own, so hash tables would probe quadratically here: lists only.
+run --lists-only "$few"
+
 for file in "$medium" "$medium_ordered" "$data"/*/graph.txt; do
   run "$file"
 done

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "array_allocation.hpp"
 #include "block_reader.hpp"
@@ -197,35 +198,45 @@ void read_edges(common::BlockReader& in, const Header& header, EdgeRecords& reco
     edge_list[ne] = u.value;
     edge_list[ne + 1] = v.value;
     ne += 2;
-    ++edge_count[u.value];
-    ++edge_count[v.value];
   }
   records.ne = ne;
+  // The degrees are counted in a loop of their own: its increments are independent of one
+  // another, so the processor overlaps their cache misses, which the parsing between them would
+  // keep apart.
+  for (std::size_t i = 0; i < ne; ++i) {
+    ++edge_count[edge_list[i]];
+  }
 }
 
 // Points every vertex's list at its slice of the edge array, by the counted degrees, marks the
-// vertex present and sets max_degree. Degrees stay 0 until the lists are filled.
-void lay_out_lists(Graph& G, const graph_enum_t* edge_count) {
-  std::size_t offset = 0;
+// vertex present and sets max_degree. Degrees stay 0 until the lists are filled. Each count is
+// replaced by the position of its vertex's slice in the edge array: the fill cursor.
+void lay_out_lists(Graph& G, graph_enum_t* edge_count) {
+  graph_enum_t offset = 0;  // at most 2 x nedges, which the block's size check keeps in range
   for (graph_enum_t u = 0; u < G.num_vertices; ++u) {
     Vertex& vertex = G.vertex[u];
     vertex.active = 1;
     vertex.edge_list = G.edge_array + offset;
-    offset += static_cast<std::size_t>(edge_count[u]);
     G.max_degree = std::max(G.max_degree, edge_count[u]);
+    offset += std::exchange(edge_count[u], offset);
   }
 }
 
-// Enters every stored edge into both endpoints' lists, in file order.
-void fill_lists(Graph& G, const EdgeRecords& records) {
+// Enters every stored edge into both endpoints' lists, in file order, and sets the degrees.
+// The cursors are one compact array, so that the random accesses of this pass stay within
+// four bytes per vertex rather than a whole vertex record each.
+void fill_lists(Graph& G, const EdgeRecords& records, graph_enum_t* cursor) {
   const graph_enum_t* edge_list = records.edge_list.get();
+  Edge* const edges = G.edge_array;
   for (std::size_t i = 0; i < records.ne; i += 2) {
     const graph_enum_t u = edge_list[i];
     const graph_enum_t v = edge_list[i + 1];
-    Vertex& vertex_u = G.vertex[u];
-    vertex_u.edge_list[vertex_u.degree++].vertex = v;
-    Vertex& vertex_v = G.vertex[v];
-    vertex_v.edge_list[vertex_v.degree++].vertex = u;
+    edges[cursor[u]++].vertex = v;
+    edges[cursor[v]++].vertex = u;
+  }
+  for (graph_enum_t u = 0; u < G.num_vertices; ++u) {
+    Vertex& vertex = G.vertex[u];
+    vertex.degree = cursor[u] - static_cast<graph_enum_t>(vertex.edge_list - edges);
   }
 }
 
@@ -246,7 +257,7 @@ GraphPtr read_graph(const std::string& filename, std::int64_t matrix_cutoff,
     read_edges(in, header, records);
   }  // the file is closed here, before the lists are built
   lay_out_lists(*G, records.edge_count.data());
-  fill_lists(*G, records);
+  fill_lists(*G, records, records.edge_count.data());
   records = EdgeRecords{};
 
   if (std::int64_t{G->num_vertices} <= matrix_cutoff) {
