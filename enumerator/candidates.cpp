@@ -15,29 +15,26 @@ enum class Match {
   not_adjacent,
 };
 
-[[nodiscard]] bool matches(Match match, bool query, bool adjacent) {
-  switch (match) {
-    case Match::non_query_not_adjacent:
-      return !query && !adjacent;
-    case Match::non_query_adjacent:
-      return !query && adjacent;
-    case Match::query_not_adjacent:
-      return query && !adjacent;
-    case Match::not_adjacent:
-      return !adjacent;
-  }
-  return false;
-}
-
 // Marks every candidate at [from, to) that stands in the relation match to the vertex at
-// position i, counting each in counter.
-void mark_candidates(Run& run, int i, int from, int to, Match match, int& counter) {
+// position i, counting each in counter. The query bit is tested first, so that a candidate it
+// already rules out costs no adjacency test; the relation is fixed per instantiation, since the
+// rules scan the candidates on every add and removal.
+template <Match match>
+void mark_candidates(Run& run, int i, int from, int to, int& counter) {
   const graph::Graph& G = *run.G;
   const Quasiclique& qc = run.qc;
   const graph_enum_t m = qc.v[i];
   for (int j = from; j < to; ++j) {
     const graph_enum_t u = qc.v[j];
-    if (matches(match, is_query(G, u), graph::connected(G, m, u) != 0)) {
+    bool hit = false;
+    if constexpr (match == Match::not_adjacent) {
+      hit = graph::connected(G, m, u) == 0;
+    } else {
+      const bool wanted_query = match == Match::query_not_adjacent;
+      const bool wanted_adjacent = match == Match::non_query_adjacent;
+      hit = is_query(G, u) == wanted_query && (graph::connected(G, m, u) != 0) == wanted_adjacent;
+    }
+    if (hit) {
       set_mark(G, u);
       ++counter;
     }
@@ -48,31 +45,31 @@ void mark_candidates(Run& run, int i, int from, int to, Match match, int& counte
 
 void rule_g1(Run& run, int i, int from, int to) {
   if (critical(run.qc.gv[i], run.gamma)) {
-    mark_candidates(run, i, from, to, Match::non_query_not_adjacent, run.counters.cgvcand);
+    mark_candidates<Match::non_query_not_adjacent>(run, i, from, to, run.counters.cgvcand);
   }
 }
 
 void rule_g2(Run& run, int i, int from, int to) {
   if (critical(run.qc.gv[i], run.tolerances.addgadjnq)) {
-    mark_candidates(run, i, from, to, Match::non_query_adjacent, run.counters.cgvcand);
+    mark_candidates<Match::non_query_adjacent>(run, i, from, to, run.counters.cgvcand);
   }
 }
 
 void rule_m1(Run& run, int i, int from, int to) {
   if (critical(run.qc.mv[i], run.mu)) {
-    mark_candidates(run, i, from, to, Match::non_query_not_adjacent, run.counters.cmvcand);
+    mark_candidates<Match::non_query_not_adjacent>(run, i, from, to, run.counters.cmvcand);
   }
 }
 
 void rule_m2(Run& run, int i, int from, int to) {
   if (critical(run.qc.mv[i], run.tolerances.addmnadjq)) {
-    mark_candidates(run, i, from, to, Match::query_not_adjacent, run.counters.cmvcand);
+    mark_candidates<Match::query_not_adjacent>(run, i, from, to, run.counters.cmvcand);
   }
 }
 
 void rule_dc(Run& run, int i, int from, int to) {
   if (critical(run.qc.dv[i], run.gamma)) {
-    mark_candidates(run, i, from, to, Match::not_adjacent, run.counters.cdvcand);
+    mark_candidates<Match::not_adjacent>(run, i, from, to, run.counters.cdvcand);
   }
 }
 

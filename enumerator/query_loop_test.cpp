@@ -1,7 +1,9 @@
 // Tests of the query loop and the end of a run: which seeds are searched, the summaries after
 // the output file, the release of the run's memory, and the progress line on a terminal only.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,26 @@
 #include <unistd.h>
 
 #include "search_test_support.hpp"
+
+// Every allocation of this test program through operator new is counted, so that a test can
+// show that the search allocates nothing once the run is set up.
+namespace {
+std::atomic<long> new_calls{0};  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+}  // namespace
+
+void* operator new(std::size_t size) {
+  new_calls.fetch_add(1, std::memory_order_relaxed);
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+    return memory;
+  }
+  throw std::bad_alloc();
+}
+// The compiler cannot see that the replaced operator new takes its memory from malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t /*size*/) noexcept { std::free(memory); }
+#pragma GCC diagnostic pop
 
 namespace korvex {
 namespace {
@@ -95,6 +117,25 @@ TEST_F(QueryLoop, ProgressLineIsDrawnAndClearedOnTheGivenStreamOnly) {
   EXPECT_EQ(drawn.substr(drawn.size() - 4), "\r\033[K");
   test_support::capture_stdout([this] { finish_run(run); });
   EXPECT_EQ(output(), "0 3 2\n0 1\n");  // with 3 a query vertex, 0 2 3 is the larger one
+}
+
+TEST_F(QueryLoop, SearchAllocatesNothingOnceTheRunIsSetUp) {
+  // Two overlapping dense groups, 0-5 and 4-9, each vertex of a group joined to the next three
+  // around it; all vertices are queries. Seeding and the search work entirely in place.
+  std::string graph = "10 18\n";
+  for (const int base : {0, 4}) {
+    for (int i = 0; i < 6; ++i) {
+      for (int k = 1; k <= 3 && i + k < 6; ++k) {
+        graph += std::to_string(base + i) + " " + std::to_string(base + i + k) + "\n";
+      }
+    }
+  }
+  set_up(graph, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+  const long before = ::new_calls.load();
+  run_queries(run, nullptr);
+  EXPECT_EQ(::new_calls.load() - before, 0);
+  EXPECT_GT(run.num_qcs, 0);
+  EXPECT_GT(run.counters.addcount, 10);
 }
 
 // Runs the loop with standard error on the given descriptor and returns what reached it.

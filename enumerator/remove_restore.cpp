@@ -8,6 +8,48 @@
 namespace korvex {
 namespace {
 
+// Adds (adding) or takes away the candidate contributions of the vertices at positions
+// [from, to) to the bounds at position p, in position order. The bounds are carried in locals
+// through the loop: each receives the same additions in the same order as in place, so the
+// result is the same to the last bit.
+template <bool adding>
+void change_by_contributions(Run& run, int p, int from, int to) {
+  const graph::Graph& G = *run.G;
+  Quasiclique& qc = run.qc;
+  const auto change = [](double& bound, double by) {
+    if constexpr (adding) {
+      bound += by;
+    } else {
+      bound -= by;
+    }
+  };
+  const graph_enum_t t = qc.v[p];
+  const double one_minus_gamma = 1 - run.gamma;
+  const double one_minus_mu = 1 - run.mu;
+  const double remgadjnq = run.tolerances.remgadjnq;
+  const double remmnadjq = run.tolerances.remmnadjq;
+  double dv = qc.dv[p];
+  double gv = qc.gv[p];
+  double mv = qc.mv[p];
+  for (int k = from; k < to; ++k) {
+    const graph_enum_t u = qc.v[k];
+    if (graph::connected(G, t, u) != 0) {
+      change(dv, one_minus_gamma);
+      if (is_query(G, u)) {
+        change(gv, one_minus_mu);
+        change(mv, one_minus_gamma);
+      } else {
+        change(gv, remgadjnq);
+      }
+    } else if (is_query(G, u)) {
+      change(mv, remmnadjq);
+    }
+  }
+  qc.dv[p] = dv;
+  qc.gv[p] = gv;
+  qc.mv[p] = mv;
+}
+
 // The query excess loses the removed query vertices R = [index, last). When one more non-query
 // member would make a still holding e fail, every non-query vertex at [c, last) is marked.
 [[nodiscard]] int remove_query_excess(Run& run, int index, int last) {
@@ -75,9 +117,7 @@ namespace {
 // nested by position: each bound still receives its changes in the order of R.
 void remove_from_remaining(Run& run, int index, int last) {
   for (int j = run.qc.c; j < index; ++j) {
-    for (int k = index; k < last; ++k) {
-      take_candidate_contribution(run, j, run.qc.v[k]);
-    }
+    change_by_contributions<false>(run, j, index, last);
   }
 }
 
@@ -107,9 +147,7 @@ void test_remaining(Run& run, int index) {
 // removed before, so that each holds the bounds it had with the call's entry candidates.
 void restore_removed_to(Run& run, int index, int last, int outer) {
   for (int j = index; j < last; ++j) {
-    for (int k = last; k < outer; ++k) {
-      add_candidate_contribution(run, j, run.qc.v[k]);
-    }
+    change_by_contributions<true>(run, j, last, outer);
   }
 }
 
@@ -174,9 +212,7 @@ void return_to_c(Run& run, int index) {
     // The returning vertices keep their own bounds: they hold the values of the call's entry.
     // The loops are nested by position: each bound receives its changes in block order.
     for (int i = 0; i < last; ++i) {
-      for (int k = last; k < index; ++k) {
-        add_candidate_contribution(run, i, qc.v[k]);
-      }
+      change_by_contributions<true>(run, i, last, index);
     }
   }
   qc.n = index;

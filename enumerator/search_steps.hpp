@@ -1,6 +1,6 @@
 // Small steps shared by the search operations: the flag tests on Vertex::active, the bound tests
-// against the comparison tolerance, the candidate contribution of a vertex to another's bounds,
-// and the critical-member rules that mark candidates. Internal to the search.
+// against the comparison tolerance, and the critical-member rules that mark candidates. Internal
+// to the search.
 #pragma once
 
 #include "graph.hpp"
@@ -26,41 +26,6 @@ inline void clear_mark(const graph::Graph& G, graph_enum_t u) {
 // A bound is critical against step when one further change of that size would make it fail.
 [[nodiscard]] inline bool critical(double bound, double step) {
   return step - comparison_tolerance > bound;
-}
-
-// Adds the candidate contribution of u to the bounds at position p (u a candidate, the vertex at
-// p a member or another candidate).
-inline void add_candidate_contribution(Run& run, int p, graph_enum_t u) {
-  const graph::Graph& G = *run.G;
-  Quasiclique& qc = run.qc;
-  if (graph::connected(G, qc.v[p], u) != 0) {
-    qc.dv[p] += 1 - run.gamma;
-    if (is_query(G, u)) {
-      qc.gv[p] += 1 - run.mu;
-      qc.mv[p] += 1 - run.gamma;
-    } else {
-      qc.gv[p] += run.tolerances.remgadjnq;
-    }
-  } else if (is_query(G, u)) {
-    qc.mv[p] += run.tolerances.remmnadjq;
-  }
-}
-
-// Takes the candidate contribution of u away from the bounds at position p, without tests.
-inline void take_candidate_contribution(Run& run, int p, graph_enum_t u) {
-  const graph::Graph& G = *run.G;
-  Quasiclique& qc = run.qc;
-  if (graph::connected(G, qc.v[p], u) != 0) {
-    qc.dv[p] -= 1 - run.gamma;
-    if (is_query(G, u)) {
-      qc.gv[p] -= 1 - run.mu;
-      qc.mv[p] -= 1 - run.gamma;
-    } else {
-      qc.gv[p] -= run.tolerances.remgadjnq;
-    }
-  } else if (is_query(G, u)) {
-    qc.mv[p] -= run.tolerances.remmnadjq;
-  }
 }
 
 // The critical-member rules for the member at position i. Each scans the candidate positions
