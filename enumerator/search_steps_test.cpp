@@ -134,10 +134,8 @@ TEST_F(WorkedExample, DeeperCallWritesZeroOneAndRestores) {
 
 TEST_F(WorkedExample, WholeSearchWritesBothEdgesAndRestoresTheSeededState) {
   seed();
-  std::vector<test_support::Bounds> seeded;
-  for (graph_enum_t u = 0; u < 4; ++u) {
-    seeded.push_back(bounds_of(run, u));
-  }
+  const std::vector<test_support::Bounds> seeded = {bounds_of(run, 0), bounds_of(run, 1),
+                                                    bounds_of(run, 2), bounds_of(run, 3)};
   EXPECT_EQ(enumerate(run), -1);
   EXPECT_EQ(output(), "0 1\n0 2\n");
   EXPECT_EQ(run.counters.enumcount, 3);
