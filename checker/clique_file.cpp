@@ -18,7 +18,7 @@ void rewind_clique_file(CliqueFile& file) {
 }
 
 void fail_line(const CliqueFile& file, LineFault fault, char byte) {
-  const auto line = static_cast<long long>(file.line + 1);
+  const long long line = static_cast<long long>(file.line) + 1;
   const char* const path = file.in.path().c_str();
   switch (fault) {
     case LineFault::empty:
