@@ -2,6 +2,8 @@
 // below, then exclude it, until no candidate is left; a quasi-clique whose candidates run out is
 // written unless a set containing it has been reported. Every call leaves the search state as it
 // found it: the positions [0, outer) hold the same vertices with the same bounds, none marked.
+#include <optional>
+
 #include "run_setup.hpp"
 #include "search.hpp"
 
@@ -13,6 +15,53 @@ void restore_call(Run& run, int outer) {
   if (outer > run.qc.n) {
     return_to_c(run, outer);
   }
+}
+
+// Include branch: every quasi-clique with the candidate chosen at c, searched one level down.
+// subsumed takes what the deeper call reports. Returns the call's result when the report
+// covers all the call began with (nothing was removed yet, so nothing is restored) or all it
+// still has; nothing when the call goes on.
+std::optional<int> include_chosen(Run& run, int outer, int& subsumed) {
+  if (add_to_qc(run) == 0) {
+    remove_from_qc(run);
+    return std::nullopt;
+  }
+  subsumed = enumerate(run);
+  remove_from_qc(run);
+  if (subsumed <= 0) {
+    return std::nullopt;
+  }
+  if (outer <= subsumed) {
+    return subsumed;
+  }
+  if (subsumed >= run.qc.n) {
+    restore_call(run, outer);
+    return -1;
+  }
+  subsumed = -1;
+  return std::nullopt;
+}
+
+// Exclude branch: the chosen candidate, back at c, leaves for the rest of the call; then the
+// pruning pass and the size and maximality test. Returns the call's result when the call ends
+// here, nothing when it goes on.
+std::optional<int> exclude_chosen(Run& run, int outer, int subsumed) {
+  Quasiclique& qc = run.qc;
+  qc_swap(qc, qc.c, qc.n - 1);
+  if (remove_from_c(run, qc.n - 1, outer) == 0) {
+    return_to_c(run, outer);
+    return subsumed;
+  }
+  if (check_candidates(run, outer) == -1) {
+    restore_call(run, outer);
+    return subsumed;
+  }
+  if (check_maximality(run) == 0) {
+    const int k = qc.n;
+    restore_call(run, outer);
+    return k;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -41,37 +90,11 @@ int enumerate(Run& run) {
       return subsumed;
     }
     candidate_vertex(run);
-    // Include branch: every quasi-clique with the chosen candidate.
-    if (add_to_qc(run) != 0) {
-      subsumed = enumerate(run);
-      remove_from_qc(run);
-      if (subsumed > 0) {
-        if (outer <= subsumed) {
-          return subsumed;  // covers all this call began with; it removed nothing yet
-        }
-        if (subsumed >= qc.n) {
-          restore_call(run, outer);
-          return -1;
-        }
-        subsumed = -1;
-      }
-    } else {
-      remove_from_qc(run);
+    if (const std::optional<int> result = include_chosen(run, outer, subsumed)) {
+      return *result;
     }
-    // Exclude branch: the chosen candidate, back at c, leaves for the rest of the call.
-    qc_swap(qc, qc.c, qc.n - 1);
-    if (remove_from_c(run, qc.n - 1, outer) == 0) {
-      return_to_c(run, outer);
-      return subsumed;
-    }
-    if (check_candidates(run, outer) == -1) {
-      restore_call(run, outer);
-      return subsumed;
-    }
-    if (check_maximality(run) == 0) {
-      const int k = qc.n;
-      restore_call(run, outer);
-      return k;
+    if (const std::optional<int> result = exclude_chosen(run, outer, subsumed)) {
+      return *result;
     }
   }
 }
