@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# tarnic: wall time and peak memory of the whole check on korvex output for real networks of
+# ../shared/data and on a generated file of many lines, and the reading rate of the first pass
+# (format check and sizing) on a large generated file that ends in a bad line, so that the run
+# stops right after that pass. The build and the generated files stay under bench/work/, which
+# git ignores.
+#   bench/tarnic.sh [generated MB for the reading rate] [generated lines for the whole check]
+# KORVEX_SECONDS (default 60) bounds each korvex run that makes a clique file.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+data=${KORVEX_DATA:-$root/../shared/data}
+work=$root/bench/work/tarnic
+build=$work/build
+megabytes=${1:-200}
+lines=${2:-200000}
+seconds=${KORVEX_SECONDS:-60}
+mkdir -p "$work"
+
+cmake -S "$root" -B "$build" -DKORVEX_COMPONENTS="common;graph-store;enumerator;checker" \
+  -DKORVEX_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target korvex tarnic -j 2 >/dev/null
+korvex=$build/enumerator/korvex
+tarnic=$build/checker/tarnic
+
+# A run of tarnic on clique file $2, labelled $1: lines, MB, wall seconds, peak resident MB and
+# the number of report lines.
+measure() {
+  local label=$1 file=$2 wall kb reports status=0
+  /usr/bin/time -f "%e %M" -o "$work/time" "$tarnic" "$file" >"$work/report" 2>"$work/error" ||
+    status=$?
+  # The last line: time puts a line on the exit status before it when that is not 0.
+  read -r wall kb < <(tail -n 1 "$work/time")
+  reports=$(wc -l <"$work/report")
+  printf '%-30s %9d lines %8.1f MB %7.2f s %8.1f MB peak %7d reports, status %d\n' "$label" \
+    "$(wc -l <"$file")" "$(echo "$(stat -c %s "$file") / 1000000" | bc -l)" "$wall" \
+    "$(echo "$kb / 1024" | bc -l)" "$reports" "$status"
+}
+
+echo "== tarnic on korvex output (gamma 0.8, mu 0.2, at least 3 vertices, 200 query vertices;"
+echo "   where korvex runs longer than $seconds s, the lines it wrote until then)"
+for name in yeast-dip yeast-biogrid human-string-pc2p; do
+  graph=$data/$name/graph.txt
+  [[ -f $graph ]] || continue
+  out=$work/korvex-$name.txt
+  if [[ ! -f $out ]]; then
+    n=$(head -c 64 "$graph" | awk 'NR == 1 { print $1 }')
+    python3 - "$n" "$work/queries-$name.txt" <<'PY'
+import random, sys
+n, path = int(sys.argv[1]), sys.argv[2]
+query = random.Random(17).sample(range(n), min(n, 200))
+with open(path, "w") as f:
+    f.write(f"{len(query)}\n" + "\n".join(map(str, query)) + "\n")
+PY
+    status=0
+    timeout "$seconds" "$korvex" "$graph" 0.8 0.2 "$work/queries-$name.txt" "$out.part" 3 \
+      >/dev/null || status=$?
+    if [[ $status -ne 0 && $status -ne 124 ]]; then
+      echo "$name: korvex failed with status $status; skipped"
+      continue
+    fi
+    # Only the complete lines: a stopped run may have written part of a line last. What korvex
+    # writes is maximal as a whole, so any prefix of it holds no line contained in another.
+    head -n "$(wc -l <"$out.part")" "$out.part" >"$out"
+    rm -f "$out.part"
+  fi
+  measure "$name" "$out"
+done
+
+# Lines of 3 to 10 vertices drawn near a random centre among 10000 vertex numbers, like the
+# neighbourhoods korvex writes; every 100th line repeats part of an earlier one.
+many=$work/generated-$lines.txt
+if [[ ! -f $many ]]; then
+  python3 - "$lines" "$many" <<'PY'
+import random, sys
+count, path = int(sys.argv[1]), sys.argv[2]
+rng = random.Random(99)
+written = []
+with open(path, "w") as f:
+    for k in range(count):
+        if k % 100 == 99:
+            line = written[rng.randrange(len(written))][1:]
+        else:
+            centre = rng.randrange(10000)
+            size = rng.randrange(3, 11)
+            line = rng.sample(sorted({(centre + d) % 10000 for d in range(-40, 41)}), size)
+        if len(line) == 0:
+            line = [0]
+        written.append(line)
+        f.write(" ".join(map(str, line)) + "\n")
+PY
+fi
+echo "== tarnic on a generated file"
+measure "generated, $lines lines" "$many"
+
+# About $megabytes MB of lines of 8 vertex numbers below 100000, then a line that is not in the
+# format: tarnic reads and checks the whole file once and stops with a message.
+large=$work/reading-$megabytes.txt
+if [[ ! -f $large ]]; then
+  python3 - "$megabytes" "$large" <<'PY'
+import random, sys
+megabytes, path = int(sys.argv[1]), sys.argv[2]
+rng = random.Random(5)
+block = "".join(" ".join(str(rng.randrange(100000)) for _ in range(8)) + "\n" for _ in range(20000))
+with open(path, "w") as f:
+    written = 0
+    while written < megabytes * 1000000:
+        f.write(block)
+        written += len(block)
+    f.write("1 x\n")
+PY
+fi
+echo "== first pass only (the file ends in a bad line)"
+cat "$large" >/dev/null  # read from the page cache, as the later passes would be
+measure "reading, $megabytes MB" "$large"
+tail -n 1 "$work/time" |
+  awk -v size="$(stat -c %s "$large")" '{ printf "  reading rate %.0f MB/s\n", size / 1000000 / $1 }'
