@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "failure.hpp"
 #include "search_test_support.hpp"
 
 // Every allocation of this test program through operator new is counted, so that a test can
@@ -111,6 +112,32 @@ TEST_F(QueryLoop, FinishWritesTheSummariesAfterTheOutputAndReleasesEverything) {
                 run.qc.dv.capacity() + run.query.capacity() + run.index.delta.capacity(),
             0U);
   EXPECT_EQ(run.index.qc_index.size(), 0U);
+}
+
+TEST_F(QueryLoop, FinishFailsWhenStandardOutputCannotBeWritten) {
+  set_up(worked_graph, {0});
+  run_queries(run, nullptr);
+  const int full = ::open("/dev/full", O_WRONLY);
+  if (full < 0) {
+    GTEST_SKIP() << "no /dev/full on this machine";
+  }
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  ::dup2(full, STDOUT_FILENO);
+  std::string message;
+  try {
+    finish_run(run);
+  } catch (const common::Failure& failure) {
+    message = failure.message();
+    EXPECT_EQ(failure.status(), 1);
+  }
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  ::close(full);
+  std::clearerr(stdout);
+  EXPECT_EQ(message.rfind("Unable to write the run summary to standard output: ", 0), 0U)
+      << message;
+  EXPECT_EQ(output(), "0 1\n0 2\n");  // the output file was complete before
 }
 
 TEST_F(QueryLoop, ProgressLineIsDrawnAndClearedOnTheGivenStreamOnly) {
