@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "failure.hpp"
-#include "test_files.hpp"
+#include "test_support.hpp"
 
 namespace tarnic {
 namespace {
@@ -32,7 +32,7 @@ Lines read_all(const std::string& path) {
 
 // The failure message for the file with the given content, or "" when it reads without one.
 std::string failure_of(const std::string& content) {
-  const std::string path = test::write_file("clique", content);
+  const std::string path = test_support::write_file("clique", content);
   try {
     read_all(path);
   } catch (const common::Failure& f) {
@@ -64,7 +64,7 @@ TEST(CliqueFile, ReadsTheLinesInOrder) {
       {"largest vertex number", "2147483647 0\n", {{2147483647, 0}}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(read_all(test::write_file("clique", c.content)), c.lines) << c.name;
+    EXPECT_EQ(read_all(test_support::write_file("clique", c.content)), c.lines) << c.name;
   }
 }
 
@@ -118,7 +118,7 @@ TEST(CliqueFile, LinesAcrossTheBlockBoundary) {
   std::string split_return = ones(block - 4);
   ASSERT_EQ(split_return.size(), block - 4);
   split_return += "2 3\r\n45\n";
-  Lines lines = read_all(test::write_file("return", split_return));
+  Lines lines = read_all(test_support::write_file("return", split_return));
   ASSERT_EQ(lines.size(), (block - 4) / 2 + 2);
   EXPECT_EQ(lines[lines.size() - 2], (std::vector<std::int32_t>{2, 3}));
   EXPECT_EQ(lines.back(), std::vector<std::int32_t>{45});
@@ -126,7 +126,7 @@ TEST(CliqueFile, LinesAcrossTheBlockBoundary) {
   // A number whose digits lie on both sides of the boundary.
   std::string split_number = ones(block - 2);
   split_number += "123456\n";
-  lines = read_all(test::write_file("number", split_number));
+  lines = read_all(test_support::write_file("number", split_number));
   EXPECT_EQ(lines.back(), std::vector<std::int32_t>{123456});
 
   // A carriage return at the end of a block that is followed by something else.
@@ -139,7 +139,7 @@ TEST(CliqueFile, LinesAcrossTheBlockBoundary) {
 
 TEST(CliqueFile, RewindStartsAgainAtTheFirstLine) {
   CliqueFile file;
-  open_clique_file(file, test::write_file("clique", "1 2\n3\n"));
+  open_clique_file(file, test_support::write_file("clique", "1 2\n3\n"));
   std::vector<std::int32_t> seen;
   const auto add = [&seen](std::int32_t vertex) { seen.push_back(vertex); };
   ASSERT_TRUE(read_clique_line(file, add));
@@ -153,7 +153,7 @@ TEST(CliqueFile, RewindStartsAgainAtTheFirstLine) {
 }
 
 TEST(CliqueFile, AFileThatCannotBeOpenedIsNamed) {
-  const std::string path = test::temp_path("missing");
+  const std::string path = test_support::temp_path("missing");
   CliqueFile file;
   try {
     open_clique_file(file, path);

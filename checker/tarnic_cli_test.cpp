@@ -8,26 +8,17 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include "test_files.hpp"
+#include "test_support.hpp"
 
 namespace tarnic {
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Result = test_support::ProgramRun;
 
 // Runs program with the given arguments (each already quoted for the shell).
 Result run(const std::string& program, const std::string& arguments) {
-  const std::string out = test::temp_path("stdout");
-  const std::string err = test::temp_path("stderr");
-  const std::string command = "'" + program + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, test::read_file(out), test::read_file(err)};
+  return test_support::run_command("'" + program + "' " + arguments);
 }
 
 Result run_tarnic(const std::string& arguments) { return run(TARNIC_PROGRAM, arguments); }
@@ -45,14 +36,14 @@ TEST(TarnicProgram, WrongArgumentCountPrintsTheUsageOnStandardOutput) {
 }
 
 TEST(TarnicProgram, FailuresGoToStandardErrorWithStatusOne) {
-  const std::string missing = test::temp_path("missing");
+  const std::string missing = test_support::temp_path("missing");
   Result r = run_tarnic(quoted(missing));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "Unable to open clique file \"" + missing + "\": No such file or directory\n");
 
   // Line 2 lies in line 1, but the bad last line stops the check before anything is reported.
-  const std::string bad = test::write_file("bad", "1 2\n1\n3 4 \n");
+  const std::string bad = test_support::write_file("bad", "1 2\n1\n3 4 \n");
   r = run_tarnic(quoted(bad));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
@@ -60,12 +51,12 @@ TEST(TarnicProgram, FailuresGoToStandardErrorWithStatusOne) {
 }
 
 TEST(TarnicProgram, ReportsOnStandardOutputWithStatusZero) {
-  Result r = run_tarnic(quoted(test::write_file("empty", "")));
+  Result r = run_tarnic(quoted(test_support::write_file("empty", "")));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
 
-  r = run_tarnic(quoted(test::write_file("cliques", "3 1 2\n7 8\n2 3\n8 7\n")));
+  r = run_tarnic(quoted(test_support::write_file("cliques", "3 1 2\n7 8\n2 3\n8 7\n")));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "Mu, gamma-quasi-clique #2 is a subset of #4\n"
@@ -118,13 +109,13 @@ std::vector<std::vector<int>> parse_lines(const std::string& text) {
 }
 
 TEST(TarnicProgram, ChecksTheOutputOfKorvex) {
-  const std::string graph = test::write_file("graph", overlapping_groups_graph());
-  const std::string queries = test::write_file("queries", "5\n0 5 10 15 20\n");
-  const std::string out = test::temp_path("korvex_out");
+  const std::string graph = test_support::write_file("graph", overlapping_groups_graph());
+  const std::string queries = test_support::write_file("queries", "5\n0 5 10 15 20\n");
+  const std::string out = test_support::temp_path("korvex_out");
   const Result korvex =
       run(KORVEX_PROGRAM, quoted(graph) + " 0.6 0.2 " + quoted(queries) + " " + quoted(out) + " 3");
   ASSERT_EQ(korvex.status, 0) << korvex.err;
-  const std::string written = test::read_file(out);
+  const std::string written = test_support::read_file(out);
   const std::vector<std::vector<int>> lines = parse_lines(written);
   ASSERT_GE(lines.size(), 5U) << written;
 
@@ -153,7 +144,8 @@ TEST(TarnicProgram, ChecksTheOutputOfKorvex) {
   })) {
     ++container;
   }
-  const std::string with_subset = test::write_file("planted", written + planted_line + "\n");
+  const std::string with_subset =
+      test_support::write_file("planted", written + planted_line + "\n");
   r = run_tarnic(quoted(with_subset));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "Mu, gamma-quasi-clique #" + std::to_string(lines.size() + 1) +

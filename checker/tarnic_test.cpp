@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "failure.hpp"
-#include "test_files.hpp"
+#include "test_support.hpp"
 
 namespace tarnic {
 namespace {
@@ -36,7 +36,7 @@ std::string contents(std::FILE* report) {
 
 // The report of a check of a file with the given content; checker keeps the state afterwards.
 std::string check(Checker& checker, const std::string& content) {
-  const std::string path = test::write_file("clique", content);
+  const std::string path = test_support::write_file("clique", content);
   const File report(std::tmpfile());
   check_clique_file(checker, path, report.get());
   return contents(report.get());
@@ -173,7 +173,7 @@ TEST(Tarnic, AgreesWithBruteForceOnRandomFiles) {
 }
 
 TEST(Tarnic, ALineNotInTheFormatStopsTheCheckBeforeAnyReport) {
-  const std::string path = test::write_file("clique", "1 2 3\n1 2\n4 5\n4 x\n");
+  const std::string path = test_support::write_file("clique", "1 2 3\n1 2\n4 5\n4 x\n");
   const File report(std::tmpfile());
   Checker checker;
   try {
@@ -191,7 +191,7 @@ TEST(Tarnic, AReportThatCannotBeWrittenFails) {
   const File full(std::fopen("/dev/full", "w"));
   ASSERT_NE(full, nullptr);
   Checker checker;
-  const std::string path = test::write_file("clique", "1 2\n1\n");
+  const std::string path = test_support::write_file("clique", "1 2\n1\n");
   try {
     check_clique_file(checker, path, full.get());
     FAIL() << "no failure";
@@ -217,11 +217,11 @@ TEST(Tarnic, AFileChangedAfterSizingIsRefused) {
   };
   for (const Case& c : cases) {
     Checker checker;
-    const std::string path = test::write_file("clique", c.sized);
+    const std::string path = test_support::write_file("clique", c.sized);
     open_clique_file(checker.file, path);
     size_cliques(checker);
     allocate_state(checker);
-    test::write_file("clique", c.read);
+    test_support::write_file("clique", c.read);
     try {
       record_cliques(checker);
       FAIL() << c.name << ": no failure";

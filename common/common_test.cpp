@@ -9,22 +9,13 @@
 #include "block_reader.hpp"
 #include "failure.hpp"
 #include "output_file.hpp"
+#include "test_support.hpp"
 #include "zeroed_array.hpp"
 
 namespace {
 
-std::string temp_path(const std::string& name) {
-  return (std::filesystem::path(testing::TempDir()) /
-          (std::string("common_test_") +
-           testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name))
-      .string();
-}
-
-std::string write_file(const std::string& name, const std::string& content) {
-  const std::string path = temp_path(name);
-  std::ofstream(path, std::ios::binary) << content;
-  return path;
-}
+using test_support::temp_path;
+using test_support::write_file;
 
 TEST(Failure, FormsCarryExactTextAndStatus) {
   try {

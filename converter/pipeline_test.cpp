@@ -2,9 +2,6 @@
 // column dropped, and the numbered graph searched by korvex, whose output, read back through
 // the key file, names the expected groups of labels.
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -12,32 +9,16 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+
+#include "test_support.hpp"
 
 namespace {
 
-std::string temp_path(const std::string& name) {
-  return (std::filesystem::path(testing::TempDir()) /
-          (std::string("pipeline_test_") +
-           testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name))
-      .string();
-}
+using test_support::read_file;
+using test_support::temp_path;
+using test_support::write_file;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_file(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-int run(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int run(const std::string& command) { return test_support::run_command(command).status; }
 
 // Drops the third column of every edge line of a weighted graph file.
 std::string drop_weights(const std::string& weighted) {
@@ -88,19 +69,15 @@ std::set<std::set<std::string>> labelled_groups(const std::string& output, const
 // With gamma = mu = 0.5, {a, b} and {a, c, d} are the maximal quasi-cliques: {a, b, c} has one
 // query vertex of three, {a, b, c, d} leaves d one neighbour of three.
 TEST(Pipeline, LabelledEdgeListToQuasiCliques) {
-  const std::string raw = temp_path("raw.txt");
+  const std::string raw = write_file("raw.txt", "a b 0.5\nb c 1\na c 2.25\nc d 0.7\n");
   const std::string weighted = temp_path("weighted.txt");
   const std::string key = temp_path("key.txt");
-  const std::string graph = temp_path("graph.txt");
-  const std::string query = temp_path("query.txt");
   const std::string output = temp_path("output.txt");
-  write_file(raw, "a b 0.5\nb c 1\na c 2.25\nc d 0.7\n");
 
-  ASSERT_EQ(
-      run(std::string(RANLO_PROGRAM) + " " + raw + " " + weighted + " " + key + " >/dev/null"), 0);
+  ASSERT_EQ(run(std::string(RANLO_PROGRAM) + " " + raw + " " + weighted + " " + key), 0);
   EXPECT_EQ(read_file(weighted), "4 4\n0 1 0.5\n1 2 1\n0 2 2.25\n2 3 0.7\n");
-  write_file(graph, drop_weights(read_file(weighted)));
-  write_file(query, "2\n0 3\n");
+  const std::string graph = write_file("graph.txt", drop_weights(read_file(weighted)));
+  const std::string query = write_file("query.txt", "2\n0 3\n");
 
   ASSERT_EQ(run(std::string(KORVEX_PROGRAM) + " " + graph + " 0.5 0.5 " + query + " " + output +
                 " >/dev/null"),

@@ -21,30 +21,15 @@
 
 #include "failure.hpp"
 #include "lookup3.hpp"
+#include "test_support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string temp_path(const std::string& name) {
-  return (fs::path(testing::TempDir()) /
-          (std::string("ranlo_test_") +
-           testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name))
-      .string();
-}
-
-std::string write_file(const std::string& name, const std::string& content) {
-  std::string path = temp_path(name);
-  std::ofstream(path, std::ios::binary) << content;
-  return path;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::read_file;
+using test_support::temp_path;
+using test_support::write_file;
 
 std::string read_stream(std::FILE* file) {
   std::rewind(file);
@@ -409,19 +394,8 @@ TEST(Convert, RealWeightedNetworksGiveTheirNumberedGraphs) {
 
 // Runs the program with the shell, after the shell text feed (a command piping into it), and
 // returns its exit status and what it wrote to its standard output and error.
-struct ProgramRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-ProgramRun run_program(const std::string& arguments, const std::string& feed = "") {
-  const std::string out = temp_path("stdout");
-  const std::string err = temp_path("stderr");
-  const std::string command =
-      feed + std::string(RANLO_PROGRAM) + " " + arguments + " >" + out + " 2>" + err;
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out), read_file(err)};
+test_support::ProgramRun run_program(const std::string& arguments, const std::string& feed = "") {
+  return test_support::run_command(feed + std::string(RANLO_PROGRAM) + " " + arguments);
 }
 
 TEST(Program, ExitStatusAndStreams) {
@@ -429,27 +403,27 @@ TEST(Program, ExitStatusAndStreams) {
   const std::string out = temp_path("prog_out");
   const std::string key = temp_path("prog_key");
 
-  const ProgramRun complete = run_program(in + " " + out + " " + key);
+  const test_support::ProgramRun complete = run_program(in + " " + out + " " + key);
   EXPECT_EQ(complete.status, 0);
   EXPECT_EQ(complete.out, "3 vertices, 2 edges\n");
   EXPECT_EQ(complete.err, "");
   EXPECT_EQ(read_file(out), "3 2\n0 1 1\n1 2 2\n");
   EXPECT_EQ(read_file(key), "0 x\n1 y\n2 z\n");
 
-  const ProgramRun usage = run_program("");
+  const test_support::ProgramRun usage = run_program("");
   EXPECT_EQ(usage.status, 1);
   EXPECT_EQ(usage.out, "");
   EXPECT_EQ(usage.err, std::string("Usage:  ") + RANLO_PROGRAM +
                            " <input raw graph file> <output weighted graph file> [output key "
                            "file]\n");
 
-  const ProgramRun missing = run_program(temp_path("no-such-file") + " " + out);
+  const test_support::ProgramRun missing = run_program(temp_path("no-such-file") + " " + out);
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "Error opening input file: No such file or directory\n");
   EXPECT_EQ(read_file(out), "3 2\n0 1 1\n1 2 2\n") << "the output is not opened";
 
   const std::string bad = write_file("prog_bad", "x y 1\ny z\n");
-  const ProgramRun refused = run_program(bad + " " + out);
+  const test_support::ProgramRun refused = run_program(bad + " " + out);
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(refused.err, "Error in input file \"" + bad +
@@ -459,7 +433,7 @@ TEST(Program, ExitStatusAndStreams) {
 
   // A pipe cannot be read a second time: refused, not converted to a file without edges.
   const std::string piped = temp_path("piped_out");
-  const ProgramRun pipe = run_program("/dev/stdin " + piped, "printf 'x y 1\\n' | ");
+  const test_support::ProgramRun pipe = run_program("/dev/stdin " + piped, "printf 'x y 1\\n' | ");
   EXPECT_EQ(pipe.status, 1);
   EXPECT_EQ(pipe.err,
             "Error in input file \"/dev/stdin\": its records differ from one reading to "
@@ -467,7 +441,7 @@ TEST(Program, ExitStatusAndStreams) {
             "converted\n");
   EXPECT_EQ(read_file(piped), "");
 
-  const ProgramRun full = run_program(in + " /dev/full");
+  const test_support::ProgramRun full = run_program(in + " /dev/full");
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.out, "");
   EXPECT_EQ(full.err, "Error writing \"/dev/full\": No space left on device\n");

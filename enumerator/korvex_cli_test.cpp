@@ -7,45 +7,18 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+
+#include "test_support.hpp"
 
 namespace {
 
-// A file name of the running test's own, so that tests can run side by side.
-std::string temp_path(const std::string& name) {
-  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  return (std::filesystem::path(testing::TempDir()) /
-          (std::string("korvex_cli_test_") + test->name() + "_" + name))
-      .string();
-}
-
-std::string write_file(const std::string& name, const std::string& content) {
-  std::string path = temp_path(name);
-  std::ofstream(path, std::ios::binary) << content;
-  return path;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
+using test_support::read_file;
+using test_support::temp_path;
+using test_support::write_file;
 
 // Runs korvex with the given arguments (each passed as one word) through the shell.
-Result run_korvex(const std::string& arguments) {
-  const std::string out = temp_path("stdout");
-  const std::string err = temp_path("stderr");
-  const std::string command =
-      std::string("'") + KORVEX_PROGRAM + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)};
+test_support::ProgramRun run_korvex(const std::string& arguments) {
+  return test_support::run_command(std::string("'") + KORVEX_PROGRAM + "' " + arguments);
 }
 
 std::string quoted(const std::string& word) { return "'" + word + "'"; }
@@ -55,7 +28,7 @@ const std::string usage_tail =
 
 TEST(KorvexProgram, WrongArgumentCountPrintsTheUsageOnStandardError) {
   for (const std::string arguments : {"", "a b c d", "a b c d e f g", "--help extra"}) {
-    const Result r = run_korvex(arguments);
+    const test_support::ProgramRun r = run_korvex(arguments);
     EXPECT_EQ(r.status, 1) << "arguments '" << arguments << "'";
     EXPECT_EQ(r.out, "") << "arguments '" << arguments << "'";
     EXPECT_EQ(r.err, std::string("Usage:  ") + KORVEX_PROGRAM + usage_tail)
@@ -64,11 +37,11 @@ TEST(KorvexProgram, WrongArgumentCountPrintsTheUsageOnStandardError) {
 }
 
 TEST(KorvexProgram, HelpAndVersionGoToStandardOutput) {
-  const Result help = run_korvex("--help");
+  const test_support::ProgramRun help = run_korvex("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out, std::string("Usage:  ") + KORVEX_PROGRAM + usage_tail);
   EXPECT_EQ(help.err, "");
-  const Result version = run_korvex("--version");
+  const test_support::ProgramRun version = run_korvex("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("korvex ") + KORVEX_VERSION + "\n");
   EXPECT_EQ(version.err, "");
@@ -97,7 +70,7 @@ TEST(KorvexProgram, ParameterAndFileFailures) {
   };
   for (const Case& c : cases) {
     std::filesystem::remove(out);
-    const Result r = run_korvex(c.arguments);
+    const test_support::ProgramRun r = run_korvex(c.arguments);
     EXPECT_EQ(r.status, 1) << c.arguments;
     EXPECT_EQ(r.out, "") << c.arguments;
     EXPECT_EQ(r.err, c.err) << c.arguments;

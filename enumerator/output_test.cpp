@@ -10,25 +10,14 @@
 
 #include "failure.hpp"
 #include "run_setup.hpp"
+#include "test_support.hpp"
 
 namespace {
 
 using korvex::graph_enum_t;
 
-// A file name of the running test's own, so that tests can run side by side.
-std::string temp_path(const std::string& name) {
-  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  return (std::filesystem::path(testing::TempDir()) /
-          (std::string("korvex_output_test_") + test->name() + "_" + name))
-      .string();
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::read_file;
+using test_support::temp_path;
 
 // A run over num_vertices vertices with an empty index of top level 3, writing to path.
 void start_run(korvex::Run& run, graph_enum_t num_vertices, const std::string& path) {

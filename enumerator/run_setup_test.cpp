@@ -14,31 +14,15 @@
 #include <gtest/gtest.h>
 
 #include "failure.hpp"
+#include "test_support.hpp"
 
 namespace {
 
 using korvex::graph_enum_t;
 
-// A file name of the running test's own, so that tests can run side by side.
-std::string temp_path(const std::string& name) {
-  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  return (std::filesystem::path(testing::TempDir()) /
-          (std::string("korvex_setup_test_") + test->name() + "_" + name))
-      .string();
-}
-
-std::string write_file(const std::string& name, const std::string& content) {
-  std::string path = temp_path(name);
-  std::ofstream(path, std::ios::binary) << content;
-  return path;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::read_file;
+using test_support::temp_path;
+using test_support::write_file;
 
 //   0 --- 1
 //    \   /

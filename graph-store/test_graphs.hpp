@@ -15,20 +15,13 @@
 
 #include "failure.hpp"
 #include "graph.hpp"
+#include "test_support.hpp"
 
 namespace graph_test {
 
 constexpr std::int64_t no_limit = std::numeric_limits<std::int64_t>::max();
 
-// Writes content to a file of the test's temporary directory and returns its path.
-inline std::string write_file(const std::string& name, const std::string& content) {
-  std::string path = (std::filesystem::path(testing::TempDir()) /
-                      (std::string("graph_test_") +
-                       testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name))
-                         .string();
-  std::ofstream(path, std::ios::binary) << content;
-  return path;
-}
+using test_support::write_file;
 
 // Reads the graph whose file holds text; the cut-offs choose the side structure (by default the
 // bit matrices).
