@@ -149,7 +149,7 @@ TEST(ZeroedArray, ZeroFilledMovableAndEmptyAllowed) {
   words[5] = 7;
   common::ZeroedArray<std::uint64_t> moved = std::move(words);
   EXPECT_EQ(moved[5], 7U);
-  EXPECT_EQ(words.size(), 0U);
+  EXPECT_EQ(words.size(), 0U);  // NOLINT(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
   ASSERT_TRUE(moved.allocate(0));
   EXPECT_EQ(moved.size(), 0U);
 }

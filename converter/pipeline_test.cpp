@@ -31,7 +31,7 @@ std::string drop_weights(const std::string& weighted) {
     std::string u;
     std::string v;
     fields >> u >> v;
-    numbered += u + " " + v + "\n";
+    numbered.append(u).append(" ").append(v).append("\n");
   }
   return numbered;
 }
