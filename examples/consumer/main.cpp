@@ -29,14 +29,14 @@ int main() {
       for (; i > 0 && neighbours[i - 1] > e->_vertex; --i) neighbours[i] = neighbours[i - 1];
       neighbours[i] = e->_vertex;
     }
-    for (unsigned i = 0; i < count; ++i) velmo::addEdge(static_cast<int>(u), static_cast<int>(neighbours[i]), sets);
+    for (unsigned i = 0; i < count; ++i)
+      velmo::addEdge(static_cast<int>(u), static_cast<int>(neighbours[i]), sets);
   }
   velmo::init();
   velmo::PVertexSet common = velmo::setCopy(sets->neighborhood[0]);
   velmo::setIntersection(common, sets->neighborhood[1]);
   std::printf("common neighbours of 0 and 1: ");
   velmo::printvs(common);
-  std::printf("\n");
   const bool common_ok = velmo::containsVertex(velmo::PVertex{2, nullptr}, common) != 0 &&
                          velmo::containsVertex(velmo::PVertex{3, nullptr}, common) != 0 &&
                          velmo::containsVertex(velmo::PVertex{4, nullptr}, common) == 0;
