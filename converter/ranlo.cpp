@@ -343,7 +343,11 @@ void open_files(Run& run, std::span<const std::string> args) {
   }
 }
 
-void first_pass(Run& run) {
+// Reads the records in batches, from the file's start, with every batch's chains looked up in
+// advance, and hands each batch to visit. The passes must see the records that the count saw: a
+// file that changed since (or a pipe) is refused.
+template <class Visit>
+void for_each_batch(Run& run, Visit visit) {
   run.in.rewind();
   RecordReader reader{run.in};
   Record records[batch_size];
@@ -354,10 +358,7 @@ void first_pass(Run& run) {
       fail_changed(run);
     }
     prepare_lookups(run.table, std::span(records, count), probes);
-    // Numbers go to the labels in record order, the first label of a record before the second.
-    for (std::size_t i = 0; i < 2 * count; ++i) {
-      enter_label(run, probes[i], records[i / 2].line);
-    }
+    visit(std::span<const Record>(records, count), std::span<const Probe>(probes, 2 * count));
     read += static_cast<std::int32_t>(count);
   }
   if (read != run.lines) {
@@ -365,22 +366,22 @@ void first_pass(Run& run) {
   }
 }
 
+void first_pass(Run& run) {
+  for_each_batch(run, [&run](std::span<const Record> records, std::span<const Probe> probes) {
+    // Numbers go to the labels in record order, the first label of a record before the second.
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+      enter_label(run, probes[i], records[i / 2].line);
+    }
+  });
+}
+
 void second_pass(Run& run) {
   run.out.write_number(run.table.maxid);
   run.out.put(' ');
   run.out.write_number(run.lines);
   run.out.put('\n');
-  run.in.rewind();
-  RecordReader reader{run.in};
-  Record records[batch_size];
-  Probe probes[2 * batch_size];
-  std::int32_t read = 0;
-  while (const std::size_t count = read_records(reader, records)) {
-    if (count > static_cast<std::size_t>(run.lines - read)) {
-      fail_changed(run);
-    }
-    prepare_lookups(run.table, std::span(records, count), probes);
-    for (std::size_t i = 0; i < count; ++i) {
+  for_each_batch(run, [&run](std::span<const Record> records, std::span<const Probe> probes) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
       const std::int32_t v1 = find_in_chain(run.table, probes[2 * i].chain, records[i].e1).id;
       const std::int32_t v2 = find_in_chain(run.table, probes[2 * i + 1].chain, records[i].e2).id;
       // Every label was entered by the first pass, unless the file changed since.
@@ -389,11 +390,7 @@ void second_pass(Run& run) {
       }
       write_edge(run.out, v1, v2, records[i].e3);
     }
-    read += static_cast<std::int32_t>(count);
-  }
-  if (read != run.lines) {
-    fail_changed(run);
-  }
+  });
 }
 
 void write_key(Run& run) {
