@@ -19,30 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "failure.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Random;
+using bench::seconds_since;
 using korvex::graph_enum_t;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// xorshift64*: a fixed, fast generator, so that a seed always gives the same run.
-struct Random {
-  std::uint64_t state;
-  std::uint64_t next() {
-    state ^= state >> 12;
-    state ^= state << 25;
-    state ^= state >> 27;
-    return state * 2685821657736338717ULL;
-  }
-  graph_enum_t below(graph_enum_t n) {
-    return static_cast<graph_enum_t>(next() % static_cast<std::uint64_t>(n));
-  }
-};
 
 std::vector<graph_enum_t> random_set(Random& random, graph_enum_t range, int size) {
   std::vector<graph_enum_t> set;

@@ -20,31 +20,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "bench_support.hpp"
 #include "failure.hpp"
 #include "graph.hpp"
 #include "output_file.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// xorshift64*: a fixed, fast generator, so that a seed always gives the same file.
-struct Random {
-  std::uint64_t state;
-  std::uint64_t next() {
-    state ^= state >> 12;
-    state ^= state << 25;
-    state ^= state >> 27;
-    return state * 2685821657736338717ULL;
-  }
-  std::int32_t below(std::int32_t n) {
-    return static_cast<std::int32_t>(next() % static_cast<std::uint64_t>(n));
-  }
-};
+using bench::Clock;
+using bench::Random;
+using bench::seconds_since;
 
 int generate(const std::string& path, std::int32_t n, std::int32_t m, std::uint64_t seed,
              std::int32_t span) {
