@@ -53,16 +53,18 @@ class QueryLoop : public ::testing::Test {
  protected:
   void set_up(const std::string& graph, const std::vector<graph_enum_t>& queries,
               const std::string& min_size = "") {
-    test_support::set_up_run(run, dir, graph, queries, "0.5", "0.5", min_size);
+    search_testing::set_up_run(run, files, graph, queries, "0.5", "0.5", min_size);
   }
   // Runs the loop without a progress line and ends the run; returns standard output.
   std::string run_to_end() {
     run_queries(run, nullptr);
-    return test_support::capture_stdout([this] { finish_run(run); });
+    return search_testing::capture_stdout([this] { finish_run(run); });
   }
-  [[nodiscard]] std::string output() const { return test_support::read_file(dir.file("out.txt")); }
+  [[nodiscard]] std::string output() const {
+    return ::test_support::read_file(files.file("out.txt"));
+  }
 
-  test_support::TempDir dir;
+  search_testing::RunFiles files;
   korvex::Run run;
 };
 
@@ -87,10 +89,10 @@ TEST_F(QueryLoop, SeedsTooSmallOrCoveredAreNotSearched) {
   EXPECT_EQ(output(), "0 1 2\n");
   EXPECT_EQ(run.counters.enumcount, 3);  // all of seed 0: one call per member of 0 1 2
   // Minimum size 5 above the worked example's four vertices: nothing is searched.
-  test_support::TempDir other_dir;
+  const search_testing::RunFiles small_files{"small_"};
   korvex::Run small;
-  test_support::set_up_run(small, other_dir, worked_graph, std::vector<graph_enum_t>{0}, "0.5",
-                           "0.5", "5");
+  search_testing::set_up_run(small, small_files, worked_graph, std::vector<graph_enum_t>{0}, "0.5",
+                             "0.5", "5");
   run_queries(small, nullptr);
   EXPECT_EQ(small.counters.enumcount, 0);
   EXPECT_EQ(small.num_qcs, 0);
@@ -154,7 +156,7 @@ TEST_F(QueryLoop, ProgressLineIsDrawnAndClearedOnTheGivenStreamOnly) {
   EXPECT_EQ(drawn.rfind("\rkorvex: 0 of 2 query vertices, 0 quasi-cliques, 0.0 s\033[K", 0), 0U);
   ASSERT_GE(drawn.size(), 4U);
   EXPECT_EQ(drawn.substr(drawn.size() - 4), "\r\033[K");
-  test_support::capture_stdout([this] { finish_run(run); });
+  search_testing::capture_stdout([this] { finish_run(run); });
   EXPECT_EQ(output(), "0 3 2\n0 1\n");  // with 3 a query vertex, 0 2 3 is the larger one
 }
 
@@ -203,10 +205,10 @@ TEST_F(QueryLoop, ProgressLineAppearsWhenStandardErrorIsATerminalAndNotOtherwise
   ::close(pipe_ends[0]);
   ::close(pipe_ends[1]);
 
-  test_support::TempDir tty_dir;
+  const search_testing::RunFiles tty_files{"tty_"};
   korvex::Run tty_run;
-  test_support::set_up_run(tty_run, tty_dir, worked_graph, std::vector<graph_enum_t>{0}, "0.5",
-                           "0.5");
+  search_testing::set_up_run(tty_run, tty_files, worked_graph, std::vector<graph_enum_t>{0}, "0.5",
+                             "0.5");
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
     GTEST_SKIP() << "no pseudo-terminal on this machine";

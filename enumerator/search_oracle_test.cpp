@@ -174,14 +174,15 @@ std::set<vertex_mask> maximal_quasi_cliques(const Instance& instance) {
 void check_instance(std::uint64_t seed) {
   const Instance instance = random_instance(seed);
   SCOPED_TRACE("instance " + std::to_string(seed) + ": " + instance.describe());
-  test_support::TempDir dir;
+  search_testing::RunFiles files;
   korvex::Run run;
-  test_support::set_up_run(run, dir, instance.graph_file(), instance.queries, instance.gamma.text(),
-                           instance.mu.text(), std::to_string(instance.min_size));
+  search_testing::set_up_run(run, files, instance.graph_file(), instance.queries,
+                             instance.gamma.text(), instance.mu.text(),
+                             std::to_string(instance.min_size));
   run_queries(run, nullptr);
-  const std::string summary = test_support::capture_stdout([&run] { finish_run(run); });
+  const std::string summary = search_testing::capture_stdout([&run] { finish_run(run); });
   std::set<vertex_mask> written;
-  std::istringstream lines(test_support::read_file(dir.file("out.txt")));
+  std::istringstream lines(::test_support::read_file(files.file("out.txt")));
   for (std::string line; std::getline(lines, line);) {
     std::istringstream numbers(line);
     std::vector<int> members;
@@ -258,10 +259,11 @@ void check_seeded_bounds(const korvex::Run& run, const std::vector<vertex_mask>&
 void check_restored(std::uint64_t seed) {
   const Instance instance = random_instance(seed);
   SCOPED_TRACE("instance " + std::to_string(seed) + ": " + instance.describe());
-  test_support::TempDir dir;
+  search_testing::RunFiles files;
   korvex::Run run;
-  test_support::set_up_run(run, dir, instance.graph_file(), instance.queries, instance.gamma.text(),
-                           instance.mu.text(), std::to_string(instance.min_size));
+  search_testing::set_up_run(run, files, instance.graph_file(), instance.queries,
+                             instance.gamma.text(), instance.mu.text(),
+                             std::to_string(instance.min_size));
   std::vector<vertex_mask> adjacent(instance.n, 0);
   for (const auto& [u, v] : instance.edges) {
     adjacent[u] |= vertex_mask{1} << v;
@@ -283,7 +285,7 @@ void check_restored(std::uint64_t seed) {
     EXPECT_EQ(qc.v[0], q);
     EXPECT_NEAR(qc.e, seeded.e, 1e-9);
     for (int p = 0; p < qc.n; ++p) {
-      const int before = test_support::position_of(run, qc.v[p]);
+      const int before = search_testing::position_of(run, qc.v[p]);
       const auto old = std::find(seeded.v.begin(), seeded.v.begin() + seeded.n, qc.v[p]);
       ASSERT_NE(old, seeded.v.begin() + seeded.n) << "vertex " << qc.v[p] << " is new";
       const auto o = static_cast<std::size_t>(old - seeded.v.begin());

@@ -12,22 +12,22 @@
 namespace korvex {
 namespace {
 
-using test_support::bounds_of;
-using test_support::marked;
-using test_support::position_of;
+using search_testing::bounds_of;
+using search_testing::marked;
+using search_testing::position_of;
 
 class SearchSteps : public ::testing::Test {
  protected:
   void set_up(const std::string& graph, const std::vector<graph_enum_t>& queries,
               const std::string& gamma, const std::string& mu, const std::string& min_size = "") {
-    test_support::set_up_run(run, dir, graph, queries, gamma, mu, min_size);
+    search_testing::set_up_run(run, files, graph, queries, gamma, mu, min_size);
   }
   [[nodiscard]] std::string output() {
     run.out.close();
-    return test_support::read_file(dir.file("out.txt"));
+    return ::test_support::read_file(files.file("out.txt"));
   }
   void expect_bounds(graph_enum_t vertex, double dv, double gv, double mv) {
-    const test_support::Bounds b = bounds_of(run, vertex);
+    const search_testing::Bounds b = bounds_of(run, vertex);
     EXPECT_DOUBLE_EQ(b.dv, dv) << "dv of vertex " << vertex;
     EXPECT_DOUBLE_EQ(b.gv, gv) << "gv of vertex " << vertex;
     EXPECT_DOUBLE_EQ(b.mv, mv) << "mv of vertex " << vertex;
@@ -36,7 +36,7 @@ class SearchSteps : public ::testing::Test {
     return {run.qc.v.begin(), run.qc.v.begin() + run.qc.n};
   }
 
-  test_support::TempDir dir;
+  search_testing::RunFiles files;
   korvex::Run run;
 };
 
@@ -134,8 +134,8 @@ TEST_F(WorkedExample, DeeperCallWritesZeroOneAndRestores) {
 
 TEST_F(WorkedExample, WholeSearchWritesBothEdgesAndRestoresTheSeededState) {
   seed();
-  const std::vector<test_support::Bounds> seeded = {bounds_of(run, 0), bounds_of(run, 1),
-                                                    bounds_of(run, 2), bounds_of(run, 3)};
+  const std::vector<search_testing::Bounds> seeded = {bounds_of(run, 0), bounds_of(run, 1),
+                                                      bounds_of(run, 2), bounds_of(run, 3)};
   EXPECT_EQ(enumerate(run), -1);
   EXPECT_EQ(output(), "0 1\n0 2\n");
   EXPECT_EQ(run.counters.enumcount, 3);
@@ -189,10 +189,10 @@ TEST_F(SearchSteps, LowDegreeRuleDropsNonNeighboursBelowGammaOverOneMinusGamma) 
       {"1", {0, 1}, 2},          // infinite threshold: every non-neighbour dropped
   };
   for (const Case& c : cases) {
-    test_support::TempDir case_dir;
+    const search_testing::RunFiles case_files{std::string("gamma") + c.gamma + "_"};
     korvex::Run case_run;
-    test_support::set_up_run(case_run, case_dir, graph, std::vector<graph_enum_t>{0}, c.gamma,
-                             "0.5");
+    search_testing::set_up_run(case_run, case_files, graph, std::vector<graph_enum_t>{0}, c.gamma,
+                               "0.5");
     prepare_qc(case_run, 0);
     std::vector<graph_enum_t> kept(case_run.qc.v.begin(), case_run.qc.v.begin() + case_run.qc.n);
     std::sort(kept.begin(), kept.end());
@@ -223,7 +223,7 @@ TEST_F(SearchSteps, QueryVertexAdjacentToAllMembersChangesNoMemberBound) {
   // Triangle of query vertices.
   set_up("3 3\n0 1\n1 2\n0 2\n", {0, 1, 2}, "0.5", "0.5");
   prepare_qc(run, 0);
-  const test_support::Bounds seed = bounds_of(run, 0);
+  const search_testing::Bounds seed = bounds_of(run, 0);
   const double e = run.qc.e;
   EXPECT_EQ(add_to_qc(run), 1);
   expect_bounds(0, seed.dv, seed.gv, seed.mv);
@@ -249,7 +249,7 @@ TEST_F(SearchSteps, CandidateBeyondTwoHopsIsMarkedByTheDegreeTwoRule) {
   prepare_qc(run, 0);
   ASSERT_EQ(positions(), (std::vector<graph_enum_t>{0, 1, 2, 3}));
   ASSERT_EQ(check_candidates(run, 4), 0);
-  const test_support::Bounds before = bounds_of(run, 3);
+  const search_testing::Bounds before = bounds_of(run, 3);
   ASSERT_EQ(add_to_qc(run), 1);  // vertex 1 at position c
   EXPECT_EQ(run.counters.d2cand, 1);
   EXPECT_TRUE(marked(run, 3));
@@ -263,8 +263,8 @@ TEST_F(SearchSteps, FailedAddIsUndoneExactlyAndLeavesTheSeedMarkerToRemoveFromQc
   set_up("3 3\n0 1\n1 2\n0 2\n", {0}, "0.5", "0.6");
   prepare_qc(run, 0);
   ASSERT_EQ(check_candidates(run, 3), 0);
-  const test_support::Bounds seed = bounds_of(run, 0);
-  const test_support::Bounds other = bounds_of(run, 2);
+  const search_testing::Bounds seed = bounds_of(run, 0);
+  const search_testing::Bounds other = bounds_of(run, 2);
   EXPECT_EQ(add_to_qc(run), 0);
   EXPECT_EQ(run.counters.ebound, 1);
   EXPECT_EQ(run.counters.cecand, 1);  // vertex 2 was marked, and the mark was cleared again
@@ -287,8 +287,8 @@ TEST_F(SearchSteps, RemovingAQueryCandidateMakesECriticalAndMarksNonQueryVertice
   set_up("4 6\n0 1\n0 2\n0 3\n1 2\n1 3\n2 3\n", {0, 1}, "0.5", "0.6");
   prepare_qc(run, 0);
   ASSERT_EQ(check_candidates(run, 4), 0);
-  const test_support::Bounds seed = bounds_of(run, 0);
-  const test_support::Bounds three = bounds_of(run, 3);
+  const search_testing::Bounds seed = bounds_of(run, 0);
+  const search_testing::Bounds three = bounds_of(run, 3);
   qc_swap(run.qc, 1, 3);  // positions 1, 2, 3: vertices 3, 2, 1
   EXPECT_EQ(remove_from_c(run, 2, 4), 1);
   EXPECT_EQ(run.qc.n, 2);
@@ -322,8 +322,8 @@ class FourCycle : public SearchSteps {
 };
 
 TEST_F(FourCycle, FailedRemovalReturnsZeroAndIsUndoneByTheRestore) {
-  const test_support::Bounds zero = bounds_of(run, 0);
-  const test_support::Bounds one = bounds_of(run, 1);
+  const search_testing::Bounds zero = bounds_of(run, 0);
+  const search_testing::Bounds one = bounds_of(run, 1);
   // Removing both common neighbours makes the dv of both members fail.
   EXPECT_EQ(remove_from_c(run, 2, 4), 0);
   EXPECT_EQ(run.qc.n, 2);

@@ -1,14 +1,9 @@
-// Helpers for the tests of the search: a temporary directory, whole-file reading and writing, a
-// run set up from the text of its graph and query files, the standard output of a call, and
-// the position and bounds of a vertex in the search state.
+// Helpers for the tests of the search: a run set up from the text of its graph and query files,
+// the standard output of a call, and the position and bounds of a vertex in the search state.
 #pragma once
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <span>
 #include <sstream>
 #include <string>
@@ -20,43 +15,18 @@
 
 #include "run_setup.hpp"
 #include "search.hpp"
+#include "test_support.hpp"
 
-namespace korvex::test_support {
+namespace korvex::search_testing {
 
-// A fresh directory under the system's temporary directory, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "korvex-search-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      ADD_FAILURE() << "cannot create a temporary directory";
-    }
-    path_ = pattern;
+// The files of one run in the running test's temporary files (see test_support::temp_path),
+// their names starting with prefix, so that one test can hold several runs.
+struct RunFiles {
+  std::string prefix;
+  [[nodiscard]] std::string file(const std::string& name) const {
+    return ::test_support::temp_path(prefix + name);
   }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  TempDir(TempDir&&) = delete;
-  TempDir& operator=(TempDir&&) = delete;
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  [[nodiscard]] std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
 };
-
-inline void write_file(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The query vertex file of the given vertices, in order.
 inline std::string query_file(std::span<const graph_enum_t> queries) {
@@ -68,16 +38,15 @@ inline std::string query_file(std::span<const graph_enum_t> queries) {
   return text.str();
 }
 
-// Sets run up as `korvex graph.txt gamma mu queries.txt out.txt [min_size]` would, on files in
-// dir; min_size empty means five arguments.
-inline void set_up_run(Run& run, const TempDir& dir, const std::string& graph,
+// Sets run up as `korvex graph.txt gamma mu queries.txt out.txt [min_size]` would, on the files
+// of files; min_size empty means five arguments.
+inline void set_up_run(Run& run, const RunFiles& files, const std::string& graph,
                        std::span<const graph_enum_t> queries, const std::string& gamma,
                        const std::string& mu, const std::string& min_size = "") {
-  write_file(dir.file("graph.txt"), graph);
-  write_file(dir.file("queries.txt"), query_file(queries));
-  const std::string graph_path = dir.file("graph.txt");
-  const std::string query_path = dir.file("queries.txt");
-  const std::string out_path = dir.file("out.txt");
+  const std::string graph_path = ::test_support::write_file(files.prefix + "graph.txt", graph);
+  const std::string query_path =
+      ::test_support::write_file(files.prefix + "queries.txt", query_file(queries));
+  const std::string out_path = files.file("out.txt");
   std::vector<const char*> argv = {"korvex",   graph_path.c_str(), gamma.c_str(),
                                    mu.c_str(), query_path.c_str(), out_path.c_str()};
   if (!min_size.empty()) {
@@ -142,4 +111,4 @@ struct Bounds {
   return (run.G->vertex[vertex].active & removal_mark) != 0;
 }
 
-}  // namespace korvex::test_support
+}  // namespace korvex::search_testing
