@@ -20,7 +20,7 @@ enum class Match {
 // already rules out costs no adjacency test; the relation is fixed per instantiation, since the
 // rules scan the candidates on every add and removal.
 template <Match match>
-void mark_candidates(Run& run, int i, int from, int to, int& counter) {
+void mark_candidates(Run& run, int i, int from, int to, std::int64_t& counter) {
   const graph::Graph& G = *run.G;
   const Quasiclique& qc = run.qc;
   const graph_enum_t m = qc.v[i];

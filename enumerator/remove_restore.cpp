@@ -128,7 +128,7 @@ void test_remaining(Run& run, int index) {
   const Quasiclique& qc = run.qc;
   Counters& counters = run.counters;
   for (int j = qc.c; j < index; ++j) {
-    int* counter = nullptr;
+    std::int64_t* counter = nullptr;
     if (fails(qc.dv[j])) {
       counter = &counters.dvcand;
     } else if (fails(qc.gv[j])) {

@@ -17,9 +17,9 @@ namespace korvex {
 using graph::graph_enum_t;
 
 // Bits of Vertex::active that belong to the search. Bit 1 (present) is the graph store's.
-constexpr graph_enum_t query_bit = 2;      // the vertex is a query vertex
-constexpr graph_enum_t removal_mark = 8;   // remove this candidate at the next pruning pass;
-                                           // on the seed: the last add was abandoned early
+constexpr graph_enum_t query_bit = 2;       // the vertex is a query vertex
+constexpr graph_enum_t removal_mark = 8;    // remove this candidate at the next pruning pass;
+                                            // on the seed: the last add was abandoned early
 constexpr graph_enum_t seed_done_bit = 16;  // the vertex has been a seed
 
 // A bound b holds when b >= -comparison_tolerance.
@@ -65,40 +65,41 @@ struct Tolerances {
   double addmnadjq = 0;    // member minus candidate mv contribution of a non-adjacent query vertex
 };
 
-// Totals over the whole run; never reset, never read by the search.
+// Totals over the whole run; never reset, never read by the search. 64-bit, since long runs
+// pass 2^31 rule firings (the summaries print them as any count).
 struct Counters {
-  int enumcount = 0;   // calls of enumerate
-  int addcount = 0;    // calls of add_to_qc
-  int remcount = 0;    // calls of remove_from_c
-  int dvcand = 0;      // candidates marked because their dv bound failed
-  int dvbound = 0;     // member dv bound failures
-  int cdvcand = 0;     // candidates marked because a member's dv bound is critical
-  int ecount = 0;      // nothing increments it
-  int ebound = 0;      // e bound failures
-  int cecand = 0;      // candidates marked because e is critical
-  int gvcand = 0;      // candidates marked because their gv bound failed
-  int gvbound = 0;     // member gv bound failures
-  int cgvcand = 0;     // candidates marked because a member's gv bound is critical
-  int mvcand = 0;      // candidates marked because their mv bound failed
-  int mvbound = 0;     // member mv bound failures
-  int cmvcand = 0;     // candidates marked because a member's mv bound is critical
-  int d2cand = 0;      // candidates beyond two hops of the vertex just added
-  int lowdegcand = 0;  // second-order neighbours of a seed dropped for too low a degree
+  std::int64_t enumcount = 0;   // calls of enumerate
+  std::int64_t addcount = 0;    // calls of add_to_qc
+  std::int64_t remcount = 0;    // calls of remove_from_c
+  std::int64_t dvcand = 0;      // candidates marked because their dv bound failed
+  std::int64_t dvbound = 0;     // member dv bound failures
+  std::int64_t cdvcand = 0;     // candidates marked because a member's dv bound is critical
+  std::int64_t ecount = 0;      // nothing increments it
+  std::int64_t ebound = 0;      // e bound failures
+  std::int64_t cecand = 0;      // candidates marked because e is critical
+  std::int64_t gvcand = 0;      // candidates marked because their gv bound failed
+  std::int64_t gvbound = 0;     // member gv bound failures
+  std::int64_t cgvcand = 0;     // candidates marked because a member's gv bound is critical
+  std::int64_t mvcand = 0;      // candidates marked because their mv bound failed
+  std::int64_t mvbound = 0;     // member mv bound failures
+  std::int64_t cmvcand = 0;     // candidates marked because a member's mv bound is critical
+  std::int64_t d2cand = 0;      // candidates beyond two hops of the vertex just added
+  std::int64_t lowdegcand = 0;  // second-order neighbours of a seed dropped for too low a degree
 };
 
 // One run of korvex. Neither copied nor moved (the clock points into itself).
 struct Run {
-  graph::GraphPtr G;           // the loaded graph
-  Quasiclique qc;              // the one search state
-  double gamma = 0;            // every member needs gamma x (|S| - 1) neighbours in S
-  double mu = 0;               // at least mu x |S| members are query vertices
-  int min_qc_size = 1;         // smaller sets of members and candidates are not searched
-  Tolerances tolerances;       // derived from gamma and mu
-  MaxIndex index;              // the quasi-cliques written so far
-  int num_qcs = 0;             // quasi-cliques written so far
-  Counters counters;           // the run's statistics
-  Clock clock;                 // the phase timers
-  common::OutputFile out;      // the output file, one quasi-clique per line
+  graph::GraphPtr G;                // the loaded graph
+  Quasiclique qc;                   // the one search state
+  double gamma = 0;                 // every member needs gamma x (|S| - 1) neighbours in S
+  double mu = 0;                    // at least mu x |S| members are query vertices
+  int min_qc_size = 1;              // smaller sets of members and candidates are not searched
+  Tolerances tolerances;            // derived from gamma and mu
+  MaxIndex index;                   // the quasi-cliques written so far
+  int num_qcs = 0;                  // quasi-cliques written so far
+  Counters counters;                // the run's statistics
+  Clock clock;                      // the phase timers
+  common::OutputFile out;           // the output file, one quasi-clique per line
   std::vector<graph_enum_t> query;  // the query vertices in file order
 };
 

@@ -10,8 +10,8 @@ void print_count_and_functions(const Run& run, std::FILE* stream) {
   const Counters& k = run.counters;
   std::fprintf(stream, "%d mu, gamma-quasi-cliques discovered!\n\n", run.num_qcs);
   std::fprintf(stream,
-               "Function summary\n-----------------\nEnumerate(): %8d calls\nAdd():       %8d "
-               "calls\nRemove():    %8d calls\n\n",
+               "Function summary\n-----------------\nEnumerate(): %8" PRId64
+               " calls\nAdd():       %8" PRId64 " calls\nRemove():    %8" PRId64 " calls\n\n",
                k.enumcount, k.addcount, k.remcount);
 }
 
@@ -28,16 +28,16 @@ void print_timing_and_heuristics(const Run& run, std::FILE* stream) {
   std::fprintf(stream,
                "\nHeuristic summary (Candidates removed / # of times backtracking)\n"
                "----------------------------\n");
-  std::fprintf(stream, "dv       %7d\t%7d\n", k.dvcand, k.dvbound);
-  std::fprintf(stream, "crit dv  %7d\n", k.cdvcand);
-  std::fprintf(stream, "e        %7d\t%7d\n", k.ecount, k.ebound);
-  std::fprintf(stream, "crit e   %7d\n", k.cecand);
-  std::fprintf(stream, "gv       %7d\t%7d\n", k.gvcand, k.gvbound);
-  std::fprintf(stream, "crit gv  %7d\n", k.cgvcand);
-  std::fprintf(stream, "mv       %7d\t%7d\n", k.mvcand, k.mvbound);
-  std::fprintf(stream, "crit mv  %7d\n", k.cmvcand);
-  std::fprintf(stream, "degree 2 %7d\n", k.d2cand);
-  std::fprintf(stream, "low deg  %7d\n", k.lowdegcand);
+  std::fprintf(stream, "dv       %7" PRId64 "\t%7" PRId64 "\n", k.dvcand, k.dvbound);
+  std::fprintf(stream, "crit dv  %7" PRId64 "\n", k.cdvcand);
+  std::fprintf(stream, "e        %7" PRId64 "\t%7" PRId64 "\n", k.ecount, k.ebound);
+  std::fprintf(stream, "crit e   %7" PRId64 "\n", k.cecand);
+  std::fprintf(stream, "gv       %7" PRId64 "\t%7" PRId64 "\n", k.gvcand, k.gvbound);
+  std::fprintf(stream, "crit gv  %7" PRId64 "\n", k.cgvcand);
+  std::fprintf(stream, "mv       %7" PRId64 "\t%7" PRId64 "\n", k.mvcand, k.mvbound);
+  std::fprintf(stream, "crit mv  %7" PRId64 "\n", k.cmvcand);
+  std::fprintf(stream, "degree 2 %7" PRId64 "\n", k.d2cand);
+  std::fprintf(stream, "low deg  %7" PRId64 "\n", k.lowdegcand);
 }
 
 }  // namespace korvex

@@ -84,3 +84,19 @@ TEST(Summaries, TimingAndHeuristicSummary) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counters of long runs pass 2^31; they print whole, as any other count.
+TEST(Summaries, CountersBeyondThirtyTwoBits) {
+  korvex::Run run;
+  run.counters.enumcount = 5000000000;
+  run.counters.dvcand = 3000000000;
+  run.counters.dvbound = 2147483648;
+  const std::string functions = printed(run, korvex::print_count_and_functions);
+  EXPECT_NE(functions.find("Enumerate(): 5000000000 calls\n"), std::string::npos) << functions;
+  const std::string heuristics = printed(run, korvex::print_timing_and_heuristics);
+  EXPECT_NE(heuristics.find("dv       3000000000\t2147483648\n"), std::string::npos) << heuristics;
+}
+
+}  // namespace
