@@ -170,15 +170,21 @@ std::set<vertex_mask> maximal_quasi_cliques(const Instance& instance) {
   return result;
 }
 
+// Sets run up from the instance's graph, query vertices and parameters, through temporary files.
+void set_up_instance(korvex::Run& run, const search_testing::RunFiles& files,
+                     const Instance& instance) {
+  search_testing::set_up_run(run, files, instance.graph_file(), instance.queries,
+                             instance.gamma.text(), instance.mu.text(),
+                             std::to_string(instance.min_size));
+}
+
 // Runs korvex end to end on the instance and checks its output file line by line.
 void check_instance(std::uint64_t seed) {
   const Instance instance = random_instance(seed);
   SCOPED_TRACE("instance " + std::to_string(seed) + ": " + instance.describe());
   search_testing::RunFiles files;
   korvex::Run run;
-  search_testing::set_up_run(run, files, instance.graph_file(), instance.queries,
-                             instance.gamma.text(), instance.mu.text(),
-                             std::to_string(instance.min_size));
+  set_up_instance(run, files, instance);
   run_queries(run, nullptr);
   const std::string summary = search_testing::capture_stdout([&run] { finish_run(run); });
   std::set<vertex_mask> written;
@@ -261,9 +267,7 @@ void check_restored(std::uint64_t seed) {
   SCOPED_TRACE("instance " + std::to_string(seed) + ": " + instance.describe());
   search_testing::RunFiles files;
   korvex::Run run;
-  search_testing::set_up_run(run, files, instance.graph_file(), instance.queries,
-                             instance.gamma.text(), instance.mu.text(),
-                             std::to_string(instance.min_size));
+  set_up_instance(run, files, instance);
   std::vector<vertex_mask> adjacent(instance.n, 0);
   for (const auto& [u, v] : instance.edges) {
     adjacent[u] |= vertex_mask{1} << v;
