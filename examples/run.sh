@@ -12,6 +12,7 @@ gamma="${GAMMA:-0.9}"
 mu="${MU:-0.04}"
 min_size="${MIN_SIZE:-5}"
 
+"$top/scripts/install-packages.sh"
 cmake --preset release -S "$top" >/dev/null
 cmake --build "$build" --target korvex ranlo tarnic -j 4 >/dev/null
 

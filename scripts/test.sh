@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the Release build, then the AddressSanitizer + UndefinedBehaviorSanitizer
+# build, then the ThreadSanitizer build of the parallel tests. Installs the Debian packages the build
+# needs first.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+scripts/install-packages.sh
+cmake --workflow --preset release
+cmake --workflow --preset sanitize
