@@ -8,3 +8,4 @@ cd "$top"
 scripts/install-packages.sh
 cmake --workflow --preset release
 cmake --workflow --preset sanitize
+cmake --workflow --preset tsan

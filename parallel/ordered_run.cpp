@@ -1,0 +1,227 @@
+// The window of results between the searching threads and the committing one, and the run that
+// drives both.
+#include "ordered_run.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <thread>
+
+namespace parallel {
+
+void ItemResult::clear() noexcept {
+  vertices.clear();
+  ends.clear();
+  std::fill(counters.begin(), counters.end(), 0);
+  failure = nullptr;
+}
+
+void ItemResult::add_set(std::span<const graph_enum_t> members) {
+  vertices.insert(vertices.end(), members.begin(), members.end());
+  ends.push_back(vertices.size());
+}
+
+std::span<const graph_enum_t> ItemResult::set(std::size_t k) const noexcept {
+  assert(k < ends.size());
+  const std::size_t begin = k == 0 ? 0 : ends[k - 1];
+  return {vertices.data() + begin, static_cast<std::size_t>(ends[k] - begin)};
+}
+
+std::size_t ItemResult::bytes() const noexcept {
+  return vertices.size() * sizeof(graph_enum_t) + ends.size() * sizeof(std::uint64_t);
+}
+
+CommitWindow::CommitWindow(std::size_t num_items, WindowLimits limits)
+    : num_items_(num_items),
+      limits_(limits),
+      slots_(std::max<std::size_t>(limits.items, 1)),
+      ready_(slots_.size(), 0) {}
+
+bool CommitWindow::may_take() const {
+  if (next_ >= cursor_ + slots_.size()) {
+    return false;
+  }
+  // The next item to commit is always handed out, so the run never waits on itself.
+  return next_ == cursor_ || waiting_bytes_ <= limits_.bytes;
+}
+
+std::optional<std::size_t> CommitWindow::take() {
+  std::unique_lock lock(mutex_);
+  slot_free_.wait(lock, [&] { return stopped_ || next_ >= num_items_ || may_take(); });
+  if (stopped_ || next_ >= num_items_) {
+    return std::nullopt;
+  }
+  return next_++;
+}
+
+std::optional<std::size_t> CommitWindow::try_take() {
+  const std::lock_guard lock(mutex_);
+  if (stopped_ || next_ >= num_items_ || !may_take()) {
+    return std::nullopt;
+  }
+  return next_++;
+}
+
+bool CommitWindow::exhausted() const {
+  const std::lock_guard lock(mutex_);
+  return stopped_ || next_ >= num_items_;
+}
+
+ItemResult& CommitWindow::result(std::size_t item) {
+  assert(item >= cursor_ && item < next_);
+  return slots_[item % slots_.size()];
+}
+
+void CommitWindow::done(std::size_t item) {
+  {
+    const std::lock_guard lock(mutex_);
+    const std::size_t slot = item % slots_.size();
+    ready_[slot] = 1;
+    waiting_bytes_ += slots_[slot].bytes();
+  }
+  item_done_.notify_all();
+}
+
+const ItemResult* CommitWindow::wait_next(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  const std::size_t slot = cursor_ % slots_.size();
+  if (!item_done_.wait_for(lock, timeout, [&] { return stopped_ || ready_[slot] != 0; }) ||
+      stopped_) {
+    return nullptr;
+  }
+  return &slots_[slot];
+}
+
+void CommitWindow::committed() {
+  {
+    const std::lock_guard lock(mutex_);
+    const std::size_t slot = cursor_ % slots_.size();
+    assert(ready_[slot] != 0);
+    ready_[slot] = 0;
+    waiting_bytes_ -= slots_[slot].bytes();
+    ++cursor_;
+  }
+  slot_free_.notify_all();
+}
+
+std::size_t CommitWindow::commit_point() const {
+  const std::lock_guard lock(mutex_);
+  return cursor_;
+}
+
+void CommitWindow::stop() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopped_ = true;
+  }
+  slot_free_.notify_all();
+  item_done_.notify_all();
+}
+
+namespace {
+
+// The first failure outside the items' own searches (making a search, committing), kept for
+// the committing thread to raise.
+struct RunFailure {
+  std::mutex mutex;
+  std::exception_ptr failure;
+
+  void keep(std::exception_ptr f) {
+    const std::lock_guard lock(mutex);
+    if (failure == nullptr) {
+      failure = std::move(f);
+    }
+  }
+  [[nodiscard]] std::exception_ptr get() {
+    const std::lock_guard lock(mutex);
+    return failure;
+  }
+};
+
+// A worker: makes its search, then searches items until none is left. A search that raises
+// leaves its failure in the item's result, for the committer to raise in item order.
+void work(int worker, CommitWindow& window, const SearchFactory& make_search,
+          std::atomic<int>& stop, RunFailure& run_failure) {
+  std::unique_ptr<ItemSearch> search;
+  try {
+    search = make_search(worker);
+  } catch (...) {
+    run_failure.keep(std::current_exception());
+    stop.store(stop_failed);
+    window.stop();
+    return;
+  }
+  while (stop.load(std::memory_order_relaxed) == 0) {
+    const std::optional<std::size_t> item = window.take();
+    if (!item) {
+      return;
+    }
+    ItemResult& result = window.result(*item);
+    result.clear();
+    try {
+      search->search(*item, result);
+    } catch (...) {
+      result.failure = std::current_exception();
+    }
+    window.done(*item);
+  }
+}
+
+// Joins the workers whatever happens to the committing thread.
+struct Workers {
+  std::vector<std::thread> threads;
+  CommitWindow& window;
+
+  explicit Workers(CommitWindow& w) : window(w) {}
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+  Workers(Workers&&) = delete;
+  Workers& operator=(Workers&&) = delete;
+  ~Workers() {
+    window.stop();
+    for (std::thread& t : threads) {
+      t.join();
+    }
+  }
+};
+
+}  // namespace
+
+std::size_t run_in_order(std::size_t num_items, int threads, WindowLimits limits,
+                         const SearchFactory& make_search, const CommitItem& commit,
+                         const Tick& tick, std::atomic<int>& stop) {
+  CommitWindow window(num_items, limits);
+  RunFailure run_failure;
+  std::size_t committed = 0;
+  {
+    Workers workers(window);
+    for (int w = 0; w < std::max(threads, 1); ++w) {
+      workers.threads.emplace_back(work, w, std::ref(window), std::cref(make_search),
+                                   std::ref(stop), std::ref(run_failure));
+    }
+    while (committed < num_items && stop.load() == 0) {
+      const ItemResult* result = window.wait_next(tick_interval);
+      if (result == nullptr) {
+        tick(committed);
+        continue;
+      }
+      try {
+        if (result->failure != nullptr) {
+          std::rethrow_exception(result->failure);
+        }
+        commit(committed, *result);
+      } catch (...) {
+        stop.store(stop_failed);
+        throw;  // the workers are stopped and joined on the way out
+      }
+      window.committed();
+      ++committed;
+      tick(committed);
+    }
+  }
+  if (const std::exception_ptr failure = run_failure.get()) {
+    std::rethrow_exception(failure);
+  }
+  return committed;
+}
+
+}  // namespace parallel

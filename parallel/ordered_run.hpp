@@ -1,0 +1,128 @@
+// Items (the seeds of a search, or its subproblems) searched on worker threads in any order and
+// committed on one thread in item order. The results wait in between in a window of slots whose
+// size and bytes are bounded, so that an item far ahead of the commit point waits to be started.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "graph.hpp"
+
+namespace parallel {
+
+using graph::graph_enum_t;
+
+// What the search of one item found: its sets in the order found, one after another in
+// vertices, set k ending at ends[k]; and the search's counters for this item, a fixed number of
+// them chosen by the search. A slot is reused from item to item, so its buffers grow rarely.
+struct ItemResult {
+  std::vector<graph_enum_t> vertices;
+  std::vector<std::uint64_t> ends;
+  std::vector<std::int64_t> counters;
+  std::exception_ptr failure;  // what the search raised, if it failed
+
+  // Empties the sets, zeroes the counters (keeping their number) and forgets a failure.
+  void clear() noexcept;
+  void add_set(std::span<const graph_enum_t> members);
+  [[nodiscard]] std::size_t num_sets() const noexcept { return ends.size(); }
+  // Set k < num_sets().
+  [[nodiscard]] std::span<const graph_enum_t> set(std::size_t k) const noexcept;
+  // The bytes the sets hold, as the window counts them.
+  [[nodiscard]] std::size_t bytes() const noexcept;
+};
+
+// Bounds of the results that wait for their commit.
+struct WindowLimits {
+  std::size_t items = 64;  // items handed out and not committed, at most (at least 1)
+  // No new item is handed out while the results that wait hold more bytes than this, unless the
+  // item is the next one to commit; so memory is bounded by this plus the items in flight.
+  std::size_t bytes = std::size_t{256} << 20;
+};
+
+// The hand-off between searchers and the committer; every member function is thread-safe.
+// Items are handed out in increasing order; item k's result lives in a slot of its own from
+// take to committed, written only by its taker until done(k) and read only by the committer
+// after that.
+class CommitWindow {
+ public:
+  CommitWindow(std::size_t num_items, WindowLimits limits);
+
+  // The next item to search, waiting while the window is full; none once every item is handed
+  // out or the window is stopped.
+  [[nodiscard]] std::optional<std::size_t> take();
+  // As take, but none at once when it would have to wait; exhausted() tells the two apart.
+  [[nodiscard]] std::optional<std::size_t> try_take();
+  // Every item has been handed out, or the window is stopped.
+  [[nodiscard]] bool exhausted() const;
+  // The result slot of an item that was handed out and is not committed yet.
+  [[nodiscard]] ItemResult& result(std::size_t item);
+  // The item's result is complete (or holds its failure).
+  void done(std::size_t item);
+
+  // The result of the next item to commit once it is done; nullptr when it is not done within
+  // timeout or the window is stopped.
+  [[nodiscard]] const ItemResult* wait_next(std::chrono::milliseconds timeout);
+  // The next item to commit has been committed; its slot becomes free.
+  void committed();
+  [[nodiscard]] std::size_t commit_point() const;
+
+  // Hands out nothing more and wakes every waiter.
+  void stop();
+
+ private:
+  [[nodiscard]] bool may_take() const;  // with mutex_ held
+
+  mutable std::mutex mutex_;
+  std::condition_variable slot_free_;  // a slot was committed, or the window stopped
+  std::condition_variable item_done_;  // an item is done, or the window stopped
+  std::size_t num_items_;
+  WindowLimits limits_;
+  std::vector<ItemResult> slots_;
+  std::vector<char> ready_;
+  std::size_t next_ = 0;           // the next item to hand out
+  std::size_t cursor_ = 0;         // the next item to commit
+  std::size_t waiting_bytes_ = 0;  // bytes of the done results that are not committed
+  bool stopped_ = false;
+};
+
+// One worker's search of items, made on the worker's thread and used only there.
+class ItemSearch {
+ public:
+  virtual ~ItemSearch() = default;
+  // Fills result (cleared by the caller) with what item's search finds. May raise.
+  virtual void search(std::size_t item, ItemResult& result) = 0;
+};
+
+using SearchFactory = std::function<std::unique_ptr<ItemSearch>(int worker)>;
+// Called on the committing thread for every item in item order (never after a stop).
+using CommitItem = std::function<void(std::size_t item, const ItemResult& result)>;
+// Called on the committing thread after each commit and at least every tick_interval while it
+// waits, with the number of items committed (for a progress line).
+using Tick = std::function<void(std::size_t committed)>;
+constexpr std::chrono::milliseconds tick_interval(100);
+
+// The value run_in_order stores in stop when it ends early by a failure.
+constexpr int stop_failed = 4;
+
+// Searches items 0 .. num_items - 1 on `threads` worker threads (at least 1), each with its own
+// ItemSearch from make_search, and commits their results in item order on the calling thread.
+// A nonzero stop (set by any thread; the searches should watch it too) ends the run at the next
+// item boundary: no item is committed after it is seen. A failure of a search is raised when
+// its item is due to commit, after every earlier item is committed, as a sequential run would;
+// a failure of make_search or commit is raised at once. Either way stop is set to stop_failed
+// first, and every worker has ended when this returns or raises. Returns the items committed.
+std::size_t run_in_order(std::size_t num_items, int threads, WindowLimits limits,
+                         const SearchFactory& make_search, const CommitItem& commit,
+                         const Tick& tick, std::atomic<int>& stop);
+
+}  // namespace parallel
