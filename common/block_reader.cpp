@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "excerpt.hpp"
 #include "failure.hpp"
 
 namespace common {
@@ -85,6 +86,38 @@ std::size_t token_length(BlockReader& in) {
       return i;
     }
   }
+}
+
+std::size_t token_length_up_to(BlockReader& in, std::size_t limit) {
+  std::size_t i = 0;
+  for (;;) {
+    const std::string_view window = in.window();
+    while (i < window.size() && i < limit && !is_space(window[i])) {
+      ++i;
+    }
+    if (i < window.size() || i == limit || !in.refill()) {
+      return i;
+    }
+  }
+}
+
+void skip_token(BlockReader& in) {
+  for (;;) {
+    const std::string_view window = in.window();
+    std::size_t i = 0;
+    while (i < window.size() && !is_space(window[i])) {
+      ++i;
+    }
+    in.consume(i);
+    if (i < window.size() || !in.refill()) {
+      return;
+    }
+  }
+}
+
+std::string shown_token(BlockReader& in) {
+  const std::size_t length = token_length_up_to(in, excerpt_length + 1);
+  return excerpt(in.window().substr(0, length));
 }
 
 }  // namespace common

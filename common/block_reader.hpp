@@ -73,13 +73,15 @@ enum class ScanStatus {
   ok,       // a number was read into the result
   end,      // only white space was left before the end of the file
   invalid,  // the next token is not a decimal integer of the type (e.g. "12x", "-3" as unsigned)
-  out_of_range,  // the next token is a decimal integer too large for the type
+  out_of_range,  // the next token is a decimal integer too large for the type, or longer than
+                 // longest_number_token
 };
 
 // Skips white space and reads the next token as a decimal integer of type T: digits with an
 // optional leading '-' (signed types only) or '+'. The whole token, up to the next white space
 // or the end of the file, must be the number. On any status but ok, the result is unchanged and
-// the offending token is left in the window.
+// the offending token is left at the start of the window (not necessarily whole: see
+// longest_number_token).
 template <std::integral T>
 [[nodiscard]] ScanStatus scan_number(BlockReader& in, T& result);
 
@@ -90,13 +92,49 @@ template <std::integral T>
 // needed so that the whole token lies in the window.
 [[nodiscard]] std::size_t token_length(BlockReader& in);
 
+// The length of the token at the start of the window, but at most limit: the reader is refilled
+// only until the token ends or limit of its bytes lie in the window, so that a huge token costs
+// no more than limit bytes of buffer.
+[[nodiscard]] std::size_t token_length_up_to(BlockReader& in, std::size_t limit);
+
+// Consumes the token at the start of the window, however long, without holding it whole.
+void skip_token(BlockReader& in);
+
+// The token at the start of the window as a message shows it: an escaped excerpt of at most
+// excerpt_length bytes (see excerpt), read without holding more of the token than that.
+[[nodiscard]] std::string shown_token(BlockReader& in);
+
+// The longest token that scan_number reads as a number. Every decimal integer of 64 bits is
+// far shorter, so a longer token is refused as soon as this many of its bytes are seen, padded
+// with leading zeros or not, without buffering the rest of it.
+constexpr std::size_t longest_number_token = 256;
+
+// True when token is a decimal integer as written: an optional sign and at least one digit.
+[[nodiscard]] constexpr bool is_decimal(std::string_view token) noexcept {
+  if (!token.empty() && (token.front() == '+' || token.front() == '-')) {
+    token.remove_prefix(1);
+  }
+  if (token.empty()) {
+    return false;
+  }
+  for (const char c : token) {
+    if (c < '0' || c > '9') {
+      return false;
+    }
+  }
+  return true;
+}
+
 template <std::integral T>
 ScanStatus scan_number(BlockReader& in, T& result) {
   if (!skip_space(in)) {
     return ScanStatus::end;
   }
-  const std::size_t length = token_length(in);
+  const std::size_t length = token_length_up_to(in, longest_number_token + 1);
   const std::string_view token = in.window().substr(0, length);
+  if (length > longest_number_token) {
+    return is_decimal(token) ? ScanStatus::out_of_range : ScanStatus::invalid;
+  }
   std::string_view digits = token;
   if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-') {
     digits.remove_prefix(1);
@@ -109,7 +147,8 @@ ScanStatus scan_number(BlockReader& in, T& result) {
   T value{};
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (error == std::errc::result_out_of_range) {
-    return ScanStatus::out_of_range;
+    // A decimal too large for T, not one that only starts like one ("99999999999x").
+    return is_decimal(token) ? ScanStatus::out_of_range : ScanStatus::invalid;
   }
   if (error != std::errc{} || end != digits.data() + digits.size()) {
     return ScanStatus::invalid;

@@ -1,14 +1,21 @@
 // Tests of the shared failure type, block reader and checked output file.
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "block_reader.hpp"
+#include "excerpt.hpp"
 #include "failure.hpp"
 #include "output_file.hpp"
+#include "same_file.hpp"
+#include "stop_signals.hpp"
 #include "test_support.hpp"
 #include "zeroed_array.hpp"
 
@@ -161,6 +168,168 @@ TEST(ZeroedArray, ImpossibleSizeFailsWithEnomem) {
   EXPECT_FALSE(words.allocate(std::size_t{1} << 60));
   EXPECT_EQ(errno, ENOMEM);
   EXPECT_GT(common::physical_memory_bytes(), 0U);
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::temp_path;
+using test_support::write_file;
+
+TEST(Excerpt, ShortEscapedAndCut) {
+  struct Case {
+    std::string bytes;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"12x", "12x"},
+      {"a\x1b[31mb", "a\\x1b[31mb"},
+      {std::string("\0\n\r\x7f\xff", 5), "\\x00\\x0a\\x0d\\x7f\\xff"},
+      {"back\\slash", "back\\\\slash"},
+      {std::string(40, '7'), std::string(40, '7')},
+      {std::string(41, '7'), std::string(40, '7') + "..."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(common::excerpt(c.bytes), c.shown) << "bytes: " << c.shown;
+  }
+}
+
+// A token far longer than any number is refused after a bounded look at it: the reader's buffer
+// stays at one block plus the longest number, and the message shows only its start.
+TEST(ScanNumber, HugeTokenIsRefusedWithoutBufferingIt) {
+  const std::size_t huge = 8 * common::BlockReader::block_size;
+  for (const char filler : {'5', 'x'}) {
+    const std::string path = write_file("huge", std::string(huge, filler) + " 7");
+    common::BlockReader in;
+    ASSERT_TRUE(in.open(path));
+    int value = 0;
+    EXPECT_EQ(common::scan_number(in, value),
+              filler == '5' ? common::ScanStatus::out_of_range : common::ScanStatus::invalid);
+    EXPECT_LE(in.window().size(), 2 * common::BlockReader::block_size) << "filler " << filler;
+    EXPECT_EQ(common::shown_token(in), std::string(40, filler) + "...");
+    common::skip_token(in);
+    EXPECT_LE(in.window().size(), 2 * common::BlockReader::block_size) << "filler " << filler;
+    EXPECT_EQ(common::scan_number(in, value), common::ScanStatus::ok);
+    EXPECT_EQ(value, 7);
+    fs::remove(path);
+  }
+  // Leading zeros up to the limit still make a number; "99999999999x" is no number at all.
+  common::BlockReader in;
+  ASSERT_TRUE(in.open(write_file("zeros", std::string(200, '0') + "42 99999999999x")));
+  int value = 0;
+  EXPECT_EQ(common::scan_number(in, value), common::ScanStatus::ok);
+  EXPECT_EQ(value, 42);
+  EXPECT_EQ(common::scan_number(in, value), common::ScanStatus::invalid);
+}
+
+TEST(SameFile, LinksAndSpellingsOfOnePathAreOneFile) {
+  const std::string file = write_file("file", "data\n");
+  const std::string other = write_file("other", "data\n");
+  const std::string symlink = temp_path("symlink");
+  const std::string hardlink = temp_path("hardlink");
+  fs::remove(symlink);
+  fs::remove(hardlink);
+  fs::create_symlink(file, symlink);
+  fs::create_hard_link(file, hardlink);
+  const std::string missing = temp_path("missing");
+  const std::string missing_again =
+      (fs::path(missing).parent_path() / "." / fs::path(missing).filename()).string();
+  EXPECT_TRUE(common::same_file(file, file));
+  EXPECT_TRUE(common::same_file(file, symlink));
+  EXPECT_TRUE(common::same_file(hardlink, file));
+  EXPECT_TRUE(common::same_file(missing, missing_again));
+  EXPECT_FALSE(common::same_file(file, other));
+  EXPECT_FALSE(common::same_file(file, missing));
+  EXPECT_FALSE(common::same_file(missing, temp_path("missing-too")));
+  try {
+    common::refuse_same_file(symlink, "Output file", file, "the graph file");
+    FAIL() << "an output that is the input must be refused";
+  } catch (const common::Failure& f) {
+    EXPECT_EQ(f.message(), "Output file \"" + symlink + "\" is the same file as the graph file \"" +
+                               file + "\"\n");
+    EXPECT_EQ(f.status(), 1);
+  }
+  // Writing to a device destroys no file.
+  EXPECT_NO_THROW(common::refuse_same_file("/dev/null", "Output file", "/dev/null", "the input"));
+  EXPECT_EQ(read_file(file), "data\n");
+}
+
+// Runs body in a child process whose files may grow to at most limit bytes, and returns the
+// failure text that body raised ("" when none).
+std::string run_with_file_size_limit(rlim_t limit, void (*body)(const std::string&),
+                                     const std::string& path) {
+  const std::string report = temp_path("report");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::string text;
+    const rlimit rl{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+    std::signal(SIGXFSZ, SIG_IGN);
+    try {
+      body(path);
+    } catch (const common::Failure& f) {
+      text = f.message();
+    }
+    std::ofstream(report) << text;
+    std::_Exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return read_file(report);
+}
+
+// Lines of 10 bytes, more than fit below the limit of the test.
+void write_lines(const std::string& path) {
+  common::OutputFile out;
+  if (!out.open(path)) {
+    return;
+  }
+  for (int i = 0; i < 100000; ++i) {
+    out.write("123456789\n");
+    out.write_number(i);
+    out.write(" 1234567\n");
+  }
+  out.close();
+}
+
+TEST(OutputFile, FailedWriteIsCutBackToTheLastCompleteLine) {
+  const std::string path = temp_path("limited");
+  const std::string failure = run_with_file_size_limit(100005, write_lines, path);
+  EXPECT_EQ(failure, "Error writing \"" + path + "\": File too large\n");
+  const std::string content = read_file(path);
+  ASSERT_FALSE(content.empty());
+  EXPECT_LE(content.size(), 100005U);
+  EXPECT_EQ(content.back(), '\n');
+}
+
+TEST(OutputFile, AbandonedFileEndsAfterItsLastCompleteLine) {
+  const std::string path = temp_path("abandoned");
+  {
+    common::OutputFile out;
+    ASSERT_TRUE(out.open(path));
+    out.write(std::string(3 * common::OutputFile::buffer_size, 'a'));
+    out.write("\nhalf a li");
+  }
+  EXPECT_EQ(read_file(path), std::string(3 * common::OutputFile::buffer_size, 'a') + "\n");
+}
+
+TEST(StopSignals, HandlerOnlyRecordsTheSignalOnce) {
+  common::clear_stop_signal();
+  common::catch_stop_signals();
+  EXPECT_EQ(common::stop_signal(), 0);
+  std::raise(SIGTERM);
+  EXPECT_EQ(common::stop_signal(), SIGTERM);
+  EXPECT_EQ(common::signal_status(common::stop_signal()), 143);
+  EXPECT_STREQ(common::signal_name(SIGTERM), "SIGTERM");
+  EXPECT_STREQ(common::signal_name(SIGINT), "SIGINT");
+  common::clear_stop_signal();
+  // The handler served its one signal: the next SIGTERM ends the process as it would without.
+  EXPECT_EXIT(std::raise(SIGTERM), testing::KilledBySignal(SIGTERM), "");
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGXFSZ, SIG_DFL);
 }
 
 }  // namespace

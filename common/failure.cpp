@@ -40,4 +40,23 @@ int report(const Failure& failure) noexcept {
   return failure.status();
 }
 
+int print_text(std::string_view text) noexcept {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (written && std::fflush(stdout) == 0) {
+    return 0;
+  }
+  const int error_number = errno != 0 ? errno : EIO;
+  std::clearerr(stdout);
+  std::fprintf(stderr, "Error writing standard output: %s\n", std::strerror(error_number));
+  return 1;
+}
+
+int report_out_of_memory() noexcept {
+  std::fflush(stdout);
+  std::fwrite(out_of_memory_message.data(), 1, out_of_memory_message.size(), stderr);
+  std::fflush(stderr);
+  return 1;
+}
+
 }  // namespace common

@@ -37,4 +37,18 @@ class Failure : public std::exception {
 // in a main.
 [[nodiscard]] int report(const Failure& failure) noexcept;
 
+// Writes text to standard output and flushes it, for --help and --version. Returns 0, or, when
+// the text cannot be written (a closed or full standard output), reports "Error writing standard
+// output: <system's text>" on standard error and returns 1.
+[[nodiscard]] int print_text(std::string_view text) noexcept;
+
+// The text of an allocation failure that no step reported in its own words.
+inline constexpr std::string_view out_of_memory_message =
+    "Error allocating memory: Cannot allocate memory\n";
+
+// Writes out_of_memory_message to standard error and returns status 1, for a main's last catch
+// of std::bad_alloc, so that running out of memory is a message and never an abort. It
+// allocates nothing.
+[[nodiscard]] int report_out_of_memory() noexcept;
+
 }  // namespace common

@@ -2,6 +2,7 @@
 #include "output_file.hpp"
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include <fcntl.h>
@@ -15,7 +16,9 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       path_(std::move(other.path_)),
       buffer_(std::move(other.buffer_)),
-      used_(std::exchange(other.used_, 0)) {}
+      used_(std::exchange(other.used_, 0)),
+      written_(std::exchange(other.written_, 0)),
+      complete_(std::exchange(other.complete_, 0)) {}
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   if (this != &other) {
@@ -24,6 +27,8 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     path_ = std::move(other.path_);
     buffer_ = std::move(other.buffer_);
     used_ = std::exchange(other.used_, 0);
+    written_ = std::exchange(other.written_, 0);
+    complete_ = std::exchange(other.complete_, 0);
   }
   return *this;
 }
@@ -34,6 +39,7 @@ void OutputFile::discard() noexcept {
   if (fd_ < 0) {
     return;
   }
+  const int saved_errno = errno;
   std::size_t done = 0;
   while (done < used_) {
     const ssize_t n = ::write(fd_, buffer_.data() + done, used_ - done);
@@ -43,11 +49,29 @@ void OutputFile::discard() noexcept {
     if (n <= 0) {
       break;
     }
+    written_ += static_cast<std::uint64_t>(n);
     done += static_cast<std::size_t>(n);
   }
+  // The bytes written above up to their last line feed are complete lines as well.
+  for (std::size_t i = done; i > 0; --i) {
+    if (buffer_[i - 1] == '\n') {
+      complete_ = written_ - (done - i);
+      break;
+    }
+  }
   used_ = 0;
+  cut_to_complete_lines();
   ::close(fd_);
   fd_ = -1;
+  errno = saved_errno;
+}
+
+// A device or a pipe cannot be cut back: what it has taken is gone, and ftruncate fails
+// harmlessly.
+void OutputFile::cut_to_complete_lines() noexcept {
+  if (written_ > complete_ && ::ftruncate(fd_, static_cast<off_t>(complete_)) == 0) {
+    written_ = complete_;
+  }
 }
 
 bool OutputFile::open(const std::string& path) {
@@ -59,6 +83,7 @@ bool OutputFile::open(const std::string& path) {
   }
   buffer_.resize(buffer_size);
   used_ = 0;
+  written_ = complete_ = 0;
   return true;
 }
 
@@ -69,10 +94,18 @@ void OutputFile::write_all(const char* data, std::size_t size) {
       if (errno == EINTR) {
         continue;
       }
-      fail_system(1, "Error writing \"" + path_ + "\"");
+      const int error_number = errno;
+      cut_to_complete_lines();
+      fail_system(1, "Error writing \"" + path_ + "\"", error_number);
     }
-    data += n;
-    size -= static_cast<std::size_t>(n);
+    const auto count = static_cast<std::size_t>(n);
+    // Lines are short: the last line feed of a chunk is found a few bytes from its end.
+    if (const void* last = ::memrchr(data, '\n', count); last != nullptr) {
+      complete_ = written_ + static_cast<std::uint64_t>(static_cast<const char*>(last) - data) + 1;
+    }
+    written_ += count;
+    data += count;
+    size -= count;
   }
 }
 

@@ -1,11 +1,15 @@
-// A checked, buffered output file: every write, the flush and the close are checked, and a
-// failure raises Failure(1) in the system form naming the file, so that no program reports a
-// complete run whose output was not written.
+// A checked, buffered output file of lines: every write, the flush and the close are checked,
+// and a failure raises Failure(1) in the system form naming the file, so that no program
+// reports a complete run whose output was not written. The file knows where its last complete
+// line ends: a failed write (a full disk, the file size limit) and an abandoned file (a failure
+// or a stop elsewhere) are cut back to it, so that a file left behind never ends in part of a
+// line.
 #pragma once
 
 #include <charconv>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +25,9 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&& other) noexcept;
-  // Writes out what is buffered (a failure is ignored here: the run is already failing) and
-  // closes the file, so that the lines written before a failure stay in the file.
+  // Writes out what is buffered (a failure is ignored here: the run is already failing), cuts
+  // the file back to its last complete line and closes it, so that the complete lines written
+  // before a failure stay in the file.
   ~OutputFile();
 
   // Creates or truncates path for writing. Returns false, with errno set by the failed call,
@@ -55,22 +60,29 @@ class OutputFile {
     used_ = static_cast<std::size_t>(result.ptr - buffer_.data());
   }
 
-  // Writes out everything buffered.
+  // Writes out everything buffered. A failed write cuts the file back to its last complete
+  // line (when it is a regular file) and then raises the failure.
   void flush();
   // Flushes and closes; a failed close is a failed write.
   void close();
 
   [[nodiscard]] const std::string& path() const noexcept { return path_; }
+  // The bytes in the file, and the length of its complete lines (up to its last line feed).
+  [[nodiscard]] std::uint64_t written() const noexcept { return written_; }
+  [[nodiscard]] std::uint64_t complete() const noexcept { return complete_; }
 
  private:
   void write_large(std::string_view text);
   void write_all(const char* data, std::size_t size);
   void discard() noexcept;
+  void cut_to_complete_lines() noexcept;
 
   int fd_ = -1;
   std::string path_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
+  std::uint64_t written_ = 0;   // bytes written to the file since it was opened
+  std::uint64_t complete_ = 0;  // of those, the bytes up to and including the last line feed
 };
 
 }  // namespace common

@@ -2,6 +2,8 @@
 // program with its exit status and both output streams captured. Test code only.
 #pragma once
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +63,76 @@ inline ProgramRun run_command(const std::string& command) {
   const std::string err = temp_path("stderr");
   const int raw = std::system((command + " >'" + out + "' 2>'" + err + "'").c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)};
+}
+
+// Runs command through bash, as run_command does, and sends it signal_number once the file at
+// watch holds at least one byte (the program has written part of its result; so watch should
+// not exist before). The command is
+// exec'd, so that the signal reaches the program itself. A status of -1 means that the program
+// did not exit (the signal ended it). With signal_number 0 this is run_command.
+inline ProgramRun run_and_signal(const std::string& command, int signal_number,
+                                 const std::string& watch) {
+  const std::string out = temp_path("stdout");
+  const std::string err = temp_path("stderr");
+  const std::string line = "exec " + command + " >'" + out + "' 2>'" + err + "'";
+  std::filesystem::remove(out);
+  std::filesystem::remove(err);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::execl("/bin/bash", "bash", "-c", line.c_str(), static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  int raw = 0;
+  bool exited = false;
+  while (signal_number != 0 && !exited) {
+    exited = ::waitpid(child, &raw, WNOHANG) == child;
+    struct stat status {};
+    if (!exited && ::stat(watch.c_str(), &status) == 0 && status.st_size > 0) {
+      ::kill(child, signal_number);
+      break;
+    }
+    ::usleep(2000);
+  }
+  if (!exited) {
+    ::waitpid(child, &raw, 0);
+  }
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)};
+}
+
+// True when the tests run under AddressSanitizer, which reserves far more address space than
+// any limit of a test allows.
+constexpr bool sanitized =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#else
+    false;
+#endif
+
+// True when a shell can mount a small tmpfs in a mount namespace of its own (unshare -rm), to
+// give a program a real full file system.
+inline bool can_mount_tmpfs() {
+  const std::string dir = temp_path("tmpfs-probe");
+  std::filesystem::create_directories(dir);
+  const int raw = std::system(
+      ("unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs \"" + dir + "\"' >/dev/null 2>&1")
+          .c_str());
+  std::filesystem::remove(dir);
+  return WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
+}
+
+// A shell command that runs command with a tmpfs of size_kb kilobytes mounted at dir (which must
+// exist) and, whatever command does, copies the file dir/name to copy before the tmpfs goes
+// away; it exits with command's status.
+inline std::string on_small_tmpfs(const std::string& dir, int size_kb, const std::string& command,
+                                  const std::string& name, const std::string& copy) {
+  const std::string inner = "mount -t tmpfs -o size=" + std::to_string(size_kb) + "k tmpfs '" +
+                            dir + "' && { " + command + "; s=$?; cp '" + dir + "/" + name + "' '" +
+                            copy + "'; exit $s; }";
+  std::string quoted;
+  for (const char c : inner) {
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return "unshare -rm bash -c '" + quoted + "'";
 }
 
 }  // namespace test_support

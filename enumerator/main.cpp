@@ -1,6 +1,7 @@
 // korvex: the maximal (mu, gamma)-quasi-cliques around the query vertices of a graph. A thin
 // main over the korvex_search library: it sets the run up, runs it and reports a failure.
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -8,20 +9,31 @@
 #include "failure.hpp"
 #include "run_setup.hpp"
 #include "search.hpp"
+#include "stop_signals.hpp"
 
+// A run stopped by SIGINT or SIGTERM keeps every complete result: the search ends at its next
+// safe point, the output is closed after its last complete line, the summary is printed and
+// marked, and the status is 128 + the signal's number, as if the signal had ended the process.
 int main(int argc, char** argv) {
   const std::span<const char* const> args(argv, static_cast<std::size_t>(argc));
   if (const std::optional<std::string> text = korvex::info_text(args)) {
-    std::fputs(text->c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return common::print_text(*text);
   }
   try {
     korvex::Run run;
     korvex::set_up(run, args);
+    // Installed only now: until the output exists, a signal loses nothing and ends the process
+    // at once, however long the graph takes to load.
+    common::catch_stop_signals();
     korvex::run_queries(run);
     korvex::finish_run(run);
+    if (const int signal_number = common::stop_signal(); signal_number != 0) {
+      return korvex::report_interruption(signal_number, stdout);
+    }
     return 0;
   } catch (const common::Failure& f) {
     return common::report(f);
+  } catch (const std::bad_alloc&) {
+    return common::report_out_of_memory();
   }
 }

@@ -12,6 +12,7 @@
 #include "failure.hpp"
 #include "run_setup.hpp"
 #include "search.hpp"
+#include "stop_signals.hpp"
 
 namespace korvex {
 namespace {
@@ -77,7 +78,8 @@ void run_queries(Run& run, std::FILE* progress) {
   }
   switch_clock(run.clock, &run.clock.enumtime);
   const std::size_t total = run.query.size();
-  for (std::size_t i = 0; i < total; ++i) {
+  // A stop signal ends the loop between two seeds, where every line written is complete.
+  for (std::size_t i = 0; i < total && common::stop_signal() == 0; ++i) {
     prepare_qc(run, run.query[i]);
     if (check_maximality(run) != 0) {
       enumerate(run);

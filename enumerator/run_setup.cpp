@@ -1,5 +1,5 @@
-// The set-up of a korvex run: the command line, the graph, the parameters, the output file,
-// the search state, the maximality index, the query vertices and the tolerances, in that order.
+// The set-up of a korvex run: the command line, the graph, the parameters, the query vertices,
+// the search state, the maximality index, the output file and the tolerances, in that order.
 #include "run_setup.hpp"
 
 #include <cerrno>
@@ -10,6 +10,7 @@
 
 #include "block_reader.hpp"
 #include "failure.hpp"
+#include "same_file.hpp"
 
 namespace korvex {
 
@@ -33,16 +34,6 @@ int parse_integer(const char* text) {
     return INT_MIN;
   }
   return static_cast<int>(value);
-}
-
-// The token at the start of the reader's window, shortened for a message.
-std::string shown_token(common::BlockReader& in) {
-  constexpr std::size_t shown = 40;
-  const std::string_view token = in.window().substr(0, common::token_length(in));
-  if (token.size() <= shown) {
-    return std::string(token);
-  }
-  return std::string(token.substr(0, shown)) + "...";
 }
 
 // Sizes the four position arrays for the largest closed two-hop neighbourhood.
@@ -79,7 +70,7 @@ unsigned read_query_count(common::BlockReader& in) {
   common::fail(1,
                "Query vertex file \"%s\" starts with \"%s\", which is not an unsigned number "
                "of query vertices\n",
-               in.path().c_str(), shown_token(in).c_str());
+               in.path().c_str(), common::shown_token(in).c_str());
 }
 
 // Reads query vertex number entry (1-based) of count and checks it against the graph.
@@ -97,7 +88,7 @@ graph_enum_t read_query_vertex(common::BlockReader& in, const graph::Graph& G, u
       common::fail(1,
                    "Query vertex file \"%s\": query vertex %u is \"%s\", which is not an "
                    "unsigned number\n",
-                   in.path().c_str(), entry, shown_token(in).c_str());
+                   in.path().c_str(), entry, common::shown_token(in).c_str());
   }
   if (vertex >= static_cast<unsigned>(G.num_vertices)) {
     common::fail(1,
@@ -178,6 +169,9 @@ void set_up(Run& run, std::span<const char* const> argv) {
   if (argv.size() != 6 && argv.size() != 7) {
     common::fail(1, usage_format, !argv.empty() && argv[0] != nullptr ? argv[0] : "korvex");
   }
+  // Nothing is opened for writing before this: the output must be none of the inputs.
+  common::refuse_same_file(argv[5], "Output file", argv[1], "the graph file");
+  common::refuse_same_file(argv[5], "Output file", argv[4], "the query vertex file");
   run.G = graph::read_graph(argv[1], matrix_cutoff, hash_cutoff);
   check_searchable(*run.G, argv[1]);
   if (argv.size() == 7) {
@@ -192,16 +186,20 @@ void set_up(Run& run, std::span<const char* const> argv) {
   if (!(run.mu > 0 && run.mu <= 1)) {
     common::fail(1, "Mu must be a positive real less than or equal to 1\n");
   }
-  common::BlockReader in;
-  if (!in.open(argv[4])) {
-    common::fail_system(1, "Unable to open query vertex file");
-  }
-  if (!run.out.open(argv[5])) {
-    common::fail_system(1, "Unable to open output file for writing");
+  // Every input is read and checked, and all memory taken, before the output is created, so
+  // that a run refused for any of them leaves an earlier result as it was.
+  {
+    common::BlockReader in;
+    if (!in.open(argv[4])) {
+      common::fail_system(1, "Unable to open query vertex file");
+    }
+    read_query_vertices(run, in);
   }
   allocate_search_state(run);
   init_max_index(run.index, initial_maxlevel, run.G->num_vertices);
-  read_query_vertices(run, in);
+  if (!run.out.open(argv[5])) {
+    common::fail_system(1, "Unable to open output file for writing");
+  }
   run.tolerances = derive_tolerances(run.gamma, run.mu);
 }
 

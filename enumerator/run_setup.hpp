@@ -31,11 +31,12 @@ void check_searchable(const graph::Graph& G, const std::string& path);
 // The six search tolerances, from x = (1 - mu) - gamma.
 [[nodiscard]] Tolerances derive_tolerances(double gamma, double mu);
 
-// Sets up run from the command line (argv[0] is the invocation name): starts the clock, loads
-// the graph, checks the parameters, opens the output file, allocates the search state and the
-// index, reads and marks the query vertices and derives the tolerances. Raises common::Failure
-// with the message and status of whatever failed. The query vertex file is opened before the
-// output file is created, so a run that cannot read its queries leaves an earlier result alone.
+// Sets up run from the command line (argv[0] is the invocation name): starts the clock, refuses
+// an output file that is the graph or the query vertex file, loads the graph, checks the
+// parameters, reads and marks the query vertices, allocates the search state and the index,
+// creates the output file and derives the tolerances. Raises common::Failure with the message
+// and status of whatever failed. The output file is created last, so a run refused for any
+// input (or for want of memory) leaves an earlier result alone.
 void set_up(Run& run, std::span<const char* const> argv);
 
 // The tested set is the search state's members and candidates, qc.v[0 .. n), with c >= 1.
@@ -54,5 +55,10 @@ void output_qc(Run& run);
 // heuristic summaries (after), written to stream.
 void print_count_and_functions(const Run& run, std::FILE* stream);
 void print_timing_and_heuristics(const Run& run, std::FILE* stream);
+
+// The mark of a run that a stop signal ended early, written to stream after its summaries:
+// "Run interrupted by SIGINT: the output file ends after the last complete quasi-clique\n".
+// Returns the exit status of such a run, 128 + signal_number.
+[[nodiscard]] int report_interruption(int signal_number, std::FILE* stream) noexcept;
 
 }  // namespace korvex

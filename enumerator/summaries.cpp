@@ -3,6 +3,7 @@
 #include <cinttypes>
 
 #include "run_setup.hpp"
+#include "stop_signals.hpp"
 
 namespace korvex {
 
@@ -38,6 +39,15 @@ void print_timing_and_heuristics(const Run& run, std::FILE* stream) {
   std::fprintf(stream, "crit mv  %7" PRId64 "\n", k.cmvcand);
   std::fprintf(stream, "degree 2 %7" PRId64 "\n", k.d2cand);
   std::fprintf(stream, "low deg  %7" PRId64 "\n", k.lowdegcand);
+}
+
+int report_interruption(int signal_number, std::FILE* stream) noexcept {
+  std::fprintf(stream,
+               "Run interrupted by %s: the output file ends after the last complete "
+               "quasi-clique\n",
+               common::signal_name(signal_number));
+  std::fflush(stream);
+  return common::signal_status(signal_number);
 }
 
 }  // namespace korvex

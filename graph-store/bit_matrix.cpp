@@ -23,7 +23,12 @@ void fail_with_system_text(const char* format, ...) {
   char text[256];
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
+  // One line: the formatted text without its line end, ": ", the system's text.
   std::string message(text);
+  if (!message.empty() && message.back() == '\n') {
+    message.pop_back();
+  }
+  message += ": ";
   message += std::strerror(error_number);
   message += '\n';
   throw common::Failure(std::move(message), 1);

@@ -194,7 +194,7 @@ TEST(AdjMatrixInit, RefusesMatricesBeyondPhysicalMemoryAtOnce) {
   const graph::GraphPtr G = graph::make_graph(n, 0);
   const common::Failure failure = graph_test::failure_of([&] { graph::adj_matrix_init(*G); });
   EXPECT_EQ(failure.message(), "0: Out of memory, adjacency matrix size " +
-                                   std::to_string(8 * words) + "\n" + std::strerror(ENOMEM) + "\n");
+                                   std::to_string(8 * words) + ": " + std::strerror(ENOMEM) + "\n");
   EXPECT_EQ(failure.status(), 1);
   EXPECT_EQ(G->adjacency_matrix, nullptr);
 }

@@ -18,9 +18,6 @@ namespace graph {
 
 namespace {
 
-// Longest part of an offending token that a message shows.
-constexpr std::size_t max_shown_token = 40;
-
 struct Header {
   graph_enum_t nvertices = 0;
   graph_enum_t nedges = 0;
@@ -33,50 +30,21 @@ struct EdgeRecords {
   common::ZeroedArray<graph_enum_t> edge_count;  // every vertex's degree, counted while reading
 };
 
-// The token at the start of the window as a message shows it, cut after max_shown_token bytes.
-std::string shown_token(common::BlockReader& in) {
-  const std::size_t length = common::token_length(in);
-  std::string shown(in.window().substr(0, std::min(length, max_shown_token)));
-  if (length > max_shown_token) {
-    shown += "...";
-  }
-  return shown;
-}
-
-// True when token is a decimal integer: an optional sign and digits only.
-[[nodiscard]] bool is_decimal(std::string_view token) {
-  if (!token.empty() && (token.front() == '+' || token.front() == '-')) {
-    token.remove_prefix(1);
-  }
-  return !token.empty() &&
-         std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The status of a scan, with a token that starts like a number too large for 32 bits but goes
-// on with something else ("99999999999x") counted as no number rather than out of range.
-common::ScanStatus checked(common::BlockReader& in, common::ScanStatus status) {
-  if (status == common::ScanStatus::out_of_range &&
-      !is_decimal(in.window().substr(0, common::token_length(in)))) {
-    return common::ScanStatus::invalid;
-  }
-  return status;
-}
-
 // Reads one header value; what names it in messages ("vertex count", "edge count").
 graph_enum_t read_header_value(common::BlockReader& in, const char* what) {
   graph_enum_t value = 0;
   const char* path = in.path().c_str();
-  switch (checked(in, common::scan_number(in, value))) {
+  switch (common::scan_number(in, value)) {
     case common::ScanStatus::ok:
       break;
     case common::ScanStatus::end:
       common::fail(1, "Graph file \"%s\" ends before the %s of its header\n", path, what);
     case common::ScanStatus::invalid:
       common::fail(1, "Graph file \"%s\" has a header %s that is not a number: \"%s\"\n", path,
-                   what, shown_token(in).c_str());
+                   what, common::shown_token(in).c_str());
     case common::ScanStatus::out_of_range:
       common::fail(1, "Graph file \"%s\" has a header %s out of range: %s\n", path, what,
-                   shown_token(in).c_str());
+                   common::shown_token(in).c_str());
   }
   if (value < 0) {
     common::fail(1, "Graph file \"%s\" has a negative header %s: %d\n", path, what, value);
@@ -148,18 +116,17 @@ common::ScanStatus scan_record_number(common::BlockReader& in, graph_enum_t& val
 EndVertex read_end_vertex(common::BlockReader& in, graph_enum_t edge, graph_enum_t nedges) {
   EndVertex end;
   const char* path = in.path().c_str();
-  switch (checked(in, scan_record_number(in, end.value))) {
+  switch (scan_record_number(in, end.value)) {
     case common::ScanStatus::ok:
       break;
     case common::ScanStatus::end:
       common::fail(1, "Graph file \"%s\" ends in edge %d of %d\n", path, edge, nedges);
     case common::ScanStatus::invalid:
       common::fail(1, "Graph file \"%s\" has edge %d holding \"%s\", which is not a number\n", path,
-                   edge, shown_token(in).c_str());
+                   edge, common::shown_token(in).c_str());
     case common::ScanStatus::out_of_range: {
-      const std::size_t length = common::token_length(in);
-      end.too_large = std::string(in.window().substr(0, length));
-      in.consume(length);
+      end.too_large = common::shown_token(in);
+      common::skip_token(in);
       break;
     }
   }
@@ -249,7 +216,7 @@ GraphPtr read_graph(const std::string& filename, std::int64_t matrix_cutoff,
   {
     common::BlockReader in;
     if (!in.open(filename)) {
-      common::fail(1, "Unable to open file \"%s\"\n", filename.c_str());
+      common::fail_system(1, "Unable to open file \"" + filename + "\"");
     }
     const Header header = read_header(in);
     G = make_graph(header.nvertices, header.nedges);

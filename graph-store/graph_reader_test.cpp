@@ -154,7 +154,7 @@ TEST(ReadGraph, RefusesFilesItCannotRead) {
   }
   const common::Failure missing =
       graph_test::failure_of([] { (void)graph::read_graph("/nonexistent/graph.txt", 10, 10); });
-  EXPECT_EQ(missing.message(), "Unable to open file \"/nonexistent/graph.txt\"\n");
+  EXPECT_EQ(missing.message(), "Unable to open file \"/nonexistent/graph.txt\": No such file or directory\n");
   EXPECT_EQ(missing.status(), 1);
 }
 

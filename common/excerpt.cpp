@@ -1,0 +1,29 @@
+// Escaped excerpts of input for messages.
+#include "excerpt.hpp"
+
+namespace common {
+
+std::string excerpt(std::string_view bytes) {
+  constexpr char hex[] = "0123456789abcdef";
+  const std::string_view shown = bytes.substr(0, excerpt_length);
+  std::string text;
+  text.reserve(shown.size() + 8);
+  for (const char c : shown) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code == '\\') {
+      text += "\\\\";
+    } else if (code >= 0x20 && code < 0x7f) {
+      text += c;
+    } else {
+      text += "\\x";
+      text += hex[code >> 4];
+      text += hex[code & 0xf];
+    }
+  }
+  if (bytes.size() > excerpt_length) {
+    text += "...";
+  }
+  return text;
+}
+
+}  // namespace common
