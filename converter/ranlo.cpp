@@ -6,10 +6,10 @@
 #include <cstring>
 #include <new>
 
-#include <sys/stat.h>
-
 #include "failure.hpp"
 #include "lookup3.hpp"
+#include "same_file.hpp"
+#include "stop_signals.hpp"
 
 namespace ranlo {
 namespace {
@@ -69,6 +69,9 @@ std::size_t split(std::string_view line, std::string_view (&tokens)[3]) noexcept
   }
 }
 
+// The weight of a record of two labels.
+constexpr std::string_view default_weight = "1";
+
 // The reader's buffer holds the tokens of the current records; it grows only for a line that
 // does not fit, and a failure to grow it is reported as the token storage failing.
 [[noreturn]] void fail_token_storage() {
@@ -84,23 +87,18 @@ std::size_t split(std::string_view line, std::string_view (&tokens)[3]) noexcept
                run.in.path().c_str());
 }
 
-// True when path names the file that input names.
-bool is_input(const std::string& input, const std::string& path) {
-  struct stat input_status {};
-  struct stat path_status {};
-  return ::stat(input.c_str(), &input_status) == 0 && ::stat(path.c_str(), &path_status) == 0 &&
-         input_status.st_dev == path_status.st_dev && input_status.st_ino == path_status.st_ino;
-}
-
-void open_output(common::OutputFile& file, const std::string& input, const std::string& path,
-                 const char* what) {
-  // Opening the input file for output would empty it before it is read.
-  if (is_input(input, path)) {
-    common::fail(1, "%s: \"%s\" is the input file\n", what, path.c_str());
-  }
+void open_output(common::OutputFile& file, const std::string& path, const char* what) {
   if (!file.open(path)) {
     common::fail_system(1, what);
   }
+}
+
+// A stop signal arrived: the conversion ends between two batches of records, with every file
+// that is open cut back to its last complete line.
+[[noreturn]] void fail_interrupted(const Run& run, int signal_number) {
+  common::fail(common::signal_status(signal_number), "Conversion of \"%s\" interrupted by %s: %s\n",
+               run.in.path().c_str(), common::signal_name(signal_number),
+               run.out.is_open() ? "the files written are incomplete" : "no file was written");
 }
 
 // True when node holds label.
@@ -275,14 +273,14 @@ std::size_t read_records(RecordReader& reader, std::span<Record> records) {
       ++reader.line;
       std::string_view tokens[3];
       const std::size_t tokens_in_line = split(line, tokens);
-      if (tokens_in_line == 3) {
-        records[count++] = {tokens[0], tokens[1], tokens[2], reader.line};
+      if (tokens_in_line == 3 || tokens_in_line == 2) {
+        const std::string_view weight = tokens_in_line == 3 ? tokens[2] : default_weight;
+        records[count++] = {tokens[0], tokens[1], weight, reader.line};
       } else if (tokens_in_line != 0) {
         common::fail(1,
-                     "Error in input file \"%s\": line %lld holds %zu token%s, not the 3 of a "
-                     "record (two labels and a weight)\n",
-                     reader.in.path().c_str(), static_cast<long long>(reader.line), tokens_in_line,
-                     tokens_in_line == 1 ? "" : "s");
+                     "Error in input file \"%s\": line %lld holds %zu tokens, not the 2 or 3 of "
+                     "a record (two labels and an optional weight)\n",
+                     reader.in.path().c_str(), static_cast<long long>(reader.line), tokens_in_line);
       }
     }
   } catch (const std::bad_alloc&) {
@@ -327,7 +325,7 @@ std::int32_t count_records(common::BlockReader& in) {
   return static_cast<std::int32_t>(records);
 }
 
-void open_files(Run& run, std::span<const std::string> args) {
+void open_input(Run& run, std::span<const std::string> args) {
   if (args.size() < 3 || args.size() > 4) {
     common::fail(1,
                  "Usage:  %s <input raw graph file> <output weighted graph file> [output key "
@@ -337,9 +335,19 @@ void open_files(Run& run, std::span<const std::string> args) {
   if (!run.in.open(args[1])) {
     common::fail_system(1, "Error opening input file");
   }
-  open_output(run.out, args[1], args[2], "Error opening output file");
+  // Opening the input or the other output for writing would destroy it: refused before any
+  // file is opened for writing.
+  common::refuse_same_file(args[2], "Output file", args[1], "the input file");
   if (args.size() == 4) {
-    open_output(run.key, args[1], args[3], "Error opening key output file");
+    common::refuse_same_file(args[3], "Key file", args[1], "the input file");
+    common::refuse_same_file(args[3], "Key file", args[2], "the output file");
+  }
+}
+
+void open_outputs(Run& run, std::span<const std::string> args) {
+  open_output(run.out, args[2], "Error opening output file");
+  if (args.size() == 4) {
+    open_output(run.key, args[3], "Error opening key output file");
   }
 }
 
@@ -354,6 +362,9 @@ void for_each_batch(Run& run, Visit visit) {
   Probe probes[2 * batch_size];
   std::int32_t read = 0;
   while (const std::size_t count = read_records(reader, records)) {
+    if (const int signal_number = common::stop_signal(); signal_number != 0) {
+      fail_interrupted(run, signal_number);
+    }
     if (count > static_cast<std::size_t>(run.lines - read)) {
       fail_changed(run);
     }
@@ -407,10 +418,13 @@ void write_key(Run& run) {
 
 int run(std::span<const std::string> args, std::FILE* summary) {
   Run state;
-  open_files(state, args);
+  open_input(state, args);
   state.lines = count_records(state.in);
   state.table = make_table(state.lines);
   first_pass(state);
+  // Every record has been read and checked: only now are the outputs created, so that a refused
+  // input leaves earlier outputs as they were.
+  open_outputs(state, args);
   second_pass(state);
   write_key(state);
   // Every file is complete and closed before the summary tells of a complete run.

@@ -122,9 +122,9 @@ struct Record {
   std::int64_t line;
 };
 
-// Reads the records of a raw graph file line by line. A record is a line of exactly three
-// white-space separated tokens; a line of only white space is skipped; the last line may lack
-// its newline. Tokens are of any length.
+// Reads the records of a raw graph file line by line. A record is a line of three white-space
+// separated tokens, or of two, whose weight is then "1"; a line of only white space is skipped;
+// the last line may lack its newline. Tokens are of any length.
 struct RecordReader {
   common::BlockReader& in;
   std::int64_t line = 0;  // the number of the line read last, from 1
@@ -135,7 +135,7 @@ constexpr std::size_t batch_size = 16;
 
 // Reads the next records into records, at most records.size() of them (at least 1), and
 // returns how many; 0 at the end of the file. Their views stay valid until the next read.
-// Fails naming the file and the line when a line holds other than three tokens.
+// Fails naming the file and the line when a line holds other than two or three tokens.
 [[nodiscard]] std::size_t read_records(RecordReader& reader, std::span<Record> records);
 
 // Counts the records of the file from its current position to its end: the lines that hold
@@ -151,8 +151,12 @@ struct Run {
   LabelTable table;
 };
 
-// Checks the argument count (args[0] is the program's name) and opens the files.
-void open_files(Run& run, std::span<const std::string> args);
+// Checks the argument count (args[0] is the program's name), opens the input file and refuses
+// an output or key file that is the input or each other (by device and inode).
+void open_input(Run& run, std::span<const std::string> args);
+
+// Creates the output file and, when asked for, the key file.
+void open_outputs(Run& run, std::span<const std::string> args);
 
 // Numbers the labels of every record in order of first appearance, checking every line.
 void first_pass(Run& run);
@@ -165,7 +169,10 @@ void write_key(Run& run);
 
 // The whole program: converts the files that args names and, once every file is written and
 // closed, prints the summary line to summary. Returns the exit status of a complete run, 0.
-// Every failure raises common::Failure with the message and status 1.
+// Every failure raises common::Failure with the message and status 1; the outputs are created
+// only after the whole input has been read and checked, so that a refused input leaves them as
+// they were. A stop signal (see common::catch_stop_signals) during the writing raises a Failure
+// with status 128 + its number, the files cut back to their last complete line.
 [[nodiscard]] int run(std::span<const std::string> args, std::FILE* summary);
 
 }  // namespace ranlo

@@ -149,6 +149,8 @@ TEST(Convert, SmallInputs) {
       {"carriage returns", "x y 1\r\ny z 2\r\n", "3 2\n0 1 1\n1 2 2\n", "0 x\n1 y\n2 z\n"},
       {"blank lines", "\n  \t\nx y 1\n\r\n\ny z 2\n\n", "3 2\n0 1 1\n1 2 2\n", "0 x\n1 y\n2 z\n"},
       {"other white space", "\tx \t y\v 1 \f\n", "2 1\n0 1 1\n", "0 x\n1 y\n"},
+      {"two columns, weight 1", "a b\nb c 0.5\n\tc  a\n", "3 3\n0 1 1\n1 2 0.5\n2 0 1\n",
+       "0 a\n1 b\n2 c\n"},
       {"byte 0xff",
        "a\xff"
        "b c 1\n\xff\xff a\xff"
@@ -225,27 +227,25 @@ TEST(Convert, MatchesAPlainMapOnRandomLabels) {
   EXPECT_EQ(got.summary, std::to_string(numbers.size()) + " vertices, 80000 edges\n");
 }
 
-TEST(Convert, RefusesLinesOfOtherThanThreeTokens) {
+TEST(Convert, RefusesLinesOfOtherThanTwoOrThreeTokens) {
   struct Case {
     std::string input;
     std::string complaint;
   };
   const Case cases[] = {
-      {"x y 1\nx y\n", "line 2 holds 2 tokens"},
-      {"x y 1 2\n", "line 1 holds 4 tokens"},
-      {"x\n", "line 1 holds 1 token,"},
+      {"x y 1\nx y 1 2\n", "line 2 holds 4 tokens"},
+      {"x\n", "line 1 holds 1 tokens"},
       {"\n\nx y 1\r\n\na b c d e\r\n", "line 5 holds 5 tokens"},
-      {"x y 1\nz", "line 2 holds 1 token,"},
+      {"x y 1\nz", "line 2 holds 1 tokens"},
   };
   for (const Case& c : cases) {
     const std::string in = write_file("bad", c.input);
-    const std::string out = temp_path("bad_out");
+    const std::string out = write_file("bad_out", "2 1\n0 1 5\n");
     const std::string message = failure_of({"ranlo", in, out});
     EXPECT_EQ(message, "Error in input file \"" + in + "\": " + c.complaint +
-                           (c.complaint.back() == ',' ? "" : ",") +
-                           " not the 3 of a record (two labels and a weight)\n")
+                           ", not the 2 or 3 of a record (two labels and an optional weight)\n")
         << "input: " << c.input;
-    EXPECT_EQ(read_file(out), "") << "no line is written before the input is checked";
+    EXPECT_EQ(read_file(out), "2 1\n0 1 5\n") << "a refused input leaves the output alone";
   }
 }
 
@@ -268,9 +268,13 @@ TEST(Convert, ArgumentAndOpenFailures) {
       {{"ranlo", in, missing_dir}, "Error opening output file: No such file or directory\n"},
       {{"ranlo", in, temp_path("o"), missing_dir},
        "Error opening key output file: No such file or directory\n"},
-      {{"ranlo", in, in}, "Error opening output file: \"" + in + "\" is the input file\n"},
+      {{"ranlo", in, in},
+       "Output file \"" + in + "\" is the same file as the input file \"" + in + "\"\n"},
       {{"ranlo", in, temp_path("o"), in},
-       "Error opening key output file: \"" + in + "\" is the input file\n"},
+       "Key file \"" + in + "\" is the same file as the input file \"" + in + "\"\n"},
+      {{"ranlo", in, temp_path("o"), temp_path("o")},
+       "Key file \"" + temp_path("o") + "\" is the same file as the output file \"" +
+           temp_path("o") + "\"\n"},
       {{"ranlo", in, "/dev/full"}, "Error writing \"/dev/full\": No space left on device\n"},
       {{"ranlo", in, temp_path("o"), "/dev/full"},
        "Error writing \"/dev/full\": No space left on device\n"},
@@ -422,14 +426,14 @@ TEST(Program, ExitStatusAndStreams) {
   EXPECT_EQ(missing.err, "Error opening input file: No such file or directory\n");
   EXPECT_EQ(read_file(out), "3 2\n0 1 1\n1 2 2\n") << "the output is not opened";
 
-  const std::string bad = write_file("prog_bad", "x y 1\ny z\n");
+  const std::string bad = write_file("prog_bad", "x y 1\ny\n");
   const test_support::ProgramRun refused = run_program(bad + " " + out);
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(refused.err, "Error in input file \"" + bad +
-                             "\": line 2 holds 2 tokens, not the 3 of a record (two labels and a "
-                             "weight)\n");
-  EXPECT_EQ(read_file(out), "") << "the weighted graph file is left created and empty";
+                             "\": line 2 holds 1 tokens, not the 2 or 3 of a record (two labels "
+                             "and an optional weight)\n");
+  EXPECT_EQ(read_file(out), "3 2\n0 1 1\n1 2 2\n") << "a refused input leaves the output alone";
 
   // A pipe cannot be read a second time: refused, not converted to a file without edges.
   const std::string piped = temp_path("piped_out");
