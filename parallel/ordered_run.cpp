@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <cassert>
-#include <thread>
+
+#include "worker_pool.hpp"
 
 namespace parallel {
 
@@ -117,106 +118,118 @@ void CommitWindow::stop() {
   item_done_.notify_all();
 }
 
+namespace detail {
+
+void RunFailure::keep(std::exception_ptr failure) {
+  const std::lock_guard lock(mutex_);
+  if (failure_ == nullptr) {
+    failure_ = std::move(failure);
+  }
+}
+
+std::exception_ptr RunFailure::get() {
+  const std::lock_guard lock(mutex_);
+  return failure_;
+}
+
+void search_item(ItemSearch& search, const PrepareInput& prepare, std::size_t item,
+                 ItemResult& input, ItemResult& result) {
+  result.clear();
+  try {
+    input.clear();
+    if (prepare) {
+      prepare(item, input);
+    }
+    search.search(item, input, result);
+  } catch (...) {
+    result.failure = std::current_exception();
+  }
+}
+
 namespace {
 
-// The first failure outside the items' own searches (making a search, committing), kept for
-// the committing thread to raise.
-struct RunFailure {
-  std::mutex mutex;
-  std::exception_ptr failure;
-
-  void keep(std::exception_ptr f) {
-    const std::lock_guard lock(mutex);
-    if (failure == nullptr) {
-      failure = std::move(f);
-    }
-  }
-  [[nodiscard]] std::exception_ptr get() {
-    const std::lock_guard lock(mutex);
-    return failure;
-  }
-};
-
-// A worker: makes its search, then searches items until none is left. A search that raises
-// leaves its failure in the item's result, for the committer to raise in item order.
-void work(int worker, CommitWindow& window, const SearchFactory& make_search,
-          std::atomic<int>& stop, RunFailure& run_failure) {
+void work(int worker, CommitWindow& window, const OrderedRun& run, std::atomic<int>& stop,
+          RunFailure& run_failure) {
   std::unique_ptr<ItemSearch> search;
   try {
-    search = make_search(worker);
+    search = run.make_search(worker);
   } catch (...) {
     run_failure.keep(std::current_exception());
     stop.store(stop_failed);
     window.stop();
     return;
   }
+  ItemResult input;
   while (stop.load(std::memory_order_relaxed) == 0) {
     const std::optional<std::size_t> item = window.take();
     if (!item) {
       return;
     }
-    ItemResult& result = window.result(*item);
-    result.clear();
-    try {
-      search->search(*item, result);
-    } catch (...) {
-      result.failure = std::current_exception();
-    }
+    search_item(*search, run.prepare, *item, input, window.result(*item));
     window.done(*item);
   }
 }
 
-// Joins the workers whatever happens to the committing thread.
-struct Workers {
-  std::vector<std::thread> threads;
-  CommitWindow& window;
-
-  explicit Workers(CommitWindow& w) : window(w) {}
-  Workers(const Workers&) = delete;
-  Workers& operator=(const Workers&) = delete;
-  Workers(Workers&&) = delete;
-  Workers& operator=(Workers&&) = delete;
-  ~Workers() {
-    window.stop();
-    for (std::thread& t : threads) {
-      t.join();
-    }
-  }
-};
-
 }  // namespace
 
+Workers::Workers(CommitWindow& window, int threads, const OrderedRun& run, std::atomic<int>& stop,
+                 RunFailure& failure)
+    : window_(window) {
+  for (int w = 0; w < threads; ++w) {
+    threads_.emplace_back(work, w, std::ref(window), std::cref(run), std::ref(stop),
+                          std::ref(failure));
+  }
+}
+
+Workers::~Workers() {
+  window_.stop();
+  for (std::thread& t : threads_) {
+    t.join();
+  }
+}
+
+std::size_t commit_in_order(CommitWindow& window, std::size_t num_items, const OrderedRun& run,
+                            std::atomic<int>& stop, const std::function<bool()>& service) {
+  std::size_t committed = 0;
+  while (committed < num_items && stop.load() == 0) {
+    const bool busy = service && service();
+    const ItemResult* result = window.wait_next(busy      ? std::chrono::milliseconds(0)
+                                                : service ? std::chrono::milliseconds(1)
+                                                          : tick_interval);
+    if (result == nullptr) {
+      if (run.tick) {
+        run.tick(committed);
+      }
+      continue;
+    }
+    try {
+      if (result->failure != nullptr) {
+        std::rethrow_exception(result->failure);
+      }
+      run.commit(committed, *result);
+    } catch (...) {
+      stop.store(stop_failed);
+      throw;
+    }
+    window.committed();
+    ++committed;
+    if (run.tick) {
+      run.tick(committed);
+    }
+  }
+  return committed;
+}
+
+}  // namespace detail
+
 std::size_t run_in_order(std::size_t num_items, int threads, WindowLimits limits,
-                         const SearchFactory& make_search, const CommitItem& commit,
-                         const Tick& tick, std::atomic<int>& stop) {
+                         const OrderedRun& run, std::atomic<int>& stop) {
   CommitWindow window(num_items, limits);
-  RunFailure run_failure;
+  detail::RunFailure run_failure;
   std::size_t committed = 0;
   {
-    Workers workers(window);
-    for (int w = 0; w < std::max(threads, 1); ++w) {
-      workers.threads.emplace_back(work, w, std::ref(window), std::cref(make_search),
-                                   std::ref(stop), std::ref(run_failure));
-    }
-    while (committed < num_items && stop.load() == 0) {
-      const ItemResult* result = window.wait_next(tick_interval);
-      if (result == nullptr) {
-        tick(committed);
-        continue;
-      }
-      try {
-        if (result->failure != nullptr) {
-          std::rethrow_exception(result->failure);
-        }
-        commit(committed, *result);
-      } catch (...) {
-        stop.store(stop_failed);
-        throw;  // the workers are stopped and joined on the way out
-      }
-      window.committed();
-      ++committed;
-      tick(committed);
-    }
+    const detail::Workers workers(window, std::max(threads, 1), run, stop, run_failure);
+    committed = detail::commit_in_order(window, num_items, run, stop, {});
   }
   if (const std::exception_ptr failure = run_failure.get()) {
     std::rethrow_exception(failure);

@@ -99,11 +99,17 @@ class CommitWindow {
 class ItemSearch {
  public:
   virtual ~ItemSearch() = default;
-  // Fills result (cleared by the caller) with what item's search finds. May raise.
-  virtual void search(std::size_t item, ItemResult& result) = 0;
+  // Fills result (cleared by the caller) with what item's search finds, given the input that
+  // PrepareInput made for the item (empty when there is none). May raise.
+  virtual void search(std::size_t item, const ItemResult& input, ItemResult& result) = 0;
 };
 
 using SearchFactory = std::function<std::unique_ptr<ItemSearch>(int worker)>;
+// Makes the input of an item's search from what the committing side knows (for example sets
+// committed so far) into input, which arrives cleared. Called just before the item is searched,
+// on the worker's thread for local items and on the committing thread for items sent to another
+// process, so it must be safe to call from any thread while commits go on. May be empty.
+using PrepareInput = std::function<void(std::size_t item, ItemResult& input)>;
 // Called on the committing thread for every item in item order (never after a stop).
 using CommitItem = std::function<void(std::size_t item, const ItemResult& result)>;
 // Called on the committing thread after each commit and at least every tick_interval while it
@@ -115,14 +121,22 @@ constexpr std::chrono::milliseconds tick_interval(100);
 constexpr int stop_failed = 4;
 
 // Searches items 0 .. num_items - 1 on `threads` worker threads (at least 1), each with its own
-// ItemSearch from make_search, and commits their results in item order on the calling thread.
-// A nonzero stop (set by any thread; the searches should watch it too) ends the run at the next
-// item boundary: no item is committed after it is seen. A failure of a search is raised when
-// its item is due to commit, after every earlier item is committed, as a sequential run would;
-// a failure of make_search or commit is raised at once. Either way stop is set to stop_failed
-// first, and every worker has ended when this returns or raises. Returns the items committed.
+// ItemSearch from make_search and the item's input from prepare (when given), and commits their
+// results in item order on the calling thread. A nonzero stop (set by any thread; the searches
+// should watch it too) ends the run at the next item boundary: no item is committed after it is
+// seen. A failure of a search is raised when its item is due to commit, after every earlier item is
+// committed, as a sequential run would; a failure of make_search or commit is raised at once.
+// Either way stop is set to stop_failed first, and every worker has ended when this returns or
+// raises. Returns the items committed. The functions of an ordered run; make_search and commit are
+// required.
+struct OrderedRun {
+  SearchFactory make_search;
+  PrepareInput prepare;
+  CommitItem commit;
+  Tick tick;
+};
+
 std::size_t run_in_order(std::size_t num_items, int threads, WindowLimits limits,
-                         const SearchFactory& make_search, const CommitItem& commit,
-                         const Tick& tick, std::atomic<int>& stop);
+                         const OrderedRun& run, std::atomic<int>& stop);
 
 }  // namespace parallel

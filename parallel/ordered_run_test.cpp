@@ -73,11 +73,19 @@ TEST(CommitWindow, StopWakesEveryWaiterAndHandsOutNothingMore) {
   EXPECT_TRUE(window.exhausted());
 }
 
+// A run of make_search and commit alone.
+OrderedRun ordered(SearchFactory make_search, CommitItem commit) {
+  return {.make_search = std::move(make_search),
+          .prepare = {},
+          .commit = std::move(commit),
+          .tick = {}};
+}
+
 // A search whose time per item is random, so that items finish out of order.
 class JitterSearch : public ItemSearch {
  public:
   explicit JitterSearch(int worker) : random_(static_cast<std::uint64_t>(worker) * 7919 + 1) {}
-  void search(std::size_t item, ItemResult& result) override {
+  void search(std::size_t item, const ItemResult& /*input*/, ItemResult& result) override {
     if (random_() % 4 == 0) {
       std::this_thread::sleep_for(std::chrono::microseconds(random_() % 50));
     }
@@ -99,23 +107,26 @@ TEST(RunInOrder, CommitsEveryItemInOrderForEveryThreadCountAndWindow) {
       std::int64_t counter_sum = 0;
       std::atomic<int> stop{0};
       std::size_t last_tick = 0;
-      const std::size_t committed = run_in_order(
-          items, threads, {.items = slots, .bytes = 64},
-          [](int worker) { return std::make_unique<JitterSearch>(worker); },
-          [&](std::size_t item, const ItemResult& result) {
-            order.push_back(item);
-            ASSERT_EQ(result.num_sets(), item % 4) << "item " << item;
-            for (std::size_t k = 0; k < result.num_sets(); ++k) {
-              ASSERT_EQ(result.set(k).size(), (item + k) % 3 + 1);
-              ASSERT_EQ(result.set(k)[0], static_cast<graph_enum_t>(item + k));
-            }
-            counter_sum += result.counters.at(0);
-          },
-          [&](std::size_t done) {
-            EXPECT_GE(done, last_tick);
-            last_tick = done;
-          },
-          stop);
+      const OrderedRun run{
+          .make_search = [](int worker) { return std::make_unique<JitterSearch>(worker); },
+          .prepare = {},
+          .commit =
+              [&](std::size_t item, const ItemResult& result) {
+                order.push_back(item);
+                ASSERT_EQ(result.num_sets(), item % 4) << "item " << item;
+                for (std::size_t k = 0; k < result.num_sets(); ++k) {
+                  ASSERT_EQ(result.set(k).size(), (item + k) % 3 + 1);
+                  ASSERT_EQ(result.set(k)[0], static_cast<graph_enum_t>(item + k));
+                }
+                counter_sum += result.counters.at(0);
+              },
+          .tick =
+              [&](std::size_t done) {
+                EXPECT_GE(done, last_tick);
+                last_tick = done;
+              }};
+      const std::size_t committed =
+          run_in_order(items, threads, {.items = slots, .bytes = 64}, run, stop);
       EXPECT_EQ(committed, items);
       ASSERT_EQ(order.size(), items) << threads << " threads, " << slots << " slots";
       for (std::size_t i = 0; i < items; ++i) {
@@ -127,10 +138,34 @@ TEST(RunInOrder, CommitsEveryItemInOrderForEveryThreadCountAndWindow) {
   }
 }
 
+TEST(RunInOrder, EachSearchGetsTheInputPreparedForItsItem) {
+  class EchoSearch : public ItemSearch {
+   public:
+    void search(std::size_t item, const ItemResult& input, ItemResult& result) override {
+      ASSERT_EQ(input.num_sets(), 1U) << "item " << item;
+      result.add_set(input.set(0));
+    }
+  };
+  std::atomic<int> stop{0};
+  std::size_t checked = 0;
+  const OrderedRun run{.make_search = [](int) { return std::make_unique<EchoSearch>(); },
+                       .prepare = [](std::size_t item, ItemResult& input) { fill(input, item); },
+                       .commit =
+                           [&](std::size_t item, const ItemResult& result) {
+                             ASSERT_EQ(result.num_sets(), 1U);
+                             EXPECT_EQ(result.set(0).size(), item % 3 + 1);
+                             EXPECT_EQ(result.set(0)[0], static_cast<graph_enum_t>(item));
+                             ++checked;
+                           },
+                       .tick = {}};
+  EXPECT_EQ(run_in_order(500, 3, {.items = 5}, run, stop), 500U);
+  EXPECT_EQ(checked, 500U);
+}
+
 TEST(RunInOrder, AFailingSearchIsRaisedAfterEveryEarlierItemIsCommitted) {
   class FailingSearch : public ItemSearch {
    public:
-    void search(std::size_t item, ItemResult& result) override {
+    void search(std::size_t item, const ItemResult& /*input*/, ItemResult& result) override {
       if (item == 37 || item == 90) {
         throw std::runtime_error("item " + std::to_string(item));
       }
@@ -141,13 +176,13 @@ TEST(RunInOrder, AFailingSearchIsRaisedAfterEveryEarlierItemIsCommitted) {
     std::size_t committed = 0;
     std::atomic<int> stop{0};
     try {
-      (void)run_in_order(
-          200, threads, {.items = 8}, [](int) { return std::make_unique<FailingSearch>(); },
-          [&](std::size_t item, const ItemResult&) {
-            EXPECT_EQ(item, committed);
-            ++committed;
-          },
-          [](std::size_t) {}, stop);
+      (void)run_in_order(200, threads, {.items = 8},
+                         ordered([](int) { return std::make_unique<FailingSearch>(); },
+                                 [&](std::size_t item, const ItemResult&) {
+                                   EXPECT_EQ(item, committed);
+                                   ++committed;
+                                 }),
+                         stop);
       ADD_FAILURE() << "no failure raised";
     } catch (const std::runtime_error& e) {
       EXPECT_STREQ(e.what(), "item 37") << threads << " threads";
@@ -159,29 +194,26 @@ TEST(RunInOrder, AFailingSearchIsRaisedAfterEveryEarlierItemIsCommitted) {
 
 TEST(RunInOrder, FailuresToMakeASearchOrToCommitEndTheRun) {
   std::atomic<int> stop{0};
-  EXPECT_THROW((void)run_in_order(
-                   50, 4, {},
-                   [](int worker) -> std::unique_ptr<ItemSearch> {
-                     if (worker == 2) {
-                       throw std::runtime_error("no memory");
-                     }
-                     return std::make_unique<JitterSearch>(worker);
-                   },
-                   [](std::size_t, const ItemResult&) {}, [](std::size_t) {}, stop),
-               std::runtime_error);
+  const OrderedRun no_search = ordered(
+      [](int worker) -> std::unique_ptr<ItemSearch> {
+        if (worker == 2) {
+          throw std::runtime_error("no memory");
+        }
+        return std::make_unique<JitterSearch>(worker);
+      },
+      [](std::size_t, const ItemResult&) {});
+  EXPECT_THROW((void)run_in_order(50, 4, {}, no_search, stop), std::runtime_error);
   EXPECT_EQ(stop.load(), stop_failed);
 
   stop = 0;
-  EXPECT_THROW(
-      (void)run_in_order(
-          500, 4, {.items = 4}, [](int worker) { return std::make_unique<JitterSearch>(worker); },
-          [](std::size_t item, const ItemResult&) {
-            if (item == 5) {
-              throw std::runtime_error("disk full");
-            }
-          },
-          [](std::size_t) {}, stop),
-      std::runtime_error);
+  const OrderedRun no_commit =
+      ordered([](int worker) { return std::make_unique<JitterSearch>(worker); },
+              [](std::size_t item, const ItemResult&) {
+                if (item == 5) {
+                  throw std::runtime_error("disk full");
+                }
+              });
+  EXPECT_THROW((void)run_in_order(500, 4, {.items = 4}, no_commit, stop), std::runtime_error);
   EXPECT_EQ(stop.load(), stop_failed);
 }
 
@@ -190,7 +222,7 @@ TEST(RunInOrder, AStopEndsTheRunAtTheNextItemBoundary) {
   class StoppingSearch : public ItemSearch {
    public:
     explicit StoppingSearch(std::atomic<int>& stop) : stop_(stop) {}
-    void search(std::size_t item, ItemResult& result) override {
+    void search(std::size_t item, const ItemResult& /*input*/, ItemResult& result) override {
       if (item == 20) {
         stop_.store(1);
       }
@@ -204,9 +236,10 @@ TEST(RunInOrder, AStopEndsTheRunAtTheNextItemBoundary) {
     std::atomic<int> stop{0};
     std::size_t commits = 0;
     const std::size_t committed = run_in_order(
-        100000, threads, {.items = 4}, [&](int) { return std::make_unique<StoppingSearch>(stop); },
-        [&](std::size_t item, const ItemResult&) { EXPECT_EQ(item, commits++); },
-        [](std::size_t) {}, stop);
+        100000, threads, {.items = 4},
+        ordered([&](int) { return std::make_unique<StoppingSearch>(stop); },
+                [&](std::size_t item, const ItemResult&) { EXPECT_EQ(item, commits++); }),
+        stop);
     // Item 20 stops the run while it is in the window, so at most the window's items follow.
     EXPECT_LE(committed, 20U + 4U) << threads << " threads";
     EXPECT_EQ(committed, commits);

@@ -1,0 +1,58 @@
+// The pieces of an ordered run that the threaded and the distributed drivers share: the worker
+// threads of one process and the committing loop. Internal to korvex_parallel.
+#pragma once
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "ordered_run.hpp"
+
+namespace parallel::detail {
+
+// The first failure outside the items' own searches (making a search, committing), kept for
+// the committing thread to raise.
+class RunFailure {
+ public:
+  void keep(std::exception_ptr failure);
+  [[nodiscard]] std::exception_ptr get();
+
+ private:
+  std::mutex mutex_;
+  std::exception_ptr failure_;
+};
+
+// Worker threads that take items from a window, prepare their input, search them and hand the
+// results back. A search that raises leaves its failure in the item's result, for the
+// committer to raise in item order. The destructor stops the window and joins every thread.
+class Workers {
+ public:
+  Workers(CommitWindow& window, int threads, const OrderedRun& run, std::atomic<int>& stop,
+          RunFailure& failure);
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+  Workers(Workers&&) = delete;
+  Workers& operator=(Workers&&) = delete;
+  ~Workers();
+
+ private:
+  CommitWindow& window_;
+  std::vector<std::thread> threads_;
+};
+
+// Runs one item's search into result, catching its failure there. The input is prepared first
+// when prepare is given.
+void search_item(ItemSearch& search, const PrepareInput& prepare, std::size_t item,
+                 ItemResult& input, ItemResult& result);
+
+// Commits items from the window in order until every item is committed or stop is set, calling
+// service (when given) between waits so that a driver can move results of other processes into
+// the window; service returns whether it did something, and the loop waits for a result only
+// when it did nothing. A failure of an item or of commit sets stop to stop_failed and is raised.
+std::size_t commit_in_order(CommitWindow& window, std::size_t num_items, const OrderedRun& run,
+                            std::atomic<int>& stop, const std::function<bool()>& service);
+
+}  // namespace parallel::detail
