@@ -136,8 +136,8 @@ void search_item(ItemSearch& search, const PrepareInput& prepare, std::size_t it
                  ItemResult& input, ItemResult& result) {
   result.clear();
   try {
-    input.clear();
     if (prepare) {
+      input.clear();
       prepare(item, input);
     }
     search.search(item, input, result);

@@ -43,8 +43,8 @@ class Workers {
   std::vector<std::thread> threads_;
 };
 
-// Runs one item's search into result, catching its failure there. The input is prepared first
-// when prepare is given.
+// Runs one item's search into result, catching its failure there. When prepare is given the
+// input is cleared and prepared first; otherwise it is used as it is.
 void search_item(ItemSearch& search, const PrepareInput& prepare, std::size_t item,
                  ItemResult& input, ItemResult& result);
 

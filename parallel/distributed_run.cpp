@@ -1,0 +1,491 @@
+// The ordered run over the processes of an MPI job. Only each process's main thread calls MPI.
+// Process 0 commits; between its commits it answers the other processes: requests for items
+// (answered with the item and its input while its window has room), results (moved into the
+// window) and interruptions. Every other process keeps slightly more items than it has
+// threads, searches them and sends each result back. At the end, or at a stop or failure,
+// process 0 sends every other process a stop, receives and drops whatever they still send, and
+// waits for each one's goodbye, so that no process leaves a message unreceived.
+#include "distributed_run.hpp"
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <mpi.h>
+
+#include "failure.hpp"
+#include "worker_pool.hpp"
+
+namespace parallel {
+namespace {
+
+// Message tags. A packet (an item's input or result) is a header followed by its data
+// messages, all from one sender's main thread, so they arrive in the order sent.
+enum Tag : int {
+  tag_request = 1,  // another process wants this many more items
+  tag_item,         // header of an item's input packet (process 0 to another)
+  tag_item_data,
+  tag_result,  // header of an item's result packet (to process 0)
+  tag_result_data,
+  tag_no_more,    // every item has been handed out
+  tag_stop,       // end the run
+  tag_interrupt,  // another process was stopped by its own signal
+  tag_goodbye,    // the last message of a process other than 0
+};
+
+// Vertex entries per data message, so that a count always fits MPI's int.
+constexpr std::size_t chunk_entries = std::size_t{1} << 26;
+
+// The header of a packet: item, counters, ends, vertices, failure status (0: none) and the
+// bytes of the failure message.
+constexpr int header_words = 6;
+using Header = std::array<std::uint64_t, header_words>;
+
+void check_mpi(int code, const char* what) {
+  if (code != MPI_SUCCESS) {
+    common::fail(1, "MPI failure in %s (error %d)\n", what, code);
+  }
+}
+
+template <class T>
+MPI_Datatype datatype_of() {
+  if constexpr (std::is_same_v<T, std::int32_t>) {
+    return MPI_INT32_T;
+  } else if constexpr (std::is_same_v<T, std::int64_t>) {
+    return MPI_INT64_T;
+  } else if constexpr (std::is_same_v<T, std::uint64_t>) {
+    return MPI_UINT64_T;
+  } else {
+    return MPI_CHAR;
+  }
+}
+
+template <class T>
+void send_array(const std::vector<T>& data, int dest, int tag) {
+  for (std::size_t begin = 0; begin < data.size(); begin += chunk_entries) {
+    const std::size_t count = std::min(chunk_entries, data.size() - begin);
+    check_mpi(MPI_Send(data.data() + begin, static_cast<int>(count), datatype_of<T>(), dest, tag,
+                       MPI_COMM_WORLD),
+              "MPI_Send");
+  }
+}
+
+template <class T>
+void receive_array(std::vector<T>& data, std::uint64_t size, int source, int tag) {
+  data.resize(size);
+  for (std::size_t begin = 0; begin < data.size(); begin += chunk_entries) {
+    const std::size_t count = std::min(chunk_entries, data.size() - begin);
+    check_mpi(MPI_Recv(data.data() + begin, static_cast<int>(count), datatype_of<T>(), source, tag,
+                       MPI_COMM_WORLD, MPI_STATUS_IGNORE),
+              "MPI_Recv");
+  }
+}
+
+// The message and status of a failure, to send it to process 0.
+std::pair<std::string, int> describe(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const common::Failure& f) {
+    return {f.message(), f.status() == 0 ? 1 : f.status()};
+  } catch (const std::bad_alloc&) {
+    return {"Out of memory\n", 1};
+  } catch (const std::exception& e) {
+    return {std::string(e.what()) + "\n", 1};
+  } catch (...) {
+    return {"Unknown failure\n", 1};
+  }
+}
+
+void send_packet(std::size_t item, const ItemResult& packet, int dest, int tag) {
+  std::string message;
+  int status = 0;
+  if (packet.failure != nullptr) {
+    std::tie(message, status) = describe(packet.failure);
+  }
+  const std::array<std::uint64_t, header_words> header = {item,
+                                                          packet.counters.size(),
+                                                          packet.ends.size(),
+                                                          packet.vertices.size(),
+                                                          static_cast<std::uint64_t>(status),
+                                                          message.size()};
+  check_mpi(MPI_Send(header.data(), header_words, MPI_UINT64_T, dest, tag, MPI_COMM_WORLD),
+            "MPI_Send");
+  send_array(packet.counters, dest, tag + 1);
+  send_array(packet.ends, dest, tag + 1);
+  send_array(packet.vertices, dest, tag + 1);
+  const std::vector<char> text(message.begin(), message.end());
+  send_array(text, dest, tag + 1);
+}
+
+Header receive_header(int source, int tag) {
+  Header header{};
+  check_mpi(MPI_Recv(header.data(), header_words, MPI_UINT64_T, source, tag, MPI_COMM_WORLD,
+                     MPI_STATUS_IGNORE),
+            "MPI_Recv");
+  return header;
+}
+
+// The data messages of the packet whose header was received.
+void receive_body(ItemResult& packet, const Header& header, int source, int data_tag) {
+  receive_array(packet.counters, header[1], source, data_tag);
+  receive_array(packet.ends, header[2], source, data_tag);
+  receive_array(packet.vertices, header[3], source, data_tag);
+  std::vector<char> text;
+  receive_array(text, header[5], source, data_tag);
+  packet.failure = nullptr;
+  if (header[4] != 0) {
+    packet.failure = std::make_exception_ptr(
+        common::Failure(std::string(text.begin(), text.end()), static_cast<int>(header[4])));
+  }
+}
+
+// Receives the packet whose header message is waiting from source with tag; returns its item.
+std::size_t receive_packet(ItemResult& packet, int source, int tag) {
+  const Header header = receive_header(source, tag);
+  receive_body(packet, header, source, tag + 1);
+  return static_cast<std::size_t>(header[0]);
+}
+
+void send_signal(int dest, int tag, int value = 0) {
+  check_mpi(MPI_Send(&value, 1, MPI_INT, dest, tag, MPI_COMM_WORLD), "MPI_Send");
+}
+
+int receive_signal(int source, int tag) {
+  int value = 0;
+  check_mpi(MPI_Recv(&value, 1, MPI_INT, source, tag, MPI_COMM_WORLD, MPI_STATUS_IGNORE),
+            "MPI_Recv");
+  return value;
+}
+
+// Process 0's side: the other processes' requests and results between commits.
+class Dealer {
+ public:
+  Dealer(const ProcessWorld& world, CommitWindow& window, const OrderedRun& run,
+         std::atomic<int>& stop)
+      : world_(world),
+        window_(window),
+        run_(run),
+        stop_(stop),
+        wanted_(static_cast<std::size_t>(world.size), 0),
+        told_no_more_(static_cast<std::size_t>(world.size), false) {}
+  Dealer(const Dealer&) = delete;
+  Dealer& operator=(const Dealer&) = delete;
+  Dealer(Dealer&&) = delete;
+  Dealer& operator=(Dealer&&) = delete;
+  // Stops every other process and waits for their goodbyes.
+  ~Dealer() { shut_down(); }
+
+  // Handles every waiting message and hands out what it can; true when it did something.
+  bool service() {
+    bool did = false;
+    for (int handled = 0; handled < 64; ++handled) {
+      int flag = 0;
+      MPI_Status status;
+      check_mpi(MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &flag, &status),
+                "MPI_Iprobe");
+      if (flag == 0) {
+        break;
+      }
+      handle(status.MPI_SOURCE, status.MPI_TAG);
+      did = true;
+    }
+    return hand_out() || did;
+  }
+
+ private:
+  void handle(int source, int tag) {
+    if (tag == tag_request) {
+      wanted_[static_cast<std::size_t>(source)] +=
+          static_cast<std::size_t>(receive_signal(source, tag));
+    } else if (tag == tag_result) {
+      // The header names the item, and so the slot that the rest of the packet goes to.
+      const Header header = receive_header(source, tag);
+      const auto item = static_cast<std::size_t>(header[0]);
+      receive_body(window_.result(item), header, source, tag_result_data);
+      window_.done(item);
+    } else if (tag == tag_interrupt) {
+      const int reason = receive_signal(source, tag);
+      int expected = 0;
+      stop_.compare_exchange_strong(expected, reason);
+    } else {
+      common::fail(1, "MPI: unexpected message %d from process %d\n", tag, source);
+    }
+  }
+
+  bool hand_out() {
+    bool did = false;
+    for (int r = 1; r < world_.size; ++r) {
+      std::size_t& wanted = wanted_[static_cast<std::size_t>(r)];
+      while (wanted > 0) {
+        const std::optional<std::size_t> item = window_.try_take();
+        if (!item) {
+          break;
+        }
+        input_.clear();
+        try {
+          if (run_.prepare) {
+            run_.prepare(*item, input_);
+          }
+        } catch (...) {
+          input_.failure = std::current_exception();
+        }
+        if (input_.failure != nullptr) {
+          // The item fails here as it would have on the process that searches it.
+          ItemResult& slot = window_.result(*item);
+          slot.clear();
+          slot.failure = input_.failure;
+          window_.done(*item);
+        } else {
+          send_packet(*item, input_, r, tag_item);
+        }
+        --wanted;
+        did = true;
+      }
+      if (wanted > 0 && window_.exhausted() && !told_no_more_[static_cast<std::size_t>(r)]) {
+        send_signal(r, tag_no_more);
+        told_no_more_[static_cast<std::size_t>(r)] = true;
+        wanted = 0;
+        did = true;
+      }
+    }
+    return did;
+  }
+
+  void shut_down() noexcept {
+    try {
+      for (int r = 1; r < world_.size; ++r) {
+        send_signal(r, tag_stop);
+      }
+      ItemResult scratch;
+      for (int remaining = world_.size - 1; remaining > 0;) {
+        MPI_Status status;
+        check_mpi(MPI_Probe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &status), "MPI_Probe");
+        if (status.MPI_TAG == tag_result) {
+          (void)receive_packet(scratch, status.MPI_SOURCE, tag_result);
+        } else {
+          (void)receive_signal(status.MPI_SOURCE, status.MPI_TAG);
+          remaining -= status.MPI_TAG == tag_goodbye ? 1 : 0;
+        }
+      }
+    } catch (...) {
+      // The job cannot be ended in order: end it at once.
+      std::fputs("MPI: the processes could not be stopped in order\n", stderr);
+      MPI_Abort(MPI_COMM_WORLD, 1);
+    }
+  }
+
+  const ProcessWorld& world_;
+  CommitWindow& window_;
+  const OrderedRun& run_;
+  std::atomic<int>& stop_;
+  std::vector<std::size_t> wanted_;
+  std::vector<bool> told_no_more_;
+  ItemResult input_;
+};
+
+std::size_t run_on_first(const ProcessWorld& world, std::size_t num_items, int threads,
+                         WindowLimits limits, const OrderedRun& run, std::atomic<int>& stop) {
+  CommitWindow window(num_items, limits);
+  detail::RunFailure run_failure;
+  std::size_t committed = 0;
+  {
+    Dealer dealer(world, window, run, stop);
+    const detail::Workers workers(window, std::max(threads, 1), run, stop, run_failure);
+    committed =
+        detail::commit_in_order(window, num_items, run, stop, [&] { return dealer.service(); });
+  }
+  if (const std::exception_ptr failure = run_failure.get()) {
+    std::rethrow_exception(failure);
+  }
+  return committed;
+}
+
+// The items a process other than 0 holds: those waiting to be searched, with their inputs, and
+// the results waiting to be sent.
+struct Inbox {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::pair<std::size_t, ItemResult>> items;
+  std::deque<std::pair<std::size_t, ItemResult>> results;
+  std::size_t searching = 0;
+  bool no_more = false;
+  bool stopping = false;
+  std::exception_ptr failure;  // a worker could not make its search
+};
+
+void search_items(int worker, Inbox& inbox, const OrderedRun& run) {
+  std::unique_ptr<ItemSearch> search;
+  try {
+    search = run.make_search(worker);
+  } catch (...) {
+    const std::lock_guard lock(inbox.mutex);
+    inbox.failure = std::current_exception();
+    inbox.changed.notify_all();
+    return;
+  }
+  for (;;) {
+    std::pair<std::size_t, ItemResult> work;
+    {
+      std::unique_lock lock(inbox.mutex);
+      inbox.changed.wait(lock,
+                         [&] { return inbox.stopping || !inbox.items.empty() || inbox.no_more; });
+      if (inbox.stopping || inbox.items.empty()) {
+        return;
+      }
+      work = std::move(inbox.items.front());
+      inbox.items.pop_front();
+      ++inbox.searching;
+    }
+    ItemResult result;
+    detail::search_item(*search, {}, work.first, work.second, result);
+    {
+      const std::lock_guard lock(inbox.mutex);
+      --inbox.searching;
+      inbox.results.emplace_back(work.first, std::move(result));
+    }
+    inbox.changed.notify_all();
+  }
+}
+
+std::size_t run_on_other(int threads, const OrderedRun& run, std::atomic<int>& stop) {
+  Inbox inbox;
+  std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(threads));
+  for (int w = 0; w < threads; ++w) {
+    workers.emplace_back(search_items, w, std::ref(inbox), std::cref(run));
+  }
+  const std::size_t target = static_cast<std::size_t>(threads) + 1;
+  std::size_t asked = 0;  // items asked for and not yet received
+  bool told_interrupt = false;
+  for (bool stopping = false; !stopping;) {
+    bool did = false;
+    std::size_t held = 0;
+    std::deque<std::pair<std::size_t, ItemResult>> results;
+    {
+      const std::lock_guard lock(inbox.mutex);
+      held = inbox.items.size() + inbox.searching;
+      results.swap(inbox.results);
+      if (inbox.failure != nullptr) {
+        // Process 0 cannot learn of this through an item: the job ends here.
+        const auto [message, status] = describe(inbox.failure);
+        std::fputs(message.c_str(), stderr);
+        std::fflush(stderr);
+        MPI_Abort(MPI_COMM_WORLD, status);
+      }
+    }
+    for (const auto& [item, result] : results) {
+      send_packet(item, result, 0, tag_result);
+      did = true;
+    }
+    if (!inbox.no_more && held + asked < target) {
+      send_signal(0, tag_request, static_cast<int>(target - held - asked));
+      asked = target - held;
+      did = true;
+    }
+    const int reason = stop.load();
+    if (reason != 0 && !told_interrupt) {
+      send_signal(0, tag_interrupt, reason);
+      told_interrupt = true;
+    }
+    for (;;) {
+      int flag = 0;
+      MPI_Status status;
+      check_mpi(MPI_Iprobe(0, MPI_ANY_TAG, MPI_COMM_WORLD, &flag, &status), "MPI_Iprobe");
+      if (flag == 0) {
+        break;
+      }
+      did = true;
+      if (status.MPI_TAG == tag_item) {
+        ItemResult input;
+        const std::size_t item = receive_packet(input, 0, tag_item);
+        const std::lock_guard lock(inbox.mutex);
+        inbox.items.emplace_back(item, std::move(input));
+        asked -= asked > 0 ? 1 : 0;
+      } else {
+        (void)receive_signal(0, status.MPI_TAG);
+        const std::lock_guard lock(inbox.mutex);
+        if (status.MPI_TAG == tag_no_more) {
+          inbox.no_more = true;
+          asked = 0;
+        } else {
+          inbox.stopping = true;
+          stopping = true;
+        }
+      }
+    }
+    inbox.changed.notify_all();
+    if (!did && !stopping) {
+      std::unique_lock lock(inbox.mutex);
+      inbox.changed.wait_for(lock, std::chrono::milliseconds(1),
+                             [&] { return !inbox.results.empty() || inbox.failure != nullptr; });
+    }
+  }
+  // The searches still running end at their next check of stop; what they find is dropped.
+  int expected = 0;
+  stop.compare_exchange_strong(expected, 1);
+  for (std::thread& t : workers) {
+    t.join();
+  }
+  send_signal(0, tag_goodbye);
+  return 0;
+}
+
+}  // namespace
+
+bool has_mpi() noexcept { return true; }
+
+bool started_by_mpirun() noexcept {
+  return std::getenv("OMPI_COMM_WORLD_SIZE") != nullptr || std::getenv("PMIX_RANK") != nullptr ||
+         std::getenv("PMI_SIZE") != nullptr;
+}
+
+ProcessSession::ProcessSession(int& argc, char**& argv) {
+  if (!started_by_mpirun()) {
+    return;
+  }
+  int provided = 0;
+  check_mpi(MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided), "MPI_Init_thread");
+  initialised_ = true;
+  check_mpi(MPI_Comm_rank(MPI_COMM_WORLD, &world_.rank), "MPI_Comm_rank");
+  check_mpi(MPI_Comm_size(MPI_COMM_WORLD, &world_.size), "MPI_Comm_size");
+}
+
+ProcessSession::~ProcessSession() {
+  if (initialised_) {
+    MPI_Finalize();
+  }
+}
+
+void ProcessSession::abort(int status) const {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (initialised_) {
+    MPI_Abort(MPI_COMM_WORLD, status);
+  }
+  std::exit(status);
+}
+
+std::size_t run_distributed(const ProcessWorld& world, std::size_t num_items, int threads,
+                            WindowLimits limits, const OrderedRun& run, std::atomic<int>& stop) {
+  if (world.size <= 1) {
+    return run_in_order(num_items, threads, limits, run, stop);
+  }
+  if (world.rank == 0) {
+    return run_on_first(world, num_items, threads, limits, run, stop);
+  }
+  return run_on_other(std::max(threads, 1), run, stop);
+}
+
+}  // namespace parallel

@@ -1,0 +1,61 @@
+// An ordered run over several processes started by mpirun: every process searches items on its
+// own worker threads; process 0 hands the items out one batch at a time as processes ask for
+// them, keeps every result in its window and commits them in item order, as run_in_order does
+// in one process. Built on MPI's C interface when the build has MPI; without it, or outside
+// mpirun, the world is process 0 of 1.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+#include "ordered_run.hpp"
+
+namespace parallel {
+
+// This process's place in the job.
+struct ProcessWorld {
+  int rank = 0;  // 0 commits and writes; the others search only
+  int size = 1;
+};
+
+// Whether this build can run over several processes.
+[[nodiscard]] bool has_mpi() noexcept;
+
+// Whether the process was started by mpirun (or another launcher of the same kind).
+[[nodiscard]] bool started_by_mpirun() noexcept;
+
+// MPI for the life of the object: initialised (with only the main thread calling MPI) when the
+// build has MPI and the process was started by mpirun, finalised by the destructor; otherwise
+// nothing happens and the world is process 0 of 1. Raises common::Failure(1) when MPI cannot
+// be initialised.
+class ProcessSession {
+ public:
+  ProcessSession(int& argc, char**& argv);
+  ProcessSession(const ProcessSession&) = delete;
+  ProcessSession& operator=(const ProcessSession&) = delete;
+  ProcessSession(ProcessSession&&) = delete;
+  ProcessSession& operator=(ProcessSession&&) = delete;
+  ~ProcessSession();
+
+  [[nodiscard]] const ProcessWorld& world() const noexcept { return world_; }
+  // Ends every process of the job with status (its message already written); for a failure
+  // outside the ordered run, which the other processes cannot learn of otherwise. Outside MPI
+  // this is std::exit(status).
+  [[noreturn]] void abort(int status) const;
+
+ private:
+  ProcessWorld world_;
+  bool initialised_ = false;
+};
+
+// run_in_order over every process of world: the same items, the same searches and the same
+// commits in the same order, with commit and tick called on process 0 only. On the other
+// processes make_search and the searches run as on process 0 and prepare is never called: each
+// item's input is prepared on process 0 and sent with the item. A failure of a search on any
+// process is raised on process 0 when its item is due, as run_in_order raises it; a stop or a
+// failure on process 0 stops every process. Every process returns once process 0 is done: 0
+// with the items committed, the others with 0. Every process of the job must call it.
+std::size_t run_distributed(const ProcessWorld& world, std::size_t num_items, int threads,
+                            WindowLimits limits, const OrderedRun& run, std::atomic<int>& stop);
+
+}  // namespace parallel

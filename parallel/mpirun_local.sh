@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs a program on R processes of this machine: mpirun_local.sh MPIRUN R PROGRAM [ARGS ...].
+# --oversubscribe lets R exceed the cores; --allow-run-as-root is added only when running as
+# root, where Open MPI refuses to start without it.
+set -euo pipefail
+mpirun=$1
+ranks=$2
+shift 2
+flags=(--oversubscribe)
+if [[ $(id -u) -eq 0 ]]; then
+  flags+=(--allow-run-as-root)
+fi
+exec "$mpirun" "${flags[@]}" -np "$ranks" "$@"
