@@ -1,12 +1,11 @@
 // Benchmark of the graph store's reader: generates a random numbered graph file, and times
-// read_graph on graph files, with lists only (the parsing rate), with hash tables, and the
-// two-hop pass (adj_matrix_init) against the sum of squared degrees that bounds its work.
+// read_graph on graph files, with lists only (the parsing rate) and with hash tables.
 //
 //   read_graph generate PATH NVERTICES NEDGES SEED [SPAN]
 //       writes a random graph file; with SPAN, the edges stand in order of their first vertex
 //       and join vertices at most SPAN apart (the locality of graphs numbered in order of first
 //       appearance)
-//   read_graph time [--no-matrix | --lists-only] FILE...   times reading each file
+//   read_graph time [--lists-only] FILE...   times reading each file
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -70,15 +69,6 @@ double best_of_three(F&& f) {
   return best;
 }
 
-std::uint64_t sum_squared_degrees(const graph::Graph& G) {
-  std::uint64_t sum = 0;
-  for (graph::graph_enum_t i = 0; i < G.num_vertices; ++i) {
-    const auto degree = static_cast<std::uint64_t>(G.vertex[i].degree);
-    sum += degree * degree;
-  }
-  return sum;
-}
-
 // A real graph is named by its folder (its file is always graph.txt), a generated one by its file.
 std::string label(const std::string& path) {
   const std::filesystem::path file(path);
@@ -86,10 +76,9 @@ std::string label(const std::string& path) {
                                         : file.stem().string();
 }
 
-// One line per file: MB, records, best seconds with lists only and the MB/s that gives, best
-// seconds with hash tables (with_tables), and (with_matrix) best seconds of adj_matrix_init with
-// the sum of squared degrees, the nanoseconds per path of length two and num_n2s.
-void time_file(const std::string& path, bool with_tables, bool with_matrix) {
+// One line per file: MB, records, best seconds with lists only and the MB/s that gives, and best
+// seconds with hash tables (with_tables).
+void time_file(const std::string& path, bool with_tables) {
   const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
   graph::graph_enum_t edges = 0;
   const double lists = best_of_three([&] {
@@ -99,7 +88,7 @@ void time_file(const std::string& path, bool with_tables, bool with_matrix) {
   std::printf("%-24s %8.1f %10d %8.3f %6.0f", label(path).c_str(), megabytes, edges, lists,
               megabytes / lists);
   if (!with_tables) {
-    std::printf("        -        -               -      -           -\n");
+    std::printf("        -\n");
     return;
   }
   // The hash tables' report line goes to standard output: keep it off the figures' line.
@@ -114,23 +103,7 @@ void time_file(const std::string& path, bool with_tables, bool with_matrix) {
   ::close(discard);
   ::close(saved);
   std::printf(" %8.3f", hashed);
-  if (!with_matrix) {
-    std::printf("        -               -      -           -\n");
-    return;
-  }
-  double pass = 1e300;
-  std::uint64_t squares = 0;
-  graph::graph_enum_t num_n2s = 0;
-  for (int run = 0; run < 3; ++run) {
-    const graph::GraphPtr G = graph::read_graph(path, -1, -1);
-    const Clock::time_point start = Clock::now();
-    graph::adj_matrix_init(*G);
-    pass = std::min(pass, seconds_since(start));
-    squares = sum_squared_degrees(*G);
-    num_n2s = G->num_n2s;
-  }
-  std::printf(" %8.3f %15llu %6.2f %11d\n", pass, static_cast<unsigned long long>(squares),
-              pass * 1e9 / static_cast<double>(squares > 0 ? squares : 1), num_n2s);
+  std::printf("\n");
 }
 
 }  // namespace
@@ -145,15 +118,14 @@ int main(int argc, char** argv) {
     }
     if (args.size() >= 2 && args[0] == "time") {
       const bool lists_only = args[1] == "--lists-only";
-      const bool with_matrix = !lists_only && args[1] != "--no-matrix";
-      for (std::size_t i = with_matrix ? 1 : 2; i < args.size(); ++i) {
-        time_file(std::string(args[i]), !lists_only, with_matrix);
+      for (std::size_t i = lists_only ? 2 : 1; i < args.size(); ++i) {
+        time_file(std::string(args[i]), !lists_only);
       }
       return 0;
     }
     std::fprintf(stderr,
                  "usage: read_graph generate PATH NVERTICES NEDGES SEED [SPAN]\n"
-                 "       read_graph time [--no-matrix | --lists-only] FILE...\n");
+                 "       read_graph time [--lists-only] FILE...\n");
     return 1;
   } catch (const common::Failure& failure) {
     return common::report(failure);

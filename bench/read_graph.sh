@@ -3,7 +3,7 @@
 # files of 12 million edges (uniform random vertices, the worst case for the degree counts and
 # the list filling; edges in vertex order with nearby ends, as in files numbered by first
 # appearance; and few vertices, where the parsing alone sets the pace), on generated graphs for
-# the two-hop pass, and on the real graphs of ../shared/data. Generated data and the build stay
+# the hash tables, and on the real graphs of ../shared/data. Generated data and the build stay
 # under bench/work/, which git ignores.
 #   bench/read_graph.sh [edges]
 set -euo pipefail
@@ -36,16 +36,14 @@ medium_ordered=$(generate "ordered-200k" 200000 2000000 5 1000)
 
 echo "commit $(git -C "$root" rev-parse --short HEAD), $(nproc) cores reported," \
   "$(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo)"
-echo "best of 3 runs; lists = read_graph with lists only, hash = with hash tables,"
-echo "two-hop = adj_matrix_init (both matrices and the second-order lists), sum d^2 its bound"
-printf "%-24s %8s %10s %8s %6s %8s %8s %15s %6s %11s %8s\n" graph MB edges lists MB/s hash \
-  two-hop "sum d^2" ns/d^2 num_n2s "peak MB"
+echo "best of 3 runs; lists = read_graph with lists only, hash = with hash tables"
+printf "%-24s %8s %10s %8s %6s %8s %8s\n" graph MB edges lists MB/s hash "peak MB"
 run() {
   /usr/bin/time -f "%M" -o "$work/time" "$bench" time "$@" >"$work/line"
   printf "%s %8.0f\n" "$(cat "$work/line")" "$(awk '{ print $1 / 1024 }' "$work/time")"
 }
-run --no-matrix "$uniform"
-run --no-matrix "$ordered"
+run "$uniform"
+run "$ordered"
 # 12 million records over 1000 vertices repeat every edge about 24 times; a repeated neighbour
 # takes a slot of its own, so hash tables would probe quadratically here: lists only.
 run --lists-only "$few"

@@ -72,9 +72,8 @@ namespace {
 // The member at position i meets the joining vertex w. A failure does not stop the member pass:
 // every member is updated, so that remove_from_qc can undo the add exactly.
 [[nodiscard]] int add_to_member(Run& run, int i, graph_enum_t w, bool w_query, int success) {
-  const graph::Graph& G = *run.G;
   Quasiclique& qc = run.qc;
-  if (graph::connected(G, qc.v[i], w) == 0) {
+  if (connected(run, qc.v[i], w) == 0) {
     return add_to_non_adjacent_member(run, i, w_query, success);
   }
   if (w_query) {
@@ -109,31 +108,30 @@ void lower_non_adjacent(Run& run, int j, bool w_query) {
 
 // The candidate at position j within two hops of the joining vertex w: update and test.
 void add_to_near_candidate(Run& run, int j, graph_enum_t w, bool w_query) {
-  const graph::Graph& G = *run.G;
   Quasiclique& qc = run.qc;
   Counters& counters = run.counters;
   const graph_enum_t u = qc.v[j];
-  if (graph::connected(G, w, u) != 0) {
+  if (connected(run, w, u) != 0) {
     if (!w_query) {
       qc.gv[j] -= run.tolerances.addgadjnq;
     }
     if (fails(qc.gv[j])) {
-      set_mark(G, u);
+      set_mark(run, u);
       ++counters.gvcand;
     }
     return;
   }
   lower_non_adjacent(run, j, w_query);
   if (fails(qc.dv[j])) {
-    set_mark(G, u);
+    set_mark(run, u);
     ++counters.dvcand;
   }
   if (fails(qc.gv[j])) {
-    set_mark(G, u);
+    set_mark(run, u);
     ++counters.gvcand;
   }
   if (fails(qc.mv[j])) {
-    set_mark(G, u);
+    set_mark(run, u);
     ++counters.mvcand;
   }
 }
@@ -142,16 +140,19 @@ void add_to_near_candidate(Run& run, int j, graph_enum_t w, bool w_query) {
 // with it (for gamma >= 0.5 any two members are adjacent or share a neighbour in it): its bounds
 // are lowered as for a non-neighbour and it is marked without a test.
 void add_to_candidates(Run& run, graph_enum_t w, bool w_query) {
-  const graph::Graph& G = *run.G;
   Quasiclique& qc = run.qc;
+  if (qc.c + 1 >= qc.n) {
+    return;
+  }
+  const row_word_t* near = two_hop_row(run.adjacency, *run.G, w);
   for (int j = qc.c + 1; j < qc.n; ++j) {
     const graph_enum_t u = qc.v[j];
-    if (graph::two_connected(G, w, u) != 0) {
+    if (in_row(run.adjacency, near, u)) {
       add_to_near_candidate(run, j, w, w_query);
     } else {
       lower_non_adjacent(run, j, w_query);
       ++run.counters.d2cand;
-      set_mark(G, u);
+      set_mark(run, u);
     }
   }
 }
@@ -159,11 +160,10 @@ void add_to_candidates(Run& run, graph_enum_t w, bool w_query) {
 }  // namespace
 
 int add_to_qc(Run& run) {
-  const graph::Graph& G = *run.G;
   Quasiclique& qc = run.qc;
   const int c0 = qc.c;
   const graph_enum_t vertex = qc.v[c0];
-  const bool active = is_query(G, vertex);
+  const bool active = is_query(run, vertex);
   ++run.counters.addcount;
   int success = add_query_excess(run, c0, active);
   for (int i = 0; i < c0; ++i) {
@@ -172,10 +172,10 @@ int add_to_qc(Run& run) {
   if (success == 0) {
     // Abandoned before the candidate pass: the seed's mark tells remove_from_qc that the
     // candidates' bounds were not changed.
-    set_mark(G, qc.v[0]);
+    set_mark(run, qc.v[0]);
     qc.c = c0 + 1;
     for (int j = c0 + 1; j < qc.n; ++j) {
-      clear_mark(G, qc.v[j]);
+      clear_mark(run, qc.v[j]);
     }
     return 0;
   }

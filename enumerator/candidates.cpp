@@ -21,21 +21,20 @@ enum class Match {
 // rules scan the candidates on every add and removal.
 template <Match match>
 void mark_candidates(Run& run, int i, int from, int to, std::int64_t& counter) {
-  const graph::Graph& G = *run.G;
   const Quasiclique& qc = run.qc;
-  const graph_enum_t m = qc.v[i];
+  const AdjacencyRow row = adjacency_row(run.adjacency, qc.v[i]);
   for (int j = from; j < to; ++j) {
     const graph_enum_t u = qc.v[j];
     bool hit = false;
     if constexpr (match == Match::not_adjacent) {
-      hit = graph::connected(G, m, u) == 0;
+      hit = adjacent_in_row(run.adjacency, row, u) == 0;
     } else {
       const bool wanted_query = match == Match::query_not_adjacent;
       const bool wanted_adjacent = match == Match::non_query_adjacent;
-      hit = is_query(G, u) == wanted_query && (graph::connected(G, m, u) != 0) == wanted_adjacent;
+      hit = is_query(run, u) == wanted_query && (adjacent_in_row(run.adjacency, row, u) != 0) == wanted_adjacent;
     }
     if (hit) {
-      set_mark(G, u);
+      set_mark(run, u);
       ++counter;
     }
   }
@@ -74,25 +73,23 @@ void rule_dc(Run& run, int i, int from, int to) {
 }
 
 void mark_non_query(Run& run, int from, int to) {
-  const graph::Graph& G = *run.G;
   const Quasiclique& qc = run.qc;
   for (int j = from; j < to; ++j) {
-    if (!is_query(G, qc.v[j])) {
-      set_mark(G, qc.v[j]);
+    if (!is_query(run, qc.v[j])) {
+      set_mark(run, qc.v[j]);
       ++run.counters.cecand;
     }
   }
 }
 
 int check_candidates(Run& run, int outer) {
-  const graph::Graph& G = *run.G;
   Quasiclique& qc = run.qc;
   int found = 0;
   for (;;) {
     // Gather the marked candidates at the end of the region: [right, n) marked, [c, right) not.
     int right = qc.n;
     for (int left = qc.n - 1; left >= qc.c; --left) {
-      if (is_marked(G, qc.v[left])) {
+      if (is_marked(run, qc.v[left])) {
         --right;
         found = 1;
         qc_swap(qc, left, right);

@@ -14,7 +14,6 @@ namespace {
 // result is the same to the last bit.
 template <bool adding>
 void change_by_contributions(Run& run, int p, int from, int to) {
-  const graph::Graph& G = *run.G;
   Quasiclique& qc = run.qc;
   const auto change = [](double& bound, double by) {
     if constexpr (adding) {
@@ -23,7 +22,7 @@ void change_by_contributions(Run& run, int p, int from, int to) {
       bound -= by;
     }
   };
-  const graph_enum_t t = qc.v[p];
+  const AdjacencyRow row = adjacency_row(run.adjacency, qc.v[p]);
   const double one_minus_gamma = 1 - run.gamma;
   const double one_minus_mu = 1 - run.mu;
   const double remgadjnq = run.tolerances.remgadjnq;
@@ -33,15 +32,15 @@ void change_by_contributions(Run& run, int p, int from, int to) {
   double mv = qc.mv[p];
   for (int k = from; k < to; ++k) {
     const graph_enum_t u = qc.v[k];
-    if (graph::connected(G, t, u) != 0) {
+    if (adjacent_in_row(run.adjacency, row, u) != 0) {
       change(dv, one_minus_gamma);
-      if (is_query(G, u)) {
+      if (is_query(run, u)) {
         change(gv, one_minus_mu);
         change(mv, one_minus_gamma);
       } else {
         change(gv, remgadjnq);
       }
-    } else if (is_query(G, u)) {
+    } else if (is_query(run, u)) {
       change(mv, remmnadjq);
     }
   }
@@ -53,10 +52,9 @@ void change_by_contributions(Run& run, int p, int from, int to) {
 // The query excess loses the removed query vertices R = [index, last). When one more non-query
 // member would make a still holding e fail, every non-query vertex at [c, last) is marked.
 [[nodiscard]] int remove_query_excess(Run& run, int index, int last) {
-  const graph::Graph& G = *run.G;
   Quasiclique& qc = run.qc;
   for (int j = index; j < last; ++j) {
-    if (is_query(G, qc.v[j])) {
+    if (is_query(run, qc.v[j])) {
       qc.e -= 1 - run.mu;
     }
   }
@@ -75,16 +73,15 @@ void change_by_contributions(Run& run, int p, int from, int to) {
 // order, each step checked; then, while nothing has failed, the rules for critical members over
 // the remaining candidates and R.
 [[nodiscard]] int remove_from_member(Run& run, int i, int index, int last, int success) {
-  const graph::Graph& G = *run.G;
   Quasiclique& qc = run.qc;
   Counters& counters = run.counters;
-  const graph_enum_t m = qc.v[i];
+  const AdjacencyRow row = adjacency_row(run.adjacency, qc.v[i]);
   for (int j = index; j < last; ++j) {
     const graph_enum_t u = qc.v[j];
-    if (graph::connected(G, m, u) != 0) {
+    if (adjacent_in_row(run.adjacency, row, u) != 0) {
       qc.dv[i] -= 1 - run.gamma;
       counters.dvbound += fails(qc.dv[i]) ? 1 : 0;
-      if (is_query(G, u)) {
+      if (is_query(run, u)) {
         qc.gv[i] -= 1 - run.mu;
         qc.mv[i] -= 1 - run.gamma;
       } else {
@@ -95,7 +92,7 @@ void change_by_contributions(Run& run, int p, int from, int to) {
       if (fails(qc.dv[i]) || fails(qc.gv[i]) || fails(qc.mv[i])) {
         success = 0;
       }
-    } else if (is_query(G, u)) {
+    } else if (is_query(run, u)) {
       qc.mv[i] -= run.tolerances.remmnadjq;
       if (fails(qc.mv[i])) {
         success = 0;
@@ -124,7 +121,6 @@ void remove_from_remaining(Run& run, int index, int last) {
 // Each remaining candidate is tested once, dv before gv before mv; the first failing bound marks
 // it and counts.
 void test_remaining(Run& run, int index) {
-  const graph::Graph& G = *run.G;
   const Quasiclique& qc = run.qc;
   Counters& counters = run.counters;
   for (int j = qc.c; j < index; ++j) {
@@ -137,7 +133,7 @@ void test_remaining(Run& run, int index) {
       counter = &counters.mvcand;
     }
     if (counter != nullptr) {
-      set_mark(G, qc.v[j]);
+      set_mark(run, qc.v[j]);
       ++*counter;
     }
   }
@@ -153,9 +149,8 @@ void restore_removed_to(Run& run, int index, int last, int outer) {
 
 // The member-minus-candidate difference of the leaving vertex w, added back at position p.
 void undo_add_at(Run& run, int p, graph_enum_t w, bool w_query) {
-  const graph::Graph& G = *run.G;
   Quasiclique& qc = run.qc;
-  const bool adjacent = graph::connected(G, qc.v[p], w) != 0;
+  const bool adjacent = connected(run, qc.v[p], w) != 0;
   if (w_query) {
     if (!adjacent) {
       qc.dv[p] += run.gamma;
@@ -173,7 +168,6 @@ void undo_add_at(Run& run, int p, graph_enum_t w, bool w_query) {
 }  // namespace
 
 int remove_from_c(Run& run, int index, int outer) {
-  const graph::Graph& G = *run.G;
   Quasiclique& qc = run.qc;
   const int last = qc.n;
   ++run.counters.remcount;
@@ -192,22 +186,21 @@ int remove_from_c(Run& run, int index, int outer) {
   if (success == 0) {
     // The removed vertices keep their marks until they are restored.
     for (int j = qc.c; j < index; ++j) {
-      clear_mark(G, qc.v[j]);
+      clear_mark(run, qc.v[j]);
     }
   }
   return success;
 }
 
 void return_to_c(Run& run, int index) {
-  const graph::Graph& G = *run.G;
   Quasiclique& qc = run.qc;
   const int last = qc.n;
   if (last < index) {
     for (int k = last; k < index; ++k) {
-      if (is_query(G, qc.v[k])) {
+      if (is_query(run, qc.v[k])) {
         qc.e += 1 - run.mu;
       }
-      clear_mark(G, qc.v[k]);
+      clear_mark(run, qc.v[k]);
     }
     // The returning vertices keep their own bounds: they hold the values of the call's entry.
     // The loops are nested by position: each bound receives its changes in block order.
@@ -220,20 +213,19 @@ void return_to_c(Run& run, int index) {
 }
 
 void remove_from_qc(Run& run) {
-  const graph::Graph& G = *run.G;
   Quasiclique& qc = run.qc;
   --qc.c;
   const graph_enum_t vertex = qc.v[qc.c];
-  const bool active = is_query(G, vertex);
+  const bool active = is_query(run, vertex);
   if (!active) {
     qc.e += run.mu;
   }
   for (int i = 0; i < qc.c; ++i) {
     undo_add_at(run, i, vertex, active);
   }
-  if (is_marked(G, qc.v[0])) {
+  if (is_marked(run, qc.v[0])) {
     // The add was abandoned before its candidate pass: the candidates were not changed.
-    clear_mark(G, qc.v[0]);
+    clear_mark(run, qc.v[0]);
     return;
   }
   for (int j = qc.c + 1; j < qc.n; ++j) {

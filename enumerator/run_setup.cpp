@@ -2,6 +2,7 @@
 // the search state, the maximality index, the output file and the tolerances, in that order.
 #include "run_setup.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -36,9 +37,31 @@ int parse_integer(const char* text) {
   return static_cast<int>(value);
 }
 
-// Sizes the four position arrays for the largest closed two-hop neighbourhood.
+// The largest region for which set-up sizes the search's buffers; a seed with a larger closed
+// two-hop neighbourhood grows them when it is prepared.
+constexpr std::size_t presized_positions = 4096;
+
+// An upper bound on the closed two-hop neighbourhood of any vertex: 1 + its degree + the degrees
+// of its neighbours, at most the vertex count.
+std::size_t two_hop_bound(const graph::Graph& G) {
+  const auto n = static_cast<std::size_t>(G.num_vertices);
+  std::size_t bound = n == 0 ? 0 : 1;
+  for (graph_enum_t u = 0; u < G.num_vertices && bound < n; ++u) {
+    const graph::Vertex& vertex = G.vertex[u];
+    std::size_t reach = 1 + static_cast<std::size_t>(vertex.degree);
+    for (graph_enum_t i = 0; i < vertex.degree && reach < n; ++i) {
+      reach += static_cast<std::size_t>(G.vertex[vertex.edge_list[i].vertex].degree);
+    }
+    bound = std::max(bound, std::min(reach, n));
+  }
+  return bound;
+}
+
+// Sizes the search state: the per-vertex marks, the four position arrays and the seed buffers,
+// the latter for the graph's largest possible region up to presized_positions.
 void allocate_search_state(Run& run) {
-  const std::size_t positions = static_cast<std::size_t>(run.G->max_n2_size) + 1;
+  const std::size_t region = std::min(two_hop_bound(*run.G), presized_positions);
+  const std::size_t positions = region + 1;
   const auto allocate = [positions](auto& array, const char* message) {
     try {
       array.resize(positions);
@@ -50,6 +73,14 @@ void allocate_search_state(Run& run) {
   allocate(run.qc.gv, "Error allocating g_v array");
   allocate(run.qc.mv, "Error allocating m_v array");
   allocate(run.qc.dv, "Error allocating d_v array");
+  try {
+    run.marks.assign(static_cast<std::size_t>(run.G->num_vertices), 0);
+    init_seed_adjacency(run.adjacency, run.G->num_vertices, region);
+    run.second_order_below.reserve(region);
+    run.second_order_above.reserve(region);
+  } catch (const std::bad_alloc&) {
+    common::fail_system(1, "Error allocating the search's per-vertex state", ENOMEM);
+  }
 }
 
 // Reads the number of query vertices, the first number of the file.
@@ -112,7 +143,7 @@ void read_query_vertices(Run& run, common::BlockReader& in) {
   } catch (const std::bad_alloc&) {
     common::fail_system(1, "Error allocating memory for query vertex set", ENOMEM);
   }
-  graph::Graph& G = *run.G;
+  const graph::Graph& G = *run.G;
   for (unsigned i = 0; i < count; ++i) {
     const graph_enum_t vertex = read_query_vertex(in, G, i + 1, count);
     try {
@@ -120,7 +151,7 @@ void read_query_vertices(Run& run, common::BlockReader& in) {
     } catch (const std::bad_alloc&) {
       common::fail_system(1, "Error allocating memory for query vertex set", ENOMEM);
     }
-    G.vertex[vertex].active |= query_bit;
+    run.marks[static_cast<std::size_t>(vertex)] |= query_bit;
   }
 }
 

@@ -131,8 +131,8 @@ TEST_F(RunSetUp, AllocatesTheSearchStateAndTheIndexAndMarksTheQueries) {
   korvex::Run run;
   ASSERT_EQ(set_up_with(run, {graph, "0.5", "0.5", write_file("q3", "3 2 0 2"), out}),
             std::nullopt);
-  const auto positions = static_cast<std::size_t>(run.G->max_n2_size) + 1;
-  EXPECT_EQ(positions, 5U);
+  // Room for the largest region a seed can have, here the whole graph, and one more.
+  const std::size_t positions = 5;
   EXPECT_EQ(run.qc.v.size(), positions);
   EXPECT_EQ(run.qc.gv.size(), positions);
   EXPECT_EQ(run.qc.mv.size(), positions);
@@ -142,9 +142,10 @@ TEST_F(RunSetUp, AllocatesTheSearchStateAndTheIndexAndMarksTheQueries) {
   EXPECT_EQ(run.index.qc_index.size(), 4U * 585);
   EXPECT_EQ(run.index.block_bytes, 4);
   EXPECT_EQ(run.query, (std::vector<graph_enum_t>{2, 0, 2}));
-  const graph_enum_t active[] = {3, 1, 3, 1};
+  // The query marks are the search's own; the graph is not written.
+  EXPECT_EQ(run.marks, (std::vector<korvex::mark_t>{2, 0, 2, 0}));
   for (graph_enum_t u = 0; u < 4; ++u) {
-    EXPECT_EQ(run.G->vertex[u].active, active[u]) << "vertex " << u;
+    EXPECT_EQ(run.G->vertex[u].active, 1) << "vertex " << u;
   }
   EXPECT_EQ(run.num_qcs, 0);
   EXPECT_EQ(run.clock.currclock, &run.clock.inittime);
@@ -220,7 +221,7 @@ TEST_F(RunSetUp, QueryVertexFile) {
     EXPECT_EQ(run.query, c.query) << "content '" << c.content << "'";
     for (graph_enum_t u = 0; u < 4; ++u) {
       const bool listed = std::find(c.query.begin(), c.query.end(), u) != c.query.end();
-      EXPECT_EQ(run.G->vertex[u].active, listed ? 3 : 1)
+      EXPECT_EQ(run.marks[static_cast<std::size_t>(u)], listed ? 2 : 0)
           << "content '" << c.content << "', vertex " << u;
     }
   }

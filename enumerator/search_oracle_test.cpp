@@ -130,7 +130,9 @@ void check_seeded_bounds(const korvex::Run& run, const std::vector<vertex_mask>&
   const double gamma = run.gamma;
   const double mu = run.mu;
   const double x = 1 - mu - gamma;
-  const auto query = [&run](graph_enum_t u) { return (run.G->vertex[u].active & query_bit) != 0; };
+  const auto query = [&run](graph_enum_t u) {
+    return (run.marks[static_cast<std::size_t>(u)] & query_bit) != 0;
+  };
   double e = 0;
   for (int p = 0; p < qc.n; ++p) {
     const graph_enum_t u = qc.v[p];
@@ -203,7 +205,7 @@ void check_restored(std::uint64_t seed) {
       EXPECT_NEAR(qc.mv[p], seeded.mv[o], 1e-9) << "vertex " << qc.v[p];
     }
     for (int p = 0; p < qc.size; ++p) {
-      EXPECT_EQ(run.G->vertex[qc.v[p]].active & removal_mark, 0)
+      EXPECT_EQ(run.marks[static_cast<std::size_t>(qc.v[p])] & removal_mark, 0)
           << "vertex " << qc.v[p] << " still marked";
     }
   }
@@ -224,6 +226,33 @@ TEST(SearchOracle, WritesExactlyTheMaximalQuasiCliquesOnRandomGraphs) {
     if (::testing::Test::HasFailure()) {
       break;  // one instance is enough to debug
     }
+  }
+}
+
+// The output file and counters of a whole run on the instance; matrix_bytes 0 makes every
+// region use the sorted local lists instead of the bit matrices.
+std::string run_with_matrix_limit(std::uint64_t seed, std::size_t matrix_bytes) {
+  const Instance instance = random_instance(seed);
+  search_testing::RunFiles files{matrix_bytes == 0 ? "lists_" : "matrix_"};
+  korvex::Run run;
+  set_up_instance(run, files, instance);
+  run.adjacency.matrix_bytes = matrix_bytes;
+  run_queries(run, nullptr);
+  const Counters& k = run.counters;
+  std::ostringstream result;
+  result << ::test_support::read_file(files.file("out.txt"));
+  for (const std::int64_t count : {k.enumcount, k.addcount, k.remcount, k.dvcand, k.gvcand,
+                                   k.mvcand, k.cdvcand, k.cgvcand, k.cmvcand, k.cecand, k.d2cand}) {
+    result << ' ' << count;
+  }
+  (void)search_testing::capture_stdout([&run] { finish_run(run); });
+  return result.str();
+}
+
+TEST(SearchOracle, SortedListsGiveTheAnswersOfTheBitMatrices) {
+  for (std::uint64_t seed = 1; seed <= 400; ++seed) {
+    ASSERT_EQ(run_with_matrix_limit(seed, 0), run_with_matrix_limit(seed, default_matrix_bytes))
+        << "instance " << seed << ": " << random_instance(seed).describe();
   }
 }
 

@@ -11,16 +11,19 @@
 #include "graph.hpp"
 #include "max_index.hpp"
 #include "output_file.hpp"
+#include "seed_adjacency.hpp"
 
 namespace korvex {
 
 using graph::graph_enum_t;
 
-// Bits of Vertex::active that belong to the search. Bit 1 (present) is the graph store's.
-constexpr graph_enum_t query_bit = 2;       // the vertex is a query vertex
-constexpr graph_enum_t removal_mark = 8;    // remove this candidate at the next pruning pass;
-                                            // on the seed: the last add was abandoned early
-constexpr graph_enum_t seed_done_bit = 16;  // the vertex has been a seed
+// The search's marks of one vertex, a bit set; the graph itself is never written by the search.
+using mark_t = std::uint8_t;
+constexpr mark_t query_bit = 2;       // the vertex is a query vertex
+constexpr mark_t placed_bit = 4;      // seeding has placed the vertex (only while it places)
+constexpr mark_t removal_mark = 8;    // remove this candidate at the next pruning pass;
+                                      // on the seed: the last add was abandoned early
+constexpr mark_t seed_done_bit = 16;  // the vertex has been a seed
 
 // A bound b holds when b >= -comparison_tolerance.
 constexpr double comparison_tolerance = 1e-10;
@@ -29,8 +32,8 @@ constexpr double comparison_tolerance = 1e-10;
 // the order they joined), [c, n) the candidates, [n, size) the removed blocks of the active
 // recursion calls (the deepest call's block nearest n), and the positions after size the
 // vertices seeding dropped. The four arrays are parallel: position p of v, gv, mv and dv
-// describes one vertex, and every move exchanges all four (qc_swap). Each holds max_n2_size + 1
-// elements, enough for any seed with its closed two-hop neighbourhood.
+// describes one vertex, and every move exchanges all four (qc_swap). Each holds more elements
+// than the current seed's closed two-hop neighbourhood; seeding grows them for a larger one.
 struct Quasiclique {
   std::vector<graph_enum_t> v;  // vertex at each position
   std::vector<double> gv;       // per position: the gv bound
@@ -89,8 +92,12 @@ struct Counters {
 
 // One run of korvex. Neither copied nor moved (the clock points into itself).
 struct Run {
-  graph::GraphPtr G;                // the loaded graph
-  Quasiclique qc;                   // the one search state
+  graph::GraphPtr G;                             // the loaded graph, read-only during the search
+  Quasiclique qc;                                // the one search state
+  std::vector<mark_t> marks;                     // per vertex: the search's marks
+  SeedAdjacency adjacency;                       // the current seed's adjacency answers
+  std::vector<graph_enum_t> second_order_below;  // seeding: second-order vertices below the seed
+  std::vector<graph_enum_t> second_order_above;  // seeding: those above it
   double gamma = 0;                 // every member needs gamma x (|S| - 1) neighbours in S
   double mu = 0;                    // at least mu x |S| members are query vertices
   int min_qc_size = 1;              // smaller sets of members and candidates are not searched

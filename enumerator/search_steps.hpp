@@ -1,6 +1,6 @@
-// Small steps shared by the search operations: the flag tests on Vertex::active, the bound tests
-// against the comparison tolerance, and the critical-member rules that mark candidates. Internal
-// to the search.
+// Small steps shared by the search operations: the flag tests on the search's per-vertex marks,
+// the adjacency tests of the seed's region, the bound tests against the comparison tolerance, and
+// the critical-member rules that mark candidates. Internal to the search.
 #pragma once
 
 #include "graph.hpp"
@@ -8,17 +8,21 @@
 
 namespace korvex {
 
-[[nodiscard]] inline bool is_query(const graph::Graph& G, graph_enum_t u) {
-  return (G.vertex[u].active & query_bit) != 0;
+[[nodiscard]] inline bool is_query(const Run& run, graph_enum_t u) {
+  return (run.marks[static_cast<std::size_t>(u)] & query_bit) != 0;
 }
-[[nodiscard]] inline bool is_marked(const graph::Graph& G, graph_enum_t u) {
-  return (G.vertex[u].active & removal_mark) != 0;
+[[nodiscard]] inline bool is_marked(const Run& run, graph_enum_t u) {
+  return (run.marks[static_cast<std::size_t>(u)] & removal_mark) != 0;
 }
-// The flag words live in the graph's vertex records, which the search may change through a
-// const graph: only the bits of the search change, never the graph itself.
-inline void set_mark(const graph::Graph& G, graph_enum_t u) { G.vertex[u].active |= removal_mark; }
-inline void clear_mark(const graph::Graph& G, graph_enum_t u) {
-  G.vertex[u].active &= ~removal_mark;
+inline void set_mark(Run& run, graph_enum_t u) {
+  run.marks[static_cast<std::size_t>(u)] |= removal_mark;
+}
+inline void clear_mark(Run& run, graph_enum_t u) {
+  run.marks[static_cast<std::size_t>(u)] &= static_cast<mark_t>(~removal_mark);
+}
+// 1 if u = v or u and v are adjacent; both are vertices of the current seed's region.
+[[nodiscard]] inline int connected(const Run& run, graph_enum_t u, graph_enum_t v) {
+  return adjacent(run.adjacency, u, v);
 }
 
 // A bound fails when it is below -1e-10; it holds otherwise.

@@ -81,7 +81,7 @@ TEST_F(WorkedExample, SeedingComputesEveryBound) {
   EXPECT_EQ(run.counters.mvcand, 1);
   EXPECT_EQ(run.counters.dvcand, 0);
   EXPECT_EQ(run.counters.lowdegcand, 0);
-  EXPECT_NE(run.G->vertex[0].active & seed_done_bit, 0);
+  EXPECT_NE(run.marks[0] & seed_done_bit, 0);
 }
 
 TEST_F(WorkedExample, FirstPruningPassRemovesVertexThree) {
@@ -213,7 +213,7 @@ TEST_F(SearchSteps, RepeatedEdgesAndSelfLoopsPlaceEachVertexOnce) {
   expect_bounds(2, 1.5, 0.25, 0.25);
   expect_bounds(3, 0.0, -0.25, -0.25);
   for (graph_enum_t u = 0; u < 4; ++u) {
-    EXPECT_EQ(run.G->vertex[u].active & 4, 0) << "vertex " << u;  // the placement bit is cleared
+    EXPECT_EQ(run.marks[static_cast<std::size_t>(u)] & placed_bit, 0) << "vertex " << u;
   }
   EXPECT_EQ(enumerate(run), -1);
   EXPECT_EQ(output(), "0 1\n0 2\n");
@@ -336,8 +336,8 @@ TEST_F(FourCycle, FailedRemovalReturnsZeroAndIsUndoneByTheRestore) {
 }
 
 TEST_F(FourCycle, FailingRemovalInAPruningPassYieldsMinusOneAndStaysRemoved) {
-  run.G->vertex[2].active |= removal_mark;
-  run.G->vertex[3].active |= removal_mark;
+  run.marks[2] |= removal_mark;
+  run.marks[3] |= removal_mark;
   EXPECT_EQ(check_candidates(run, 4), -1);
   EXPECT_EQ(run.qc.n, 2);
   EXPECT_EQ(run.counters.remcount, 1);
@@ -365,7 +365,7 @@ TEST_F(SearchSteps, CheckCandidatesRemovesInOneCallPerScan) {
   EXPECT_EQ(run.counters.remcount, 0);
   // Every candidate marked: one removal takes them all, and the next scan finds none.
   for (int p = 1; p < 5; ++p) {
-    run.G->vertex[run.qc.v[p]].active |= removal_mark;
+    run.marks[static_cast<std::size_t>(run.qc.v[p])] |= removal_mark;
   }
   EXPECT_EQ(check_candidates(run, 5), 1);
   EXPECT_EQ(run.counters.remcount, 1);
@@ -378,7 +378,7 @@ TEST_F(SearchSteps, CheckCandidatesScansAgainWhenARemovalMarksMore) {
   // marks the two non-query candidates; a second scan removes them together.
   set_up("4 6\n0 1\n0 2\n0 3\n1 2\n1 3\n2 3\n", {0, 1}, "0.5", "0.6");
   prepare_qc(run, 0);
-  run.G->vertex[1].active |= removal_mark;
+  run.marks[1] |= removal_mark;
   EXPECT_EQ(check_candidates(run, 4), 1);
   EXPECT_EQ(run.counters.remcount, 2);
   EXPECT_EQ(run.qc.n, 1);

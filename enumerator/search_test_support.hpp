@@ -108,7 +108,7 @@ struct Bounds {
 }
 
 [[nodiscard]] inline bool marked(const Run& run, graph_enum_t vertex) {
-  return (run.G->vertex[vertex].active & removal_mark) != 0;
+  return (run.marks[static_cast<std::size_t>(vertex)] & removal_mark) != 0;
 }
 
 }  // namespace korvex::search_testing

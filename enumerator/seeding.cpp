@@ -1,25 +1,23 @@
 // Seeding: turns one query vertex into the starting state of a search, with the vertex as the
 // only member, every vertex within two hops that has not been a seed as a candidate, and every
 // bound computed from scratch. This is the only place where bounds are computed in full.
-#include <cassert>
+#include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <limits>
+#include <new>
 #include <span>
+#include <vector>
 
+#include "failure.hpp"
 #include "search.hpp"
 #include "search_steps.hpp"
 
 namespace korvex {
 namespace {
 
-// Bit 4 of Vertex::active, which the search uses nowhere else: set on a vertex while seeding
-// places the candidates, so that a vertex listed twice in the seed's adjacency list (a repeated
-// edge in the graph file) is placed once. Seeding clears it again before it returns.
-constexpr graph_enum_t placed_bit = 4;
-
 // The values of a query vertex alone: the seed counts as a query vertex.
 void seed_member(Run& run, graph_enum_t vertex) {
-  const graph::Graph& G = *run.G;
   Quasiclique& qc = run.qc;
   const double gamma = run.gamma;
   const double mu = run.mu;
@@ -31,42 +29,103 @@ void seed_member(Run& run, graph_enum_t vertex) {
   qc.s = 0;
   qc.c = 1;
   qc.n = 1;
-  G.vertex[vertex].active |= seed_done_bit;
-  G.vertex[vertex].active &= ~removal_mark;
+  mark_t& marks = run.marks[static_cast<std::size_t>(vertex)];
+  marks = static_cast<mark_t>((marks | seed_done_bit) & ~removal_mark);
+}
+
+std::span<const graph::Edge> list_of(const graph::Graph& G, graph_enum_t u) {
+  const graph::Vertex& vertex = G.vertex[u];
+  return {vertex.edge_list, static_cast<std::size_t>(vertex.degree)};
+}
+
+// The seed's second-order list, the vertices at distance exactly two, each once: first those
+// below the seed in increasing order, then those above it in the order of discovery (by the
+// seed's list, then by each neighbour's list). Every distinct neighbour's list is walked once,
+// so repeated edges cost what one edge costs.
+void find_second_order(Run& run, graph_enum_t vertex) {
+  const graph::Graph& G = *run.G;
+  SeedAdjacency& adjacency = run.adjacency;
+  std::vector<graph_enum_t>& below = run.second_order_below;
+  std::vector<graph_enum_t>& above = run.second_order_above;
+  below.clear();
+  above.clear();
+  // near: the seed and its neighbours; walked: a neighbour whose list is done, or a vertex found.
+  const std::uint32_t near = next_stamp(adjacency);
+  adjacency.visit[static_cast<std::size_t>(vertex)] = near;
+  for (const graph::Edge& edge : list_of(G, vertex)) {
+    adjacency.visit[static_cast<std::size_t>(edge.vertex)] = near;
+  }
+  const std::uint32_t walked = next_stamp(adjacency);
+  for (const graph::Edge& edge_w : list_of(G, vertex)) {
+    const graph_enum_t w = edge_w.vertex;
+    if (adjacency.visit[static_cast<std::size_t>(w)] == walked) {
+      continue;
+    }
+    adjacency.visit[static_cast<std::size_t>(w)] = walked;
+    for (const graph::Edge& edge_x : list_of(G, w)) {
+      std::uint32_t& seen = adjacency.visit[static_cast<std::size_t>(edge_x.vertex)];
+      if (seen == near || seen == walked) {
+        continue;
+      }
+      seen = walked;
+      (edge_x.vertex < vertex ? below : above).push_back(edge_x.vertex);
+    }
+  }
+  std::sort(below.begin(), below.end());
+}
+// Grows the four position arrays to at least positions elements, geometrically, so that growth
+// is rare; it happens between seeds only.
+void reserve_positions(Quasiclique& qc, std::size_t positions) {
+  if (qc.v.size() >= positions) {
+    return;
+  }
+  const std::size_t size = std::max(positions, 2 * qc.v.size());
+  try {
+    qc.v.resize(size);
+    qc.gv.resize(size);
+    qc.mv.resize(size);
+    qc.dv.resize(size);
+  } catch (const std::bad_alloc&) {
+    common::fail_system(1, "Error allocating quasiclique set", ENOMEM);
+  }
 }
 
 // Appends every vertex of entries that has not been a seed and is not placed yet. A self-loop
 // entry names the seed, which carries the seed-done bit.
 template <class Entries, class VertexOf>
 void append_candidates(Run& run, const Entries& entries, VertexOf vertex_of) {
-  const graph::Graph& G = *run.G;
   Quasiclique& qc = run.qc;
   for (const auto& entry : entries) {
     const graph_enum_t u = vertex_of(entry);
-    graph_enum_t& active = G.vertex[u].active;
-    if ((active & (seed_done_bit | placed_bit)) != 0) {
+    mark_t& marks = run.marks[static_cast<std::size_t>(u)];
+    if ((marks & (seed_done_bit | placed_bit)) != 0) {
       continue;
     }
-    active = (active | placed_bit) & ~removal_mark;
-    qc.v[qc.n] = u;
+    marks = static_cast<mark_t>((marks | placed_bit) & ~removal_mark);
+    qc.v[static_cast<std::size_t>(qc.n)] = u;
     ++qc.n;
   }
 }
 
-// The candidates: the seed's neighbours in list order, then its second-order neighbours.
+// The candidates: the seed's neighbours in list order, then its second-order neighbours; a
+// vertex listed twice (a repeated edge) is placed once. Then the region's adjacency answers.
 void place_candidates(Run& run, graph_enum_t vertex) {
   const graph::Graph& G = *run.G;
-  const graph::Vertex& seed = G.vertex[vertex];
-  // The run sized the arrays for the largest closed two-hop neighbourhood.
-  assert(static_cast<std::size_t>(seed.degree) + static_cast<std::size_t>(seed.n2_size) <
-         run.qc.v.size());
-  append_candidates(run, std::span<const graph::Edge>(seed.edge_list, seed.degree),
-                    [](const graph::Edge& edge) { return edge.vertex; });
-  append_candidates(run, std::span<const graph_enum_t>(seed.n2_list, seed.n2_size),
-                    [](graph_enum_t u) { return u; });
-  for (int i = 1; i < run.qc.n; ++i) {
-    G.vertex[run.qc.v[i]].active &= ~placed_bit;
+  Quasiclique& qc = run.qc;
+  find_second_order(run, vertex);
+  const std::span<const graph::Edge> neighbours = list_of(G, vertex);
+  reserve_positions(
+      qc, 2 + neighbours.size() + run.second_order_below.size() + run.second_order_above.size());
+  const auto same = [](graph_enum_t u) { return u; };
+  append_candidates(run, neighbours, [](const graph::Edge& edge) { return edge.vertex; });
+  append_candidates(run, run.second_order_below, same);
+  append_candidates(run, run.second_order_above, same);
+  for (int i = 1; i < qc.n; ++i) {
+    run.marks[static_cast<std::size_t>(qc.v[static_cast<std::size_t>(i)])] &=
+        static_cast<mark_t>(~placed_bit);
   }
+  prepare_region(run.adjacency, G,
+                 std::span<const graph_enum_t>(qc.v.data(), static_cast<std::size_t>(qc.n)));
 }
 
 // The bounds of a candidate w adjacent to the seed, and its contributions to the seed's.
@@ -109,17 +168,16 @@ void start_non_adjacent(Run& run, int i, bool query) {
 // Every pair of w at position i with a candidate u at a higher position, counted in both
 // directions. This quadratic pass is the hot part of seeding; it allocates nothing.
 void add_pairs(Run& run, int i, bool w_query) {
-  const graph::Graph& G = *run.G;
   Quasiclique& qc = run.qc;
   const double gamma = run.gamma;
   const double mu = run.mu;
   const double prepgadjnqc = run.tolerances.prepgadjnqc;
   const double prepmnadjqc = run.tolerances.prepmnadjqc;
-  const graph_enum_t w = qc.v[i];
+  const AdjacencyRow row = adjacency_row(run.adjacency, qc.v[i]);
   for (int j = i + 1; j < qc.n; ++j) {
     const graph_enum_t u = qc.v[j];
-    const bool u_query = is_query(G, u);
-    if (graph::connected(G, u, w) != 0) {
+    const bool u_query = is_query(run, u);
+    if (adjacent_in_row(run.adjacency, row, u) != 0) {
       qc.dv[i] += 1 - gamma;
       qc.dv[j] += 1 - gamma;
       if (u_query) {
@@ -155,10 +213,11 @@ void compute_bounds(Run& run, graph_enum_t vertex) {
   Quasiclique& qc = run.qc;
   const double low_degree = run.gamma < 1 ? run.gamma / (1 - run.gamma) - comparison_tolerance
                                           : std::numeric_limits<double>::infinity();
+  const AdjacencyRow seed = adjacency_row(run.adjacency, vertex);
   for (int i = qc.n - 1; i >= 1; --i) {
     const graph_enum_t w = qc.v[i];
-    const bool query = is_query(G, w);
-    if (graph::connected(G, vertex, w) != 0) {
+    const bool query = is_query(run, w);
+    if (adjacent_in_row(run.adjacency, seed, w) != 0) {
       start_adjacent(run, i, query);
     } else if (low_degree > G.vertex[w].degree) {
       ++run.counters.lowdegcand;
@@ -174,20 +233,19 @@ void compute_bounds(Run& run, graph_enum_t vertex) {
 
 // Marks every candidate whose bounds already fail; each failing bound counts in its counter.
 void prune_seeded(Run& run) {
-  const graph::Graph& G = *run.G;
   Quasiclique& qc = run.qc;
   Counters& counters = run.counters;
   for (int l = qc.c; l < qc.n; ++l) {
     if (fails(qc.dv[l])) {
-      set_mark(G, qc.v[l]);
+      set_mark(run, qc.v[l]);
       ++counters.dvcand;
     }
     if (fails(qc.gv[l])) {
-      set_mark(G, qc.v[l]);
+      set_mark(run, qc.v[l]);
       ++counters.gvcand;
     }
     if (fails(qc.mv[l])) {
-      set_mark(G, qc.v[l]);
+      set_mark(run, qc.v[l]);
       ++counters.mvcand;
     }
   }

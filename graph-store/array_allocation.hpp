@@ -20,11 +20,4 @@ template <class T>
   }
 }
 
-// Raises common::Failure(1) with the printf-style formatting of format and its arguments
-// (without a line end of its own), ": ", the system's text for the current errno and a line end,
-// one line in all: the form of the bit matrices' out-of-memory messages. Call it directly after
-// the failed allocation.
-[[noreturn]] void fail_with_system_text(const char* format, ...)
-    __attribute__((format(printf, 1, 2)));
-
 }  // namespace graph

@@ -50,8 +50,8 @@ GraphPtr make_graph(graph_enum_t nvertices, graph_enum_t nedges) {
   GraphPtr owner(G);
   const auto edge_offset =
       static_cast<std::int32_t>(base_size + std::int64_t{nvertices} * std::int64_t{sizeof(Vertex)});
-  // edge_list, n2_list and hash_mask stay unset: they are read only where degree, n2_size or
-  // hash_size is non-zero, and the reader and the side-structure builders set them.
+  // edge_list and hash_mask stay unset: they are read only where degree or hash_size is
+  // non-zero, and the reader and the hash-table builder set them.
   G->vertex = reinterpret_cast<Vertex*>(bytes + base_size);
   for (graph_enum_t i = 0; i < nvertices; ++i) {
     auto* vertex = new (&G->vertex[i]) Vertex;
@@ -59,22 +59,16 @@ GraphPtr make_graph(graph_enum_t nvertices, graph_enum_t nedges) {
     vertex->active = -1;
     vertex->hash_list = nullptr;
     vertex->hash_size = 0;
-    vertex->n2_size = 0;
   }
   G->edge_array = reinterpret_cast<Edge*>(bytes + edge_offset);
   std::uninitialized_default_construct_n(G->edge_array, 2 * static_cast<std::size_t>(nedges));
   G->num_vertices = nvertices;
   G->num_active_vertices = nvertices;
   G->num_edges = nedges;
-  G->num_n2s = 0;
   G->max_degree = 0;
-  G->max_n2_size = 0;
   G->graph_size = graph_size;
   G->edge_offset = edge_offset;
-  G->adjacency_matrix = nullptr;
-  G->n2_matrix = nullptr;
   G->hash_table = nullptr;
-  G->n2_list = nullptr;
   return owner;
 }
 
@@ -82,13 +76,7 @@ void free_graph(Graph* G) noexcept {
   if (G == nullptr) {
     return;
   }
-  GraphSides& sides = G->sides;
-  sides.hash_table.reset();
-  sides.adjacency_words.release();
-  sides.adjacency_rows.reset();
-  sides.n2_list.reset();
-  sides.n2_words.release();
-  sides.n2_rows.reset();
+  G->sides.hash_table.reset();
   G->~Graph();
   ::operator delete(static_cast<void*>(G));
 }
@@ -125,10 +113,6 @@ void delete_lower_degree_vertices(Graph& G, graph_enum_t k) {
       vertex.active = 0;
     }
   }
-}
-
-void two_connected_unavailable() {
-  common::fail(1, "Two-connectivity only implemented for matrices!  Graph is too large.\n");
 }
 
 }  // namespace graph

@@ -1,19 +1,16 @@
-// The graph store of korvex: one compact, read-mostly undirected graph whose header, vertex
-// records and adjacency lists share one memory block, with optional side structures for fast
-// adjacency questions (triangular adjacency and two-hop bit matrices with the second-order
-// lists, or per-vertex adjacency hash tables), the numbered graph file reader and the queries.
+// The graph store of korvex: one compact, read-only undirected graph whose header, vertex
+// records and adjacency lists share one memory block, with optional per-vertex adjacency hash
+// tables, the numbered graph file reader and the adjacency query. Its memory grows with the
+// vertices and the list entries only; the search builds its own answers per seed.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "zeroed_array.hpp"
-
 namespace graph {
 
-using graph_enum_t = std::int32_t;     // every vertex number, count and size of the store
-using graph_matrix_t = std::uint64_t;  // one word of a bit matrix
+using graph_enum_t = std::int32_t;  // every vertex number, count and size of the store
 
 constexpr int mpi_rank = 0;  // printed before the colon of the out-of-memory messages
 constexpr graph_enum_t min_hash_degree = 10;  // smallest degree that gets an adjacency hash table
@@ -24,30 +21,22 @@ struct Edge {
   graph_enum_t vertex;  // the neighbour's vertex number
 };
 
-// One record per vertex. `active` is a bit set of flags (bit 1 present; the search's bits are
-// its own); the store writes only whole values: -1 from make_graph, 1 from read_graph, 0 from
-// delete_lower_degree_vertices. edge_list, n2_list and hash_mask are meaningful only where
-// degree, n2_size or hash_size is non-zero.
+// One record per vertex. `active` is 1 while the vertex is present; the store writes only whole
+// values: -1 from make_graph, 1 from read_graph, 0 from delete_lower_degree_vertices. The search
+// keeps its marks in its own state. edge_list and hash_mask are meaningful only where degree or
+// hash_size is non-zero.
 struct Vertex {
   graph_enum_t active;
   graph_enum_t degree;      // entries of edge_list; a self-loop counts twice, repeats each time
-  graph_enum_t n2_size;     // entries of n2_list: vertices at distance exactly two
   Edge* edge_list;          // slice of the graph's edge array
-  graph_enum_t* n2_list;    // slice of Graph::n2_list
   graph_enum_t* hash_list;  // slice of Graph::hash_table, or null
   graph_enum_t hash_size;   // slots of the hash table; 0 when the vertex has none
   graph_enum_t hash_mask;   // hash_size - 1 where a table exists
 };
 
-// The owners of the side structures; the header's pointer fields point into them. Each matrix is
-// a row-pointer array over one zero-filled word block that holds all its rows.
+// The owner of the side structure; the header's pointer field points into it.
 struct GraphSides {
   std::unique_ptr<graph_enum_t[]> hash_table;  // filled with -1, the empty slot
-  std::unique_ptr<graph_matrix_t*[]> adjacency_rows;
-  common::ZeroedArray<graph_matrix_t> adjacency_words;
-  std::unique_ptr<graph_enum_t[]> n2_list;
-  std::unique_ptr<graph_matrix_t*[]> n2_rows;
-  common::ZeroedArray<graph_matrix_t> n2_words;
 };
 
 // The header of the block. The vertex records follow it directly in the same allocation, and
@@ -56,20 +45,14 @@ struct GraphSides {
 struct Graph {
   graph_enum_t num_vertices;         // from the file header
   graph_enum_t num_edges;            // from the file header, not corrected for rejected edges
-  graph_enum_t num_n2s;              // sum of n2_size; 0 without matrices
   graph_enum_t num_active_vertices;  // num_vertices, lowered by delete_lower_degree_vertices
   graph_enum_t max_degree;           // largest degree, 0 without edges
-  graph_enum_t max_n2_size;          // 1 + the largest degree + n2_size: the largest closed two-hop
-                                     // neighbourhood; set only with the matrices, else 0
   graph_enum_t graph_size;           // bytes of the whole block
   std::int32_t edge_offset;          // bytes from the block's start to the edge array
-  graph_matrix_t** adjacency_matrix;  // row pointers of the adjacency matrix, or null
-  graph_matrix_t** n2_matrix;         // row pointers of the two-hop matrix, or null
-  graph_enum_t* hash_table;           // all vertices' hash tables in one array, or null
-  graph_enum_t* n2_list;              // all second-order lists in one array, or null
-  Edge* edge_array;                   // start of the edge array inside the block
-  Vertex* vertex;                     // the num_vertices records, directly after the header
-  GraphSides sides;                   // owners of the side structures
+  graph_enum_t* hash_table;          // all vertices' hash tables in one array, or null
+  Edge* edge_array;                  // start of the edge array inside the block
+  Vertex* vertex;                    // the num_vertices records, directly after the header
+  GraphSides sides;                  // owners of the side structures
 };
 
 // Releases a graph with free_graph; GraphPtr is how graphs are held.
@@ -85,13 +68,12 @@ using GraphPtr = std::unique_ptr<Graph, GraphDeleter>;
 constexpr std::int64_t max_graph_size = 2147483647;  // graph_size and edge_offset are 32-bit
 
 // A new block with room for nvertices vertices and 2 x nedges list entries: every vertex has
-// degree 0, active -1, no hash table and no second-order list; the header has no side
-// structures. Raises common::Failure(1) "Unable to allocate graph of size %d\n" when the block
-// cannot be allocated, and refuses negative sizes and blocks beyond max_graph_size bytes.
+// degree 0, active -1 and no hash table; the header has no side structure. Raises
+// common::Failure(1) "Unable to allocate graph of size %d\n" when the block cannot be allocated,
+// and refuses negative sizes and blocks beyond max_graph_size bytes.
 [[nodiscard]] GraphPtr make_graph(graph_enum_t nvertices, graph_enum_t nedges);
 
-// Releases the side structures, in the order hash tables, adjacency matrix, second-order
-// lists, two-hop matrix, and then the block. Accepts null.
+// Releases the hash tables and then the block. Accepts null.
 void free_graph(Graph* G) noexcept;
 
 // Writes "n m" and then every stored edge {u, v} with u < v once, "%d\t%d\n", to standard output
@@ -108,22 +90,13 @@ void delete_lower_degree_vertices(Graph& G, graph_enum_t k);
 // self-loop enters its vertex twice, a repeated edge each time. Records naming a vertex outside
 // 0 .. n-1 (also numbers beyond 32 bits) are reported ("Edge %d has bad vertex %d\n" on
 // standard error, the first bad number of the record) and skipped; num_edges keeps the
-// header's count. Then builds the bit matrices and second-order lists when
-// num_vertices <= matrix_cutoff, else the hash tables when num_edges <= hash_cutoff, else
-// nothing more. A file that cannot be opened, a header that is missing, not a number, negative
-// or too large for the block, and a file that ends or holds something else than a number
-// before its m records are read raise common::Failure(1) with a message naming the file; so do
-// the allocation failures here and in the builders.
+// header's count. Then builds the hash tables when num_vertices > matrix_cutoff and
+// num_edges <= hash_cutoff, else nothing more. A file that cannot be opened, a header that is
+// missing, not a number, negative or too large for the block, and a file that ends or holds
+// something else than a number before its m records are read raise common::Failure(1) with a
+// message naming the file; so do the allocation failures here and in the builders.
 [[nodiscard]] GraphPtr read_graph(const std::string& filename, std::int64_t matrix_cutoff,
                                   std::int64_t hash_cutoff);
-
-// Builds both bit matrices, the second-order lists, n2_size, num_n2s and max_n2_size; requires
-// the lists as read_graph leaves them and no matrix yet. Matrices that together would not fit
-// in the machine's physical memory are refused at once, before anything is allocated, with the
-// adjacency matrix's out-of-memory message; every failure raises common::Failure(1).
-void adj_matrix_init(Graph& G);
-// Sets the adjacency bit of {u, v}.
-void adj_matrix_add(Graph& G, graph_enum_t u, graph_enum_t v);
 
 // Builds the hash tables of all vertices of degree >= min_hash_degree (at least
 // hash_size_factor slots per entry, a power of two) in one array and prints the report line on
@@ -131,22 +104,6 @@ void adj_matrix_add(Graph& G, graph_enum_t u, graph_enum_t v);
 void hash_table_init(Graph& G);
 // Enters v into the vertex's table by linear probing; requires a table with an empty slot.
 void hash_table_add(Vertex& vertex, graph_enum_t v);
-
-// The bit of {u, v} in a triangular matrix: row max(u, v), column min(u, v).
-[[nodiscard]] inline bool matrix_bit(graph_matrix_t* const* rows, graph_enum_t u, graph_enum_t v) {
-  const graph_enum_t r = u > v ? u : v;
-  const graph_enum_t c = u > v ? v : u;
-  return ((rows[r][c >> 6] >> (c & 63)) & 1U) != 0;
-}
-
-// The adjacency bit of {u, v} as 0 or 1; requires the matrix.
-[[nodiscard]] inline int matrix_connected(const Graph& G, graph_enum_t u, graph_enum_t v) {
-  return matrix_bit(G.adjacency_matrix, u, v) ? 1 : 0;
-}
-// The two-hop bit of {u, v} as 0 or 1; requires the matrix.
-[[nodiscard]] inline int matrix_n2(const Graph& G, graph_enum_t u, graph_enum_t v) {
-  return matrix_bit(G.n2_matrix, u, v) ? 1 : 0;
-}
 
 // 1 if v is in u's hash table, else 0; requires that u has a table.
 [[nodiscard]] inline int hash_connected(const Graph& G, graph_enum_t u, graph_enum_t v) {
@@ -180,29 +137,10 @@ void hash_table_add(Vertex& vertex, graph_enum_t v);
   if (u == v) {
     return 1;
   }
-  if (G.adjacency_matrix != nullptr) {
-    return matrix_connected(G, u, v);
-  }
   if (G.vertex[u].hash_size != 0) {
     return hash_connected(G, u, v);
   }
   return list_connected(G, u, v);
-}
-
-// Raises common::Failure(1) "Two-connectivity only implemented for matrices!  Graph is too
-// large.\n"; out of line so that two_connected stays small.
-[[noreturn]] void two_connected_unavailable();
-
-// 1 if u = v or u and v are at distance at most two, else 0. Needs the two-hop matrix: without
-// it the failure above is raised.
-[[nodiscard]] inline int two_connected(const Graph& G, graph_enum_t u, graph_enum_t v) {
-  if (u == v) {
-    return 1;
-  }
-  if (G.n2_matrix != nullptr) {
-    return matrix_n2(G, u, v);
-  }
-  two_connected_unavailable();
 }
 
 }  // namespace graph

@@ -227,9 +227,7 @@ GraphPtr read_graph(const std::string& filename, std::int64_t matrix_cutoff,
   fill_lists(*G, records, records.edge_count.data());
   records = EdgeRecords{};
 
-  if (std::int64_t{G->num_vertices} <= matrix_cutoff) {
-    adj_matrix_init(*G);
-  } else if (std::int64_t{G->num_edges} <= hash_cutoff) {
+  if (std::int64_t{G->num_vertices} > matrix_cutoff && std::int64_t{G->num_edges} <= hash_cutoff) {
     hash_table_init(*G);
   }
   return G;

@@ -71,14 +71,6 @@ void check_graph(const graph::Graph& G) {
       check(v >= 0 && v < G.num_vertices, "list entries are vertex numbers");
       check(graph::connected(G, u, v) == 1 && graph::connected(G, v, u) == 1,
             "neighbours are connected both ways");
-      if (G.n2_matrix != nullptr) {
-        check(graph::two_connected(G, u, v) == 1, "neighbours are within two hops");
-      }
-    }
-    for (graph::graph_enum_t i = 0; i < vertex.n2_size; ++i) {
-      const graph::graph_enum_t p = vertex.n2_list[i];
-      check(p != u && graph::matrix_connected(G, u, p) == 0 && graph::matrix_n2(G, u, p) == 1,
-            "second-order partners are at distance exactly two");
     }
   }
   check(entries <= 2 * std::int64_t{G.num_edges}, "no more entries than the header allows");

@@ -82,32 +82,23 @@ TEST(ReadGraph, CutoffsChooseTheSideStructure) {
   // 0 - 1 - 2, three vertices and two edges; both comparisons are inclusive.
   const std::string file = "3 2\n0 1\n1 2\n";
   {
-    const graph::GraphPtr G = graph_test::read_text(file, 3, -1);
-    EXPECT_NE(G->adjacency_matrix, nullptr);
-    EXPECT_NE(G->n2_matrix, nullptr);
-    EXPECT_NE(G->n2_list, nullptr);
+    testing::internal::CaptureStdout();
+    const graph::GraphPtr G = graph_test::read_text(file, 3, 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(G->hash_table, nullptr);
-    EXPECT_EQ(G->max_n2_size, 3);
   }
   {
     testing::internal::CaptureStdout();
     const graph::GraphPtr G = graph_test::read_text(file, 2, 2);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Hash table of size 0 used for 0 vertices, min degree 10, size factor 6\n");
-    EXPECT_EQ(G->adjacency_matrix, nullptr);
-    EXPECT_EQ(G->n2_matrix, nullptr);
     EXPECT_NE(G->hash_table, nullptr);
   }
   {
     testing::internal::CaptureStdout();
     const graph::GraphPtr G = graph_test::read_text(file, 2, 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(G->adjacency_matrix, nullptr);
-    EXPECT_EQ(G->n2_matrix, nullptr);
     EXPECT_EQ(G->hash_table, nullptr);
-    EXPECT_EQ(G->n2_list, nullptr);
-    EXPECT_EQ(G->max_n2_size, 0);
-    EXPECT_EQ(G->num_n2s, 0);
     EXPECT_EQ(graph_test::edge_list(*G, 1), (List{0, 2}));
   }
 }
@@ -130,8 +121,8 @@ TEST(ReadGraph, RefusesFilesItCannotRead) {
       {"-1 3\n", name + " has a negative header vertex count: -1\n"},
       {"3 -2\n", name + " has a negative header edge count: -2\n"},
       {"2147483648 0\n", name + " has a header vertex count out of range: 2147483648\n"},
-      {"44739243 0\n", name + " is too large: 44739243 vertices and 0 edges need a block of " +
-                           std::to_string(graph::graph_block_size(44739243, 0)) +
+      {"67108864 0\n", name + " is too large: 67108864 vertices and 0 edges need a block of " +
+                           std::to_string(graph::graph_block_size(67108864, 0)) +
                            " bytes, more than 2147483647\n"},
       {"1 268435456\n", name + " is too large: 1 vertices and 268435456 edges need a block of " +
                             std::to_string(graph::graph_block_size(1, 268435456)) +

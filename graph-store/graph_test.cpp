@@ -39,18 +39,12 @@ TEST(MakeGraph, OneBlockHoldsHeaderVerticesAndEdges) {
   EXPECT_EQ(G->num_vertices, 3);
   EXPECT_EQ(G->num_active_vertices, 3);
   EXPECT_EQ(G->num_edges, 2);
-  EXPECT_EQ(G->num_n2s, 0);
   EXPECT_EQ(G->max_degree, 0);
-  EXPECT_EQ(G->max_n2_size, 0);
-  EXPECT_EQ(G->adjacency_matrix, nullptr);
-  EXPECT_EQ(G->n2_matrix, nullptr);
   EXPECT_EQ(G->hash_table, nullptr);
-  EXPECT_EQ(G->n2_list, nullptr);
   for (graph_enum_t i = 0; i < 3; ++i) {
     const graph::Vertex& vertex = G->vertex[i];
     EXPECT_EQ(vertex.active, -1) << "vertex " << i;
     EXPECT_EQ(vertex.degree, 0) << "vertex " << i;
-    EXPECT_EQ(vertex.n2_size, 0) << "vertex " << i;
     EXPECT_EQ(vertex.hash_list, nullptr) << "vertex " << i;
     EXPECT_EQ(vertex.hash_size, 0) << "vertex " << i;
   }
@@ -61,7 +55,7 @@ TEST(MakeGraph, RefusesNegativeSizesAndBlocksBeyond32Bits) {
   const struct {
     graph_enum_t nvertices;
     graph_enum_t nedges;
-  } cases[] = {{-1, 0}, {0, -1}, {max, 0}, {0, max}, {max, max}, {44739243, 0}, {0, 268435456}};
+  } cases[] = {{-1, 0}, {0, -1}, {max, 0}, {0, max}, {max, max}, {67108864, 0}, {0, 268435456}};
   for (const auto& c : cases) {
     const common::Failure failure =
         graph_test::failure_of([&] { (void)graph::make_graph(c.nvertices, c.nedges); });
@@ -79,9 +73,8 @@ TEST(MakeGraph, RefusesNegativeSizesAndBlocksBeyond32Bits) {
 
 TEST(FreeGraph, AcceptsNullAndGraphsWithEverySideStructure) {
   graph::free_graph(nullptr);
-  graph::GraphPtr with_matrices = graph_test::read_text("0 0\n");
-  EXPECT_NE(with_matrices->adjacency_matrix, nullptr);  // empty rows, released all the same
-  with_matrices.reset();
+  graph::GraphPtr with_lists = graph_test::read_text("0 0\n");
+  with_lists.reset();
   graph::GraphPtr with_tables = graph_test::read_hashed(graph_test::random_graph_text(30, 200, 1));
   EXPECT_NE(with_tables->hash_table, nullptr);
   with_tables.reset();  // the sanitizer build checks that nothing leaks or is freed twice

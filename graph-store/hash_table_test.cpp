@@ -39,7 +39,6 @@ TEST(HashTableInit, SizesTablesByDegreeAndPlacesThemInVertexOrder) {
   const graph::GraphPtr G = graph_test::read_text(centres_file({9, 10, 11, 21, 22}), -1, 1000);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Hash table of size 576 used for 4 vertices, min degree 10, size factor 6\n");
-  EXPECT_EQ(G->adjacency_matrix, nullptr);
   const graph_enum_t* next_table = G->hash_table;
   for (graph_enum_t u = 0; u < 5; ++u) {
     const graph::Vertex& vertex = G->vertex[u];

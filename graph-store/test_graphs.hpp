@@ -23,8 +23,8 @@ constexpr std::int64_t no_limit = std::numeric_limits<std::int64_t>::max();
 
 using test_support::write_file;
 
-// Reads the graph whose file holds text; the cut-offs choose the side structure (by default the
-// bit matrices).
+// Reads the graph whose file holds text; the cut-offs choose the side structure (by default
+// none).
 inline graph::GraphPtr read_text(const std::string& text, std::int64_t matrix_cutoff = no_limit,
                                  std::int64_t hash_cutoff = no_limit) {
   return graph::read_graph(write_file("graph.txt", text), matrix_cutoff, hash_cutoff);
@@ -47,11 +47,6 @@ inline std::vector<graph::graph_enum_t> edge_list(const graph::Graph& G, graph::
     list.push_back(edge.vertex);
   }
   return list;
-}
-
-inline std::vector<graph::graph_enum_t> n2_list(const graph::Graph& G, graph::graph_enum_t u) {
-  const graph::Vertex& vertex = G.vertex[u];
-  return {vertex.n2_list, vertex.n2_list + vertex.n2_size};
 }
 
 // The text of a random graph file of n vertices and m edge records, fixed by seed. Self-loops
