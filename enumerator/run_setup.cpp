@@ -57,8 +57,9 @@ std::size_t two_hop_bound(const graph::Graph& G) {
   return bound;
 }
 
-// Sizes the search state: the per-vertex marks, the four position arrays and the seed buffers,
-// the latter for the graph's largest possible region up to presized_positions.
+// Sizes the search state: the per-vertex marks, with the query bit of every query vertex set,
+// the four position arrays and the seed buffers, the latter for the graph's largest possible
+// region up to presized_positions.
 void allocate_search_state(Run& run) {
   const std::size_t region = std::min(two_hop_bound(*run.G), presized_positions);
   const std::size_t positions = region + 1;
@@ -75,6 +76,9 @@ void allocate_search_state(Run& run) {
   allocate(run.qc.dv, "Error allocating d_v array");
   try {
     run.marks.assign(static_cast<std::size_t>(run.G->num_vertices), 0);
+    for (const graph_enum_t vertex : run.query) {
+      run.marks[static_cast<std::size_t>(vertex)] |= query_bit;
+    }
     init_seed_adjacency(run.adjacency, run.G->num_vertices, region);
     run.second_order_below.reserve(region);
     run.second_order_above.reserve(region);
@@ -130,7 +134,7 @@ graph_enum_t read_query_vertex(common::BlockReader& in, const graph::Graph& G, u
   return static_cast<graph_enum_t>(vertex);
 }
 
-// Reads the query vertices into run.query in file order and sets the query bit of each.
+// Reads the query vertices into run.query in file order.
 // Anything after the last counted number is ignored.
 void read_query_vertices(Run& run, common::BlockReader& in) {
   const unsigned count = read_query_count(in);
@@ -151,7 +155,6 @@ void read_query_vertices(Run& run, common::BlockReader& in) {
     } catch (const std::bad_alloc&) {
       common::fail_system(1, "Error allocating memory for query vertex set", ENOMEM);
     }
-    run.marks[static_cast<std::size_t>(vertex)] |= query_bit;
   }
 }
 
