@@ -5,7 +5,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "command_line.hpp"
 #include "failure.hpp"
 #include "run_setup.hpp"
 #include "search.hpp"
@@ -20,6 +23,18 @@ int main(int argc, char** argv) {
     return common::print_text(*text);
   }
   try {
+    // `korvex --engine fast ...` runs the fast search on the positional arguments that follow;
+    // every other command line is the classic one.
+    if (args.size() >= 3 && std::string_view(args[1]) == "--engine" &&
+        std::string_view(args[2]) == "fast") {
+      std::vector<const char*> rest{args[0]};
+      rest.insert(rest.end(), args.begin() + 3, args.end());
+      fast::run_positional(rest, stdout);
+      if (const int signal_number = common::stop_signal(); signal_number != 0) {
+        return korvex::report_interruption(signal_number, stdout);
+      }
+      return 0;
+    }
     korvex::Run run;
     korvex::set_up(run, args);
     // Installed only now: until the output exists, a signal loses nothing and ends the process

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fast_search.hpp"
 #include "random_instance.hpp"
 #include "search_test_support.hpp"
 
@@ -122,6 +123,43 @@ void check_instance(std::uint64_t seed) {
       0U);
 }
 
+// Collects the sets of a fast search, as masks, with the first member of each line.
+class MaskSink : public fast::SetSink {
+ public:
+  void write_set(std::span<const fast::vertex_t> members) override {
+    vertex_mask s = 0;
+    for (const fast::vertex_t u : members) {
+      EXPECT_EQ(s >> u & 1U, 0U) << "vertex " << u << " twice in a set";
+      s |= vertex_mask{1} << u;
+    }
+    EXPECT_TRUE(sets.insert(s).second) << "written twice: " << s;
+    firsts.push_back(members.front());
+  }
+  std::set<vertex_mask> sets;
+  std::vector<fast::vertex_t> firsts;
+};
+
+// Runs the fast search on the instance: the same sets as the oracle, each line led by a query
+// vertex of its set.
+void check_fast_instance(std::uint64_t seed) {
+  const Instance instance = random_instance(seed);
+  SCOPED_TRACE("instance " + std::to_string(seed) + ": " + instance.describe());
+  const std::string path = ::test_support::write_file("graph.txt", instance.graph_file());
+  const graph::GraphPtr G = graph::read_graph(path, -1, -1);
+  const fast::Params params{static_cast<double>(instance.gamma.p) / instance.gamma.q,
+                            static_cast<double>(instance.mu.p) / instance.mu.q, instance.min_size};
+  MaskSink sink;
+  const fast::Summary summary = fast::run_fast_search(*G, params, instance.queries, sink);
+  EXPECT_FALSE(summary.stopped);
+  EXPECT_EQ(sink.sets, maximal_quasi_cliques(instance));
+  EXPECT_EQ(summary.counters.written, static_cast<std::int64_t>(sink.sets.size()));
+  for (const fast::vertex_t first : sink.firsts) {
+    EXPECT_NE(std::find(instance.queries.begin(), instance.queries.end(), first),
+              instance.queries.end())
+        << "line led by " << first << ", no query vertex";
+  }
+}
+
 // The bounds of every member and candidate from their definitions, over the instance's own
 // adjacency: each other vertex contributes by adjacency, query bit and region, a candidate the
 // larger of 0 and what it would contribute as a member.
@@ -214,6 +252,15 @@ void check_restored(std::uint64_t seed) {
 TEST(SearchOracle, SeedingMatchesTheBoundDefinitionsAndEverySearchRestoresIt) {
   for (std::uint64_t seed = 1; seed <= 150; ++seed) {
     check_restored(seed);
+    if (::testing::Test::HasFailure()) {
+      break;
+    }
+  }
+}
+
+TEST(SearchOracle, FastSearchFindsExactlyTheMaximalQuasiCliquesOnRandomGraphs) {
+  for (std::uint64_t seed = 1; seed <= 3000; ++seed) {
+    check_fast_instance(seed);
     if (::testing::Test::HasFailure()) {
       break;
     }

@@ -1,0 +1,390 @@
+// The branch search inside one subproblem, over sets of local positions held as bit rows.
+//
+// A node holds the members S (the seed and the vertices chosen so far) and the candidates C.
+// It first shrinks C by degree bounds until nothing changes; when S u C is a quasi-clique it is
+// the only set of the node that can be maximal, and it is found. Otherwise the node branches on
+// a vertex u of least degree in S u C (which fails its degree test): a candidate u is left out
+// or taken; a member u can take at most a of its non-neighbours v1 .. vk in C (k > a), so the
+// branches take v1 .. v(i-1) and leave out vi for i = 1 .. a, and the last takes v1 .. va and
+// leaves out the rest. Every branch removes at least one vertex, so the tree is finite, and the
+// branches partition the sets of the node, so that no quasi-clique is lost.
+#include <algorithm>
+#include <cstring>
+
+#include "workspace.hpp"
+
+namespace fast {
+namespace {
+
+constexpr std::int64_t poll_interval = 4096;  // search nodes between two calls of the stop hook
+
+struct Search {
+  const PreparedGraph& prepared;
+  const Thresholds& t;
+  WorkspaceData& data;
+  SeedSets& sets;
+  const StopHook& stop;
+  bool stopped = false;
+  // The maximality decision of a found set F runs the same search over every position, with F
+  // as the members, for a quasi-clique of at least superset_lower = |F| + 1 vertices.
+  bool superset_mode = false;
+  std::int32_t superset_lower = 0;
+  bool superset_found = false;
+};
+
+// The degrees inside S u C of the node at depth, in data.degree, and data.union_mask = S u C.
+// Returns the size of S u C.
+std::int32_t measure(Search& search, const word_t* members, const word_t* candidates) {
+  WorkspaceData& data = search.data;
+  const std::int32_t words = data.words;
+  word_t* mask = data.union_mask.data();
+  for (std::int32_t i = 0; i < words; ++i) {
+    mask[i] = members[i] | candidates[i];
+  }
+  std::int32_t size = 0;
+  for_each_bit(mask, words, [&](std::int32_t p) {
+    data.degree[static_cast<std::size_t>(p)] = count_common(data.row(p), mask, words);
+    ++size;
+  });
+  return size;
+}
+
+// Shrinks the candidates of a node until every vertex of S u C meets the degree bound of the
+// smallest size the node can still reach; returns false when no quasi-clique of at least the
+// minimum size is left in the node. On return data.union_mask and data.degree describe S u C.
+bool reduce(Search& search, const word_t* members, word_t* candidates, std::int32_t& size,
+            std::int32_t& upper) {
+  WorkspaceData& data = search.data;
+  const Thresholds& t = search.t;
+  const std::int32_t words = data.words;
+  const std::int32_t chosen = count_bits(members, words);
+  const std::int32_t lower =
+      std::max(chosen, search.superset_mode ? search.superset_lower : t.min_size);
+  for (;;) {
+    size = measure(search, members, candidates);
+    const std::int32_t queries =
+        count_common(data.union_mask.data(), data.query_mask.data(), words);
+    upper = std::min(size, t.query_cap[static_cast<std::size_t>(std::min(queries, t.max_size))]);
+    for_each_bit(members, words, [&](std::int32_t p) {
+      upper = std::min(
+          upper, t.size_cap[static_cast<std::size_t>(data.degree[static_cast<std::size_t>(p)])]);
+    });
+    if (upper < lower) {
+      return false;
+    }
+    const std::int32_t need = t.need[static_cast<std::size_t>(lower)];
+    bool member_fails = false;
+    bool changed = false;
+    for_each_bit(data.union_mask.data(), words, [&](std::int32_t p) {
+      if (data.degree[static_cast<std::size_t>(p)] >= need) {
+        return;
+      }
+      if (test_bit(members, p)) {
+        member_fails = true;
+      } else {
+        clear_bit(candidates, p);
+        changed = true;
+      }
+    });
+    if (member_fails) {
+      return false;
+    }
+    if (!changed) {
+      return true;
+    }
+  }
+}
+
+// True when some position outside S u C is adjacent to all of it and, as a query vertex or by
+// the members' query count, would keep every quasi-clique of the node one: then none of them
+// is maximal.
+bool dominated(Search& search, const word_t* members, std::int32_t upper) {
+  WorkspaceData& data = search.data;
+  const std::int32_t words = data.words;
+  word_t* outside = data.extension.data();
+  const word_t* mask = data.union_mask.data();
+  for (std::int32_t i = 0; i < words; ++i) {
+    outside[i] = data.all_mask[i] & ~mask[i];
+  }
+  const std::int32_t member_queries = count_common(members, data.query_mask.data(), words);
+  if (member_queries < search.t.query_need[static_cast<std::size_t>(upper) + 1]) {
+    for (std::int32_t i = 0; i < words; ++i) {
+      outside[i] &= data.query_mask[i];
+    }
+  }
+  bool any = false;
+  for (std::int32_t i = 0; i < words; ++i) {
+    any = any || outside[i] != 0;
+  }
+  if (!any) {
+    return false;
+  }
+  bool left = true;
+  for_each_bit(mask, words, [&](std::int32_t p) {
+    if (!left) {
+      return;
+    }
+    const word_t* row = data.row(p);
+    word_t rest = 0;
+    for (std::int32_t i = 0; i < words; ++i) {
+      outside[i] &= row[i];
+      rest |= outside[i];
+    }
+    left = rest != 0;
+  });
+  return left;
+}
+
+// True when one vertex of the subproblem outside the quasi-clique S u C (of size members, with
+// degrees in data.degree) extends it to a quasi-clique.
+bool extendable(Search& search, std::int32_t size) {
+  WorkspaceData& data = search.data;
+  const Thresholds& t = search.t;
+  const std::int32_t words = data.words;
+  const std::int32_t need = t.need[static_cast<std::size_t>(size) + 1];
+  const word_t* mask = data.union_mask.data();
+  const std::int32_t queries = count_common(mask, data.query_mask.data(), words);
+  word_t* outside = data.extension.data();
+  for (std::int32_t i = 0; i < words; ++i) {
+    outside[i] = data.all_mask[i] & ~mask[i];
+    if (queries < t.query_need[static_cast<std::size_t>(size) + 1]) {
+      outside[i] &= data.query_mask[i];
+    }
+  }
+  // A member short of need for the larger set must be adjacent to the new vertex.
+  bool possible = true;
+  for_each_bit(mask, words, [&](std::int32_t p) {
+    const std::int32_t degree = data.degree[static_cast<std::size_t>(p)];
+    if (degree >= need || !possible) {
+      return;
+    }
+    if (degree + 1 < need) {
+      possible = false;
+      return;
+    }
+    const word_t* row = data.row(p);
+    for (std::int32_t i = 0; i < words; ++i) {
+      outside[i] &= row[i];
+    }
+  });
+  if (!possible) {
+    return false;
+  }
+  bool found = false;
+  for_each_bit(outside, words, [&](std::int32_t x) {
+    found = found || count_common(data.row(x), mask, words) >= need;
+  });
+  return found;
+}
+
+// Buffers S u C of the node at depth as a set: the seed first, the others ascending.
+void keep(Search& search, std::int32_t depth) {
+  WorkspaceData& data = search.data;
+  std::vector<vertex_t>& found = data.found;
+  found.clear();
+  const word_t* members = data.frame(depth, 0);
+  const word_t* candidates = data.frame(depth, 1);
+  for (std::int32_t i = 0; i < data.words; ++i) {
+    data.union_mask[static_cast<std::size_t>(i)] = members[i] | candidates[i];
+  }
+  for_each_bit(data.union_mask.data(), data.words, [&](std::int32_t p) {
+    if (p != 0) {
+      found.push_back(data.vertex[static_cast<std::size_t>(p)]);
+    }
+  });
+  std::sort(found.begin(), found.end());
+  SeedSets& sets = search.sets;
+  sets.members.push_back(data.vertex[0]);
+  sets.members.insert(sets.members.end(), found.begin(), found.end());
+  sets.ends.push_back(static_cast<std::int64_t>(sets.members.size()));
+  ++sets.counters.found;
+}
+
+// The frames of depth + 1, grown when the recursion first goes that deep.
+void reserve_frame(WorkspaceData& data, std::int32_t depth) {
+  const std::size_t needed =
+      (static_cast<std::size_t>(depth) + 2) * 3 * static_cast<std::size_t>(data.words);
+  if (data.frames.size() < needed) {
+    data.frames.resize(std::max(needed, data.frames.size() * 2));
+  }
+}
+
+void node(Search& search, std::int32_t depth);
+
+// True when a quasi-clique of the subproblem's positions (earlier seeds included) strictly
+// contains S u C of the node at depth, which is a quasi-clique of size vertices.
+bool has_superset(Search& search, std::int32_t depth, std::int32_t size) {
+  WorkspaceData& data = search.data;
+  reserve_frame(data, depth);
+  word_t* members = data.frame(depth + 1, 0);
+  word_t* candidates = data.frame(depth + 1, 1);
+  const word_t* found_members = data.frame(depth, 0);
+  const word_t* found_candidates = data.frame(depth, 1);
+  for (std::int32_t i = 0; i < data.words; ++i) {
+    members[i] = found_members[i] | found_candidates[i];
+    candidates[i] = data.all_mask[static_cast<std::size_t>(i)] & ~members[i];
+  }
+  search.superset_mode = true;
+  search.superset_lower = size + 1;
+  search.superset_found = false;
+  node(search, depth + 1);
+  search.superset_mode = false;
+  const bool found = search.superset_found;
+  search.superset_found = false;
+  return found;
+}
+
+// Starts the child at depth + 1 with members and candidates copied from depth, then changed by
+// the caller through the returned pointers' frame.
+void copy_frame(WorkspaceData& data, std::int32_t depth) {
+  reserve_frame(data, depth);
+  const auto words = static_cast<std::size_t>(data.words);
+  std::memcpy(data.frame(depth + 1, 0), data.frame(depth, 0), words * sizeof(word_t));
+  std::memcpy(data.frame(depth + 1, 1), data.frame(depth, 1), words * sizeof(word_t));
+}
+
+// Branches on the candidate p: first without it, then with it.
+void branch_on_candidate(Search& search, std::int32_t depth, std::int32_t p) {
+  WorkspaceData& data = search.data;
+  copy_frame(data, depth);
+  clear_bit(data.frame(depth + 1, 1), p);
+  node(search, depth + 1);
+  if (search.stopped) {
+    return;
+  }
+  copy_frame(data, depth);
+  clear_bit(data.frame(depth + 1, 1), p);
+  set_bit(data.frame(depth + 1, 0), p);
+  node(search, depth + 1);
+}
+
+// Branches on the non-neighbours in C of the member p, which may take at most allowed of them
+// (fewer than there are). The frames may move when a child grows them, so they are looked up
+// again after every child.
+void branch_on_member(Search& search, std::int32_t depth, std::int32_t p, std::int32_t allowed) {
+  WorkspaceData& data = search.data;
+  const std::int32_t words = data.words;
+  {
+    word_t* distant = data.frame(depth, 2);
+    const word_t* candidates = data.frame(depth, 1);
+    const word_t* row = data.row(p);
+    for (std::int32_t i = 0; i < words; ++i) {
+      distant[i] = candidates[i] & ~row[i];
+    }
+    clear_bit(distant, p);
+  }
+  // Branch i leaves out the i-th non-neighbour after taking the ones before it; the last one
+  // takes `allowed` of them and leaves out the rest.
+  for (std::int32_t taken = 0; taken < allowed && !search.stopped; ++taken) {
+    const std::int32_t v = first_bit(data.frame(depth, 2), words);
+    copy_frame(data, depth);
+    clear_bit(data.frame(depth + 1, 1), v);
+    node(search, depth + 1);
+    clear_bit(data.frame(depth, 2), v);
+    clear_bit(data.frame(depth, 1), v);
+    set_bit(data.frame(depth, 0), v);
+  }
+  if (search.stopped) {
+    return;
+  }
+  copy_frame(data, depth);
+  word_t* child_candidates = data.frame(depth + 1, 1);
+  const word_t* distant = data.frame(depth, 2);
+  for (std::int32_t j = 0; j < words; ++j) {
+    child_candidates[j] &= ~distant[j];
+  }
+  node(search, depth + 1);
+}
+
+void node(Search& search, std::int32_t depth) {
+  WorkspaceData& data = search.data;
+  const Thresholds& t = search.t;
+  if (search.superset_found) {
+    return;
+  }
+  Counters& counters = search.sets.counters;
+  ++(search.superset_mode ? counters.maximality_nodes : counters.nodes);
+  if ((counters.nodes + counters.maximality_nodes) % poll_interval == 0 && search.stop &&
+      search.stop()) {
+    search.stopped = true;
+    return;
+  }
+  word_t* members = data.frame(depth, 0);
+  word_t* candidates = data.frame(depth, 1);
+  std::int32_t size = 0;
+  std::int32_t upper = 0;
+  if (!reduce(search, members, candidates, size, upper)) {
+    return;
+  }
+  if (!search.superset_mode && dominated(search, members, upper)) {
+    return;
+  }
+  // The vertex of least degree in S u C; on ties the lowest position.
+  std::int32_t pivot = -1;
+  std::int32_t least = INT32_MAX;
+  for_each_bit(data.union_mask.data(), data.words, [&](std::int32_t p) {
+    if (data.degree[static_cast<std::size_t>(p)] < least) {
+      least = data.degree[static_cast<std::size_t>(p)];
+      pivot = p;
+    }
+  });
+  const std::int32_t queries =
+      count_common(data.union_mask.data(), data.query_mask.data(), data.words);
+  const bool dense = size <= t.max_size && least >= t.need[static_cast<std::size_t>(size)];
+  if (dense && queries >= t.query_need[static_cast<std::size_t>(size)]) {
+    if (search.superset_mode) {
+      search.superset_found = true;
+    } else if (!extendable(search, size) && !has_superset(search, depth, size) && !search.stopped) {
+      keep(search, depth);
+    }
+    return;
+  }
+  if (dense) {
+    // Too few query members: some non-query candidate must go (dropping query vertices never
+    // helps, since query_need falls by at most one per vertex).
+    pivot = -1;
+    least = INT32_MAX;
+    for_each_bit(candidates, data.words, [&](std::int32_t p) {
+      if (!test_bit(data.query_mask.data(), p) &&
+          data.degree[static_cast<std::size_t>(p)] < least) {
+        least = data.degree[static_cast<std::size_t>(p)];
+        pivot = p;
+      }
+    });
+    if (pivot >= 0) {
+      branch_on_candidate(search, depth, pivot);
+    }
+    return;
+  }
+  if (!test_bit(members, pivot)) {
+    branch_on_candidate(search, depth, pivot);
+    return;
+  }
+  // A member short of neighbours: the final set of at most upper vertices leaves it at most
+  // upper - 1 - need[upper] non-neighbours, some of them members already.
+  const std::int32_t chosen = count_bits(members, data.words);
+  const std::int32_t member_neighbours = count_common(data.row(pivot), members, data.words);
+  const std::int32_t distant_members = chosen - 1 - member_neighbours;
+  const std::int32_t allowed =
+      upper - 1 - t.need[static_cast<std::size_t>(upper)] - distant_members;
+  if (allowed >= 0) {
+    branch_on_member(search, depth, pivot, allowed);
+  }
+}
+
+}  // namespace
+
+void search_subproblem(const PreparedGraph& prepared, WorkspaceData& data, SeedSets& sets,
+                       const StopHook& stop) {
+  Search search{prepared, prepared.thresholds, data, sets, stop};
+  reserve_frame(data, 0);
+  const auto words = static_cast<std::size_t>(data.words);
+  std::fill_n(data.frame(0, 0), 2 * words, 0);
+  set_bit(data.frame(0, 0), 0);
+  std::memcpy(data.frame(0, 1), data.eligible_mask.data(), words * sizeof(word_t));
+  clear_bit(data.frame(0, 1), 0);
+  node(search, 0);
+  sets.complete = !search.stopped;
+}
+
+}  // namespace fast

@@ -1,0 +1,145 @@
+// The fast exact search: every maximal (mu, gamma)-quasi-clique with at least the minimum size
+// that holds a query vertex, each once, by divide and conquer over the query vertices with a
+// bit-parallel local graph per subproblem, and an ordered commit.
+//
+// A run has three steps, so that seeds can be searched on several threads and committed in order:
+//   1. prepare_graph: a read-only PreparedGraph (compact sorted adjacency of the graph's core, the
+//      seed order, the size thresholds), built once in O(n + m);
+//   2. search_seed: one subproblem, a function of (PreparedGraph, seed index, own Workspace) that
+//      buffers the sets it finds in a SeedSets record and touches nothing shared;
+//   3. commit_seed: seeds in seed order, each seed's sets written in the order found; every set
+//      is known to be maximal when it is buffered, so the commit needs no shared index.
+// run_fast_search does all three on one thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "graph.hpp"
+
+namespace fast {
+
+using vertex_t = std::int32_t;
+
+// The problem: a set S is a quasi-clique when every member has at least gamma (|S| - 1) - 1e-10
+// neighbours in S and at least mu |S| - 1e-10 of its members are query vertices; it is
+// maximal when no proper superset is a quasi-clique. Requires 0.5 <= gamma <= 1 and
+// 0 < mu <= 1; a min_size below 1 acts as 1.
+struct Params {
+  double gamma = 1;
+  double mu = 1;
+  std::int32_t min_size = 1;
+};
+
+// Integer forms of the two density tests for every size the run can meet, and bounds derived
+// from them. need and query_need are non-decreasing and grow by at most one per size.
+struct Thresholds {
+  std::int32_t min_size = 1;       // at least 1
+  std::int32_t max_size = 1;       // no quasi-clique of the core is larger
+  std::vector<std::int32_t> need;  // [t]: neighbours a member of a t-set needs, t <= max_size + 1
+  std::vector<std::int32_t> query_need;  // [t]: query members a t-set needs
+  std::vector<std::int32_t> size_cap;    // [d]: largest t whose need[t] <= d
+  std::vector<std::int32_t> query_cap;   // [c]: largest t whose query_need[t] <= c
+  std::int32_t adjacent_common = 0;      // common neighbours an adjacent pair of members needs
+  std::int32_t distant_common = 0;       // the same for a non-adjacent pair; INT32_MAX: none can be
+};
+
+// The read-only state of a run. The adjacency holds the core only (every vertex that can be in a
+// quasi-clique of min_size vertices), sorted, without repeats or self-loops.
+struct PreparedGraph {
+  Params params;
+  Thresholds thresholds;
+  vertex_t num_vertices = 0;
+  std::vector<std::int64_t> offsets;  // num_vertices + 1 entries into neighbours
+  std::vector<vertex_t> neighbours;
+  std::vector<std::uint8_t> query;      // 1 for every vertex of the query list
+  std::vector<std::int32_t> seed_rank;  // position in seeds, or INT32_MAX for no seed
+  std::vector<vertex_t> seeds;          // distinct query vertices of the core, in search order
+
+  [[nodiscard]] std::span<const vertex_t> adjacent(vertex_t v) const {
+    const auto begin = static_cast<std::size_t>(offsets[static_cast<std::size_t>(v)]);
+    const auto end = static_cast<std::size_t>(offsets[static_cast<std::size_t>(v) + 1]);
+    return {neighbours.data() + begin, end - begin};
+  }
+};
+
+// The sizes of one search or of a whole run.
+struct Counters {
+  std::int64_t seeds = 0;             // subproblems searched
+  std::int64_t nodes = 0;             // nodes of the search trees
+  std::int64_t maximality_nodes = 0;  // nodes of the searches for a superset of a found set
+  std::int64_t candidates = 0;        // local vertices of the subproblems, seeds included
+  std::int64_t found = 0;             // sets buffered
+  std::int64_t written = 0;           // sets written
+};
+
+// The sets one subproblem found, back to back: set i is members[ends[i-1] .. ends[i]), its seed
+// first and the others in increasing vertex number.
+struct SeedSets {
+  vertex_t seed = -1;
+  std::vector<vertex_t> members;
+  std::vector<std::int64_t> ends;
+  Counters counters;
+  bool complete = false;  // false: the search was stopped; the record must not be committed
+};
+
+// A poll hook: called between seeds and every few thousand search nodes; true stops the run at
+// that point. It must be cheap; an empty function never stops.
+using StopHook = std::function<bool()>;
+
+struct WorkspaceData;
+// The working memory of one search thread, sized on first use and reused from seed to seed.
+struct Workspace {
+  Workspace();
+  ~Workspace();
+  Workspace(Workspace&&) noexcept;
+  Workspace& operator=(Workspace&&) noexcept;
+  std::unique_ptr<WorkspaceData> data;
+};
+
+// Receives the written sets in order: the seed first, then the other members ascending.
+class SetSink {
+ public:
+  virtual ~SetSink() = default;
+  virtual void write_set(std::span<const vertex_t> members) = 0;
+};
+
+// The thresholds of params for sets of at most max_size vertices.
+[[nodiscard]] Thresholds make_thresholds(const Params& params, std::int32_t max_size);
+
+// Prepares G (read only; only the vertex records' degree and edge_list are used) for a search
+// with params around queries (vertex numbers of G, repeats allowed, in any order). Requires
+// params in range and every query vertex in [0, G.num_vertices).
+[[nodiscard]] PreparedGraph prepare_graph(const graph::Graph& G, const Params& params,
+                                          std::span<const vertex_t> queries);
+
+// Searches the subproblem of seeds[seed_index]: the seed with every vertex within two hops.
+// Fills sets (cleared first) with every maximal quasi-clique of at least min_size vertices that
+// holds the seed and no earlier seed, each once. A set is kept only when no quasi-clique of the
+// subproblem, earlier seeds included, strictly contains it; since every superset lies in the
+// seed's two-hop neighbourhood, that decides maximality in the whole graph. Stops early, with
+// complete false, when stop returns true. Allocates only when the workspace must grow.
+void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspace& workspace,
+                 SeedSets& sets, const StopHook& stop);
+
+// Commits the sets of the next seed in seed order: writes each to sink in the order found and
+// returns their number. Requires sets.complete; seeds must be committed in seed order for the
+// output order to be the run's.
+std::int64_t commit_seed(const SeedSets& sets, SetSink& sink);
+
+// What a run did.
+struct Summary {
+  Counters counters;
+  bool stopped = false;  // stop returned true; the sets of the seeds committed so far are written
+};
+
+// The whole search on one thread: prepare, then search and commit every seed in order. Writes
+// the maximal quasi-cliques to sink; stops at the next poll where stop returns true.
+[[nodiscard]] Summary run_fast_search(const graph::Graph& G, const Params& params,
+                                      std::span<const vertex_t> queries, SetSink& sink,
+                                      const StopHook& stop = {});
+
+}  // namespace fast

@@ -1,0 +1,60 @@
+// One seed's search (its subproblem, then the branch search) and the sequential run over all
+// seeds.
+#include "fast_search.hpp"
+#include "workspace.hpp"
+
+namespace fast {
+
+void search_subproblem(const PreparedGraph& prepared, WorkspaceData& data, SeedSets& sets,
+                       const StopHook& stop);
+
+Workspace::Workspace() : data(std::make_unique<WorkspaceData>()) {}
+Workspace::~Workspace() = default;
+Workspace::Workspace(Workspace&&) noexcept = default;
+Workspace& Workspace::operator=(Workspace&&) noexcept = default;
+
+void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspace& workspace,
+                 SeedSets& sets, const StopHook& stop) {
+  WorkspaceData& data = *workspace.data;
+  sets.seed = prepared.seeds[seed_index];
+  sets.members.clear();
+  sets.ends.clear();
+  sets.counters = Counters{};
+  sets.counters.seeds = 1;
+  sets.complete = true;
+  if (build_subproblem(prepared, seed_index, data, sets.counters)) {
+    search_subproblem(prepared, data, sets, stop);
+  }
+  for (std::int32_t p = 0; p < data.size; ++p) {
+    data.local[static_cast<std::size_t>(data.vertex[static_cast<std::size_t>(p)])] = -1;
+  }
+  data.size = 0;
+}
+
+Summary run_fast_search(const graph::Graph& G, const Params& params,
+                        std::span<const vertex_t> queries, SetSink& sink, const StopHook& stop) {
+  const PreparedGraph prepared = prepare_graph(G, params, queries);
+  Workspace workspace;
+  SeedSets sets;
+  Summary summary;
+  for (std::size_t i = 0; i < prepared.seeds.size(); ++i) {
+    if (stop && stop()) {
+      summary.stopped = true;
+      break;
+    }
+    search_seed(prepared, i, workspace, sets, stop);
+    if (!sets.complete) {
+      summary.stopped = true;
+      break;
+    }
+    summary.counters.seeds += sets.counters.seeds;
+    summary.counters.nodes += sets.counters.nodes;
+    summary.counters.maximality_nodes += sets.counters.maximality_nodes;
+    summary.counters.candidates += sets.counters.candidates;
+    summary.counters.found += sets.counters.found;
+    summary.counters.written += commit_seed(sets, sink);
+  }
+  return summary;
+}
+
+}  // namespace fast
