@@ -9,55 +9,55 @@ namespace {
 
 // The query excess: a non-query vertex lowers e by mu. When one more non-query member would make
 // e fail, every non-query candidate is marked, whatever the result.
-[[nodiscard]] int add_query_excess(Run& run, int c0, bool w_query) {
-  Quasiclique& qc = run.qc;
+[[nodiscard]] int add_query_excess(Search& search, int c0, bool w_query) {
+  Quasiclique& qc = search.qc;
   if (w_query) {
     return 1;
   }
   int success = 1;
-  qc.e -= run.mu;
+  qc.e -= search.input->mu;
   if (fails(qc.e)) {
     success = 0;
-    ++run.counters.ebound;
+    ++search.counters.ebound;
   }
-  if (critical(qc.e, run.mu)) {
-    mark_non_query(run, c0 + 1, qc.n);
+  if (critical(qc.e, search.input->mu)) {
+    mark_non_query(search, c0 + 1, qc.n);
   }
   return success;
 }
 
 // The member at position i is not adjacent to the joining vertex: lower its mv and gv, then its
 // dv, each checked; the rules run only while nothing has failed.
-[[nodiscard]] int add_to_non_adjacent_member(Run& run, int i, bool w_query, int success) {
-  Quasiclique& qc = run.qc;
-  Counters& counters = run.counters;
+[[nodiscard]] int add_to_non_adjacent_member(Search& search, int i, bool w_query, int success) {
+  Quasiclique& qc = search.qc;
+  Counters& counters = search.counters;
   const int from = qc.c + 1;
   bool ok = success != 0;
   if (w_query) {
-    qc.mv[i] -= run.tolerances.addmnadjq;
+    qc.mv[i] -= search.input->tolerances.addmnadjq;
     if (fails(qc.mv[i])) {
       ++counters.mvbound;
       ok = false;
     }
   } else {
-    qc.gv[i] -= run.gamma;
+    qc.gv[i] -= search.input->gamma;
     if (fails(qc.gv[i])) {
       ++counters.gvbound;
       ok = false;
     }
-    qc.mv[i] -= run.mu;
+    qc.mv[i] -= search.input->mu;
     if (fails(qc.mv[i])) {
       ++counters.mvbound;
       ok = false;
     }
   }
   if (ok) {
-    rule_g1(run, i, from, qc.n);
-    rule_g2(run, i, from, qc.n);
-    rule_m1(run, i, from, qc.n);
-    rule_m2(run, i, from, qc.n);
+    rule_g1(search, i, from, qc.n);
+    rule_g2(search, i, from, qc.n);
+    rule_m1(search, i, from, qc.n);
+    rule_m2(search, i, from, qc.n);
   }
-  qc.dv[i] -= run.gamma;
+  qc.dv[i] -= search.input->gamma;
   if (fails(qc.dv[i])) {
     ++counters.dvbound;
     return 0;
@@ -65,73 +65,73 @@ namespace {
   if (!ok) {
     return 0;
   }
-  rule_dc(run, i, from, qc.n);
+  rule_dc(search, i, from, qc.n);
   return 1;
 }
 
 // The member at position i meets the joining vertex w. A failure does not stop the member pass:
 // every member is updated, so that remove_from_qc can undo the add exactly.
-[[nodiscard]] int add_to_member(Run& run, int i, graph_enum_t w, bool w_query, int success) {
-  Quasiclique& qc = run.qc;
-  if (connected(run, qc.v[i], w) == 0) {
-    return add_to_non_adjacent_member(run, i, w_query, success);
+[[nodiscard]] int add_to_member(Search& search, int i, graph_enum_t w, bool w_query, int success) {
+  Quasiclique& qc = search.qc;
+  if (connected(search, qc.v[i], w) == 0) {
+    return add_to_non_adjacent_member(search, i, w_query, success);
   }
   if (w_query) {
     return success;
   }
-  qc.gv[i] -= run.tolerances.addgadjnq;
+  qc.gv[i] -= search.input->tolerances.addgadjnq;
   if (fails(qc.gv[i])) {
     success = 0;
-    ++run.counters.gvbound;
+    ++search.counters.gvbound;
   }
   if (success != 0) {
-    rule_g1(run, i, qc.c + 1, qc.n);
+    rule_g1(search, i, qc.c + 1, qc.n);
   }
   if (success != 0) {
-    rule_g2(run, i, qc.c + 1, qc.n);
+    rule_g2(search, i, qc.c + 1, qc.n);
   }
   return success;
 }
 
 // The member-minus-candidate difference of a joining vertex that is not adjacent to the vertex
 // at position j.
-void lower_non_adjacent(Run& run, int j, bool w_query) {
-  Quasiclique& qc = run.qc;
-  qc.dv[j] -= run.gamma;
+void lower_non_adjacent(Search& search, int j, bool w_query) {
+  Quasiclique& qc = search.qc;
+  qc.dv[j] -= search.input->gamma;
   if (w_query) {
-    qc.mv[j] -= run.tolerances.addmnadjq;
+    qc.mv[j] -= search.input->tolerances.addmnadjq;
   } else {
-    qc.mv[j] -= run.mu;
-    qc.gv[j] -= run.gamma;
+    qc.mv[j] -= search.input->mu;
+    qc.gv[j] -= search.input->gamma;
   }
 }
 
 // The candidate at position j within two hops of the joining vertex w: update and test.
-void add_to_near_candidate(Run& run, int j, graph_enum_t w, bool w_query) {
-  Quasiclique& qc = run.qc;
-  Counters& counters = run.counters;
+void add_to_near_candidate(Search& search, int j, graph_enum_t w, bool w_query) {
+  Quasiclique& qc = search.qc;
+  Counters& counters = search.counters;
   const graph_enum_t u = qc.v[j];
-  if (connected(run, w, u) != 0) {
+  if (connected(search, w, u) != 0) {
     if (!w_query) {
-      qc.gv[j] -= run.tolerances.addgadjnq;
+      qc.gv[j] -= search.input->tolerances.addgadjnq;
     }
     if (fails(qc.gv[j])) {
-      set_mark(run, u);
+      set_mark(search, u);
       ++counters.gvcand;
     }
     return;
   }
-  lower_non_adjacent(run, j, w_query);
+  lower_non_adjacent(search, j, w_query);
   if (fails(qc.dv[j])) {
-    set_mark(run, u);
+    set_mark(search, u);
     ++counters.dvcand;
   }
   if (fails(qc.gv[j])) {
-    set_mark(run, u);
+    set_mark(search, u);
     ++counters.gvcand;
   }
   if (fails(qc.mv[j])) {
-    set_mark(run, u);
+    set_mark(search, u);
     ++counters.mvcand;
   }
 }
@@ -139,47 +139,47 @@ void add_to_near_candidate(Run& run, int j, graph_enum_t w, bool w_query) {
 // The candidate pass. A candidate further than two hops from w can never share a quasi-clique
 // with it (for gamma >= 0.5 any two members are adjacent or share a neighbour in it): its bounds
 // are lowered as for a non-neighbour and it is marked without a test.
-void add_to_candidates(Run& run, graph_enum_t w, bool w_query) {
-  Quasiclique& qc = run.qc;
+void add_to_candidates(Search& search, graph_enum_t w, bool w_query) {
+  Quasiclique& qc = search.qc;
   if (qc.c + 1 >= qc.n) {
     return;
   }
-  const row_word_t* near = two_hop_row(run.adjacency, *run.G, w);
+  const row_word_t* near = two_hop_row(search.adjacency, *search.input->G, w);
   for (int j = qc.c + 1; j < qc.n; ++j) {
     const graph_enum_t u = qc.v[j];
-    if (in_row(run.adjacency, near, u)) {
-      add_to_near_candidate(run, j, w, w_query);
+    if (in_row(search.adjacency, near, u)) {
+      add_to_near_candidate(search, j, w, w_query);
     } else {
-      lower_non_adjacent(run, j, w_query);
-      ++run.counters.d2cand;
-      set_mark(run, u);
+      lower_non_adjacent(search, j, w_query);
+      ++search.counters.d2cand;
+      set_mark(search, u);
     }
   }
 }
 
 }  // namespace
 
-int add_to_qc(Run& run) {
-  Quasiclique& qc = run.qc;
+int add_to_qc(Search& search) {
+  Quasiclique& qc = search.qc;
   const int c0 = qc.c;
   const graph_enum_t vertex = qc.v[c0];
-  const bool active = is_query(run, vertex);
-  ++run.counters.addcount;
-  int success = add_query_excess(run, c0, active);
+  const bool active = is_query(search, vertex);
+  ++search.counters.addcount;
+  int success = add_query_excess(search, c0, active);
   for (int i = 0; i < c0; ++i) {
-    success = add_to_member(run, i, vertex, active, success);
+    success = add_to_member(search, i, vertex, active, success);
   }
   if (success == 0) {
     // Abandoned before the candidate pass: the seed's mark tells remove_from_qc that the
     // candidates' bounds were not changed.
-    set_mark(run, qc.v[0]);
+    set_mark(search, qc.v[0]);
     qc.c = c0 + 1;
     for (int j = c0 + 1; j < qc.n; ++j) {
-      clear_mark(run, qc.v[j]);
+      clear_mark(search, qc.v[j]);
     }
     return 0;
   }
-  add_to_candidates(run, vertex, active);
+  add_to_candidates(search, vertex, active);
   qc.c = c0 + 1;
   return 1;
 }

@@ -20,21 +20,22 @@ enum class Match {
 // already rules out costs no adjacency test; the relation is fixed per instantiation, since the
 // rules scan the candidates on every add and removal.
 template <Match match>
-void mark_candidates(Run& run, int i, int from, int to, std::int64_t& counter) {
-  const Quasiclique& qc = run.qc;
-  const AdjacencyRow row = adjacency_row(run.adjacency, qc.v[i]);
+void mark_candidates(Search& search, int i, int from, int to, std::int64_t& counter) {
+  const Quasiclique& qc = search.qc;
+  const AdjacencyRow row = adjacency_row(search.adjacency, qc.v[i]);
   for (int j = from; j < to; ++j) {
     const graph_enum_t u = qc.v[j];
     bool hit = false;
     if constexpr (match == Match::not_adjacent) {
-      hit = adjacent_in_row(run.adjacency, row, u) == 0;
+      hit = adjacent_in_row(search.adjacency, row, u) == 0;
     } else {
       const bool wanted_query = match == Match::query_not_adjacent;
       const bool wanted_adjacent = match == Match::non_query_adjacent;
-      hit = is_query(run, u) == wanted_query && (adjacent_in_row(run.adjacency, row, u) != 0) == wanted_adjacent;
+      hit = is_query(search, u) == wanted_query &&
+            (adjacent_in_row(search.adjacency, row, u) != 0) == wanted_adjacent;
     }
     if (hit) {
-      set_mark(run, u);
+      set_mark(search, u);
       ++counter;
     }
   }
@@ -42,54 +43,54 @@ void mark_candidates(Run& run, int i, int from, int to, std::int64_t& counter) {
 
 }  // namespace
 
-void rule_g1(Run& run, int i, int from, int to) {
-  if (critical(run.qc.gv[i], run.gamma)) {
-    mark_candidates<Match::non_query_not_adjacent>(run, i, from, to, run.counters.cgvcand);
+void rule_g1(Search& search, int i, int from, int to) {
+  if (critical(search.qc.gv[i], search.input->gamma)) {
+    mark_candidates<Match::non_query_not_adjacent>(search, i, from, to, search.counters.cgvcand);
   }
 }
 
-void rule_g2(Run& run, int i, int from, int to) {
-  if (critical(run.qc.gv[i], run.tolerances.addgadjnq)) {
-    mark_candidates<Match::non_query_adjacent>(run, i, from, to, run.counters.cgvcand);
+void rule_g2(Search& search, int i, int from, int to) {
+  if (critical(search.qc.gv[i], search.input->tolerances.addgadjnq)) {
+    mark_candidates<Match::non_query_adjacent>(search, i, from, to, search.counters.cgvcand);
   }
 }
 
-void rule_m1(Run& run, int i, int from, int to) {
-  if (critical(run.qc.mv[i], run.mu)) {
-    mark_candidates<Match::non_query_not_adjacent>(run, i, from, to, run.counters.cmvcand);
+void rule_m1(Search& search, int i, int from, int to) {
+  if (critical(search.qc.mv[i], search.input->mu)) {
+    mark_candidates<Match::non_query_not_adjacent>(search, i, from, to, search.counters.cmvcand);
   }
 }
 
-void rule_m2(Run& run, int i, int from, int to) {
-  if (critical(run.qc.mv[i], run.tolerances.addmnadjq)) {
-    mark_candidates<Match::query_not_adjacent>(run, i, from, to, run.counters.cmvcand);
+void rule_m2(Search& search, int i, int from, int to) {
+  if (critical(search.qc.mv[i], search.input->tolerances.addmnadjq)) {
+    mark_candidates<Match::query_not_adjacent>(search, i, from, to, search.counters.cmvcand);
   }
 }
 
-void rule_dc(Run& run, int i, int from, int to) {
-  if (critical(run.qc.dv[i], run.gamma)) {
-    mark_candidates<Match::not_adjacent>(run, i, from, to, run.counters.cdvcand);
+void rule_dc(Search& search, int i, int from, int to) {
+  if (critical(search.qc.dv[i], search.input->gamma)) {
+    mark_candidates<Match::not_adjacent>(search, i, from, to, search.counters.cdvcand);
   }
 }
 
-void mark_non_query(Run& run, int from, int to) {
-  const Quasiclique& qc = run.qc;
+void mark_non_query(Search& search, int from, int to) {
+  const Quasiclique& qc = search.qc;
   for (int j = from; j < to; ++j) {
-    if (!is_query(run, qc.v[j])) {
-      set_mark(run, qc.v[j]);
-      ++run.counters.cecand;
+    if (!is_query(search, qc.v[j])) {
+      set_mark(search, qc.v[j]);
+      ++search.counters.cecand;
     }
   }
 }
 
-int check_candidates(Run& run, int outer) {
-  Quasiclique& qc = run.qc;
+int check_candidates(Search& search, int outer) {
+  Quasiclique& qc = search.qc;
   int found = 0;
   for (;;) {
     // Gather the marked candidates at the end of the region: [right, n) marked, [c, right) not.
     int right = qc.n;
     for (int left = qc.n - 1; left >= qc.c; --left) {
-      if (is_marked(run, qc.v[left])) {
+      if (is_marked(search, qc.v[left])) {
         --right;
         found = 1;
         qc_swap(qc, left, right);
@@ -99,14 +100,14 @@ int check_candidates(Run& run, int outer) {
       return found;
     }
     // One removal for all of them; it may mark further candidates, so scan again.
-    if (remove_from_c(run, right, outer) == 0) {
+    if (remove_from_c(search, right, outer) == 0) {
       return -1;
     }
   }
 }
 
-void candidate_vertex(Run& run) {
-  Quasiclique& qc = run.qc;
+void candidate_vertex(Search& search) {
+  Quasiclique& qc = search.qc;
   const int c = qc.c;
   double critical = qc.gv[c];
   if (critical > qc.dv[c]) {

@@ -6,14 +6,15 @@
 
 #include "run_setup.hpp"
 #include "search.hpp"
+#include "search_steps.hpp"
 
 namespace korvex {
 namespace {
 
 // Gives the call's removed block back, if it has one.
-void restore_call(Run& run, int outer) {
-  if (outer > run.qc.n) {
-    return_to_c(run, outer);
+void restore_call(Search& search, int outer) {
+  if (outer > search.qc.n) {
+    return_to_c(search, outer);
   }
 }
 
@@ -21,21 +22,21 @@ void restore_call(Run& run, int outer) {
 // subsumed takes what the deeper call reports. Returns the call's result when the report
 // covers all the call began with (nothing was removed yet, so nothing is restored) or all it
 // still has; nothing when the call goes on.
-std::optional<int> include_chosen(Run& run, int outer, int& subsumed) {
-  if (add_to_qc(run) == 0) {
-    remove_from_qc(run);
+std::optional<int> include_chosen(Search& search, int outer, int& subsumed) {
+  if (add_to_qc(search) == 0) {
+    remove_from_qc(search);
     return std::nullopt;
   }
-  subsumed = enumerate(run);
-  remove_from_qc(run);
+  subsumed = enumerate(search);
+  remove_from_qc(search);
   if (subsumed <= 0) {
     return std::nullopt;
   }
   if (outer <= subsumed) {
     return subsumed;
   }
-  if (subsumed >= run.qc.n) {
-    restore_call(run, outer);
+  if (subsumed >= search.qc.n) {
+    restore_call(search, outer);
     return -1;
   }
   subsumed = -1;
@@ -45,20 +46,20 @@ std::optional<int> include_chosen(Run& run, int outer, int& subsumed) {
 // Exclude branch: the chosen candidate, back at c, leaves for the rest of the call; then the
 // pruning pass and the size and maximality test. Returns the call's result when the call ends
 // here, nothing when it goes on.
-std::optional<int> exclude_chosen(Run& run, int outer, int subsumed) {
-  Quasiclique& qc = run.qc;
+std::optional<int> exclude_chosen(Search& search, int outer, int subsumed) {
+  Quasiclique& qc = search.qc;
   qc_swap(qc, qc.c, qc.n - 1);
-  if (remove_from_c(run, qc.n - 1, outer) == 0) {
-    return_to_c(run, outer);
+  if (remove_from_c(search, qc.n - 1, outer) == 0) {
+    return_to_c(search, outer);
     return subsumed;
   }
-  if (check_candidates(run, outer) == -1) {
-    restore_call(run, outer);
+  if (check_candidates(search, outer) == -1) {
+    restore_call(search, outer);
     return subsumed;
   }
-  if (check_maximality(run) == 0) {
+  if (check_maximality(search) == 0) {
     const int k = qc.n;
-    restore_call(run, outer);
+    restore_call(search, outer);
     return k;
   }
   return std::nullopt;
@@ -70,30 +71,31 @@ std::optional<int> exclude_chosen(Run& run, int outer, int subsumed) {
 // written or known. k > 0: a set of k vertices containing every member is written or known (too
 // small or covered by an earlier output); the caller compares it with its own outer and n. -1:
 // something containing the members was found, but it does not cover the caller's whole set.
-int enumerate(Run& run) {
-  Quasiclique& qc = run.qc;
-  ++run.counters.enumcount;
+int enumerate(Search& search) {
+  Quasiclique& qc = search.qc;
+  count_step(search);
+  ++search.counters.enumcount;
   const int outer = qc.n;
-  const int candidates = check_candidates(run, outer);
-  if (candidates == -1 || (candidates == 1 && check_maximality(run) == 0)) {
-    return_to_c(run, outer);
+  const int candidates = check_candidates(search, outer);
+  if (candidates == -1 || (candidates == 1 && check_maximality(search) == 0)) {
+    return_to_c(search, outer);
     return 0;
   }
   int subsumed = 0;
   for (;;) {
     if (qc.n <= qc.c) {
       if (subsumed == 0) {
-        output_qc(run);
+        output_qc(search);
         subsumed = qc.n;
       }
-      restore_call(run, outer);
+      restore_call(search, outer);
       return subsumed;
     }
-    candidate_vertex(run);
-    if (const std::optional<int> result = include_chosen(run, outer, subsumed)) {
+    candidate_vertex(search);
+    if (const std::optional<int> result = include_chosen(search, outer, subsumed)) {
       return *result;
     }
-    if (const std::optional<int> result = exclude_chosen(run, outer, subsumed)) {
+    if (const std::optional<int> result = exclude_chosen(search, outer, subsumed)) {
       return *result;
     }
   }

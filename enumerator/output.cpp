@@ -1,42 +1,60 @@
 // The search state's side of the maximality index: the containment test of the members and
-// candidates, and the output of a quasi-clique with its recording in the index.
+// candidates against the index the search holds, the sending of a quasi-clique to the search's
+// sink, and the sink of the sequential run, which writes it and records it in the index.
 #include <cassert>
 
 #include "run_setup.hpp"
+#include "search.hpp"
 
 namespace korvex {
 
-index_t check_max(const Run& run, int level, std::int64_t word) {
-  const Quasiclique& qc = run.qc;
-  assert(qc.c >= 1 && qc.n >= qc.c);
+index_t check_max(const Search& search, int level, std::int64_t word) {
+  const Quasiclique& qc = search.qc;
+  assert(qc.c >= 1 && qc.n >= qc.c && search.index != nullptr);
   // The member added last is the least likely to be in many recorded quasi-cliques, so the AND
   // starts with its byte.
   const std::span<const graph_enum_t> tested(qc.v.data(), static_cast<std::size_t>(qc.n));
-  return find_container(run.index, level, word, qc.v[static_cast<std::size_t>(qc.c) - 1], tested) >=
-                 0
+  return find_container(*search.index, level, word, qc.v[static_cast<std::size_t>(qc.c) - 1],
+                        tested) >= 0
              ? 0
              : 1;
 }
 
-int check_maximality(const Run& run) {
-  if (run.qc.n < run.min_qc_size) {
+int check_maximality(const Search& search) {
+  if (search.qc.n < search.input->min_qc_size) {
     return 0;
   }
-  return check_max(run, run.index.maxlevel, 0);
+  return check_max(search, search.index->maxlevel, 0);
 }
 
-void output_qc(Run& run) {
-  const Quasiclique& qc = run.qc;
-  assert(qc.c >= 1 && qc.s == 0);
-  run.out.write_number(qc.v[static_cast<std::size_t>(qc.s)]);
-  for (int i = qc.s + 1; i < qc.c; ++i) {
-    run.out.put(' ');
-    run.out.write_number(qc.v[static_cast<std::size_t>(i)]);
+void output_qc(Search& search) {
+  const Quasiclique& qc = search.qc;
+  assert(qc.c >= 1 && qc.s == 0 && search.sink.write != nullptr);
+  search.sink.write(search.sink.context,
+                    std::span<const graph_enum_t>(qc.v.data(), static_cast<std::size_t>(qc.c)));
+  if (search.control != nullptr && stop_reason(*search.control) != StopReason::none) {
+    throw SearchStopped{};
   }
-  run.out.put('\n');
-  record_qc(run.index, run.num_qcs,
-            std::span<const graph_enum_t>(qc.v.data(), static_cast<std::size_t>(qc.c)));
-  ++run.num_qcs;
+}
+
+void commit_qc(void* context, std::span<const graph_enum_t> members) {
+  RunCommit& commit = *static_cast<RunCommit*>(context);
+  RunControl* control = commit.control;
+  if (control != nullptr && control->max_results >= 0 && commit.num_qcs >= control->max_results) {
+    request_stop(*control, StopReason::max_results);
+    return;
+  }
+  commit.out.write_number(members[0]);
+  for (std::size_t i = 1; i < members.size(); ++i) {
+    commit.out.put(' ');
+    commit.out.write_number(members[i]);
+  }
+  commit.out.put('\n');
+  record_qc(commit.index, commit.num_qcs, members);
+  ++commit.num_qcs;
+  if (control != nullptr && control->max_results >= 0 && commit.num_qcs >= control->max_results) {
+    request_stop(*control, StopReason::max_results);
+  }
 }
 
 }  // namespace korvex

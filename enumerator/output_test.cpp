@@ -21,9 +21,11 @@ using test_support::temp_path;
 
 // A run over num_vertices vertices with an empty index of top level 3, writing to path.
 void start_run(korvex::Run& run, graph_enum_t num_vertices, const std::string& path) {
-  korvex::init_max_index(run.index, korvex::initial_maxlevel, num_vertices);
-  run.qc.v.assign(static_cast<std::size_t>(num_vertices) + 1, 0);
-  ASSERT_TRUE(run.out.open(path));
+  korvex::init_max_index(run.commit.index, korvex::initial_maxlevel, num_vertices);
+  run.search.qc.v.assign(static_cast<std::size_t>(num_vertices) + 1, 0);
+  korvex::connect_search(run);
+  run.search.input = &run.input;
+  ASSERT_TRUE(run.commit.out.open(path));
 }
 
 // Puts members and then candidates into the search state.
@@ -31,19 +33,19 @@ void set_state(korvex::Run& run, const std::vector<graph_enum_t>& members,
                const std::vector<graph_enum_t>& candidates = {}) {
   std::size_t p = 0;
   for (const graph_enum_t u : members) {
-    run.qc.v[p++] = u;
+    run.search.qc.v[p++] = u;
   }
   for (const graph_enum_t u : candidates) {
-    run.qc.v[p++] = u;
+    run.search.qc.v[p++] = u;
   }
-  run.qc.s = 0;
-  run.qc.c = static_cast<int>(members.size());
-  run.qc.n = static_cast<int>(p);
+  run.search.qc.s = 0;
+  run.search.qc.c = static_cast<int>(members.size());
+  run.search.qc.n = static_cast<int>(p);
 }
 
 void output(korvex::Run& run, const std::vector<graph_enum_t>& members) {
   set_state(run, members);
-  korvex::output_qc(run);
+  korvex::output_qc(run.search);
 }
 
 TEST(OutputQc, WritesTheMembersInPositionOrderOnePerLine) {
@@ -53,9 +55,9 @@ TEST(OutputQc, WritesTheMembersInPositionOrderOnePerLine) {
   output(run, {7, 3, 12});
   output(run, {5});
   output(run, {0, 19});
-  run.out.close();
+  run.commit.out.close();
   EXPECT_EQ(read_file(path), "7 3 12\n5\n0 19\n");
-  EXPECT_EQ(run.num_qcs, 3);
+  EXPECT_EQ(run.commit.num_qcs, 3);
 }
 
 // The candidates are not written, but are part of the tested set.
@@ -63,10 +65,10 @@ TEST(CheckMaximality, CutsSetsThatAreTooSmallOrContainedInAnOutput) {
   korvex::Run run;
   start_run(run, 10, temp_path("maximality"));
   set_state(run, {4});
-  EXPECT_EQ(korvex::check_maximality(run), 1) << "empty index";
-  run.min_qc_size = 2;
-  EXPECT_EQ(korvex::check_maximality(run), 0) << "one vertex, minimum two, empty index";
-  run.min_qc_size = 1;
+  EXPECT_EQ(korvex::check_maximality(run.search), 1) << "empty index";
+  run.input.min_qc_size = 2;
+  EXPECT_EQ(korvex::check_maximality(run.search), 0) << "one vertex, minimum two, empty index";
+  run.input.min_qc_size = 1;
 
   output(run, {1, 2, 3, 4});  // quasi-clique 0
   output(run, {5, 6});        // quasi-clique 1
@@ -84,13 +86,13 @@ TEST(CheckMaximality, CutsSetsThatAreTooSmallOrContainedInAnOutput) {
   };
   for (const Case& c : cases) {
     set_state(run, c.members, c.candidates);
-    EXPECT_EQ(korvex::check_maximality(run), c.result)
+    EXPECT_EQ(korvex::check_maximality(run.search), c.result)
         << "members from " << c.members.front() << ", " << c.candidates.size() << " candidates";
-    EXPECT_EQ(korvex::check_max(run, run.index.maxlevel, 0), c.result);
+    EXPECT_EQ(korvex::check_max(run.search, run.commit.index.maxlevel, 0), c.result);
   }
   set_state(run, {3}, {1, 4});
-  run.min_qc_size = 4;
-  EXPECT_EQ(korvex::check_maximality(run), 0) << "three vertices, minimum four";
+  run.input.min_qc_size = 4;
+  EXPECT_EQ(korvex::check_maximality(run.search), 0) << "three vertices, minimum four";
 }
 
 // Quasi-cliques 0 .. 4096 written in turn: the 4097th grows the index, and every earlier
@@ -104,23 +106,24 @@ TEST(OutputQc, GrowsTheIndexAtTheFirstNumberBeyondTheTopNode) {
     output(run,
            {static_cast<graph_enum_t>(3 + k % 40), static_cast<graph_enum_t>(3 + (k + 1) % 40)});
   }
-  EXPECT_EQ(run.index.maxlevel, 3);
+  EXPECT_EQ(run.commit.index.maxlevel, 3);
   output(run, {44, 45, 46});
-  EXPECT_EQ(run.num_qcs, 4097);
-  EXPECT_EQ(run.index.maxlevel, 4);
-  EXPECT_EQ(run.index.qc_index.size(), 4681U * 50);
+  EXPECT_EQ(run.commit.num_qcs, 4097);
+  EXPECT_EQ(run.commit.index.maxlevel, 4);
+  EXPECT_EQ(run.commit.index.qc_index.size(), 4681U * 50);
   const std::int64_t top = std::int64_t{4680} * 50;
   for (graph_enum_t u = 0; u < 50; ++u) {
     const int expected = (u < 43 ? 1 : 0) | (u >= 44 && u <= 46 ? 2 : 0);
-    EXPECT_EQ(run.index.qc_index[static_cast<std::size_t>(top + u)], expected) << "vertex " << u;
+    EXPECT_EQ(run.commit.index.qc_index[static_cast<std::size_t>(top + u)], expected)
+        << "vertex " << u;
   }
   set_state(run, {2}, {0});
-  EXPECT_EQ(korvex::check_maximality(run), 0) << "contained in quasi-clique 0";
+  EXPECT_EQ(korvex::check_maximality(run.search), 0) << "contained in quasi-clique 0";
   set_state(run, {46}, {44});
-  EXPECT_EQ(korvex::check_maximality(run), 0) << "contained in quasi-clique 4096";
+  EXPECT_EQ(korvex::check_maximality(run.search), 0) << "contained in quasi-clique 4096";
   set_state(run, {0}, {44});
-  EXPECT_EQ(korvex::check_maximality(run), 1);
-  run.out.close();
+  EXPECT_EQ(korvex::check_maximality(run.search), 1);
+  run.commit.out.close();
   const std::string text = read_file(path);
   EXPECT_EQ(text.rfind("0 1 2\n", 0), 0U);
   EXPECT_EQ(text.substr(text.size() - 9), "44 45 46\n");
@@ -133,13 +136,13 @@ TEST(OutputQc, FailedWriteEndsTheRun) {
     for (int k = 0; k < 100000; ++k) {
       output(run, {0, 1, 2, 3});
     }
-    run.out.close();
+    run.commit.out.close();
     FAIL() << "writes to a full device must fail";
   } catch (const common::Failure& f) {
     EXPECT_EQ(f.message(), "Error writing \"/dev/full\": No space left on device\n");
     EXPECT_EQ(f.status(), 1);
   }
-  EXPECT_LT(run.num_qcs, 100000) << "the failure must come while writing, not at the close";
+  EXPECT_LT(run.commit.num_qcs, 100000) << "the failure must come while writing, not at the close";
 }
 
 }  // namespace

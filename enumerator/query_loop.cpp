@@ -1,10 +1,13 @@
 // The query loop and the end of a run: one search per query vertex in file order, with a
 // progress line on a terminal, then the output file closed, the summaries printed and the run's
 // memory released.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cinttypes>
 #include <cstddef>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include <unistd.h>
@@ -12,6 +15,7 @@
 #include "failure.hpp"
 #include "run_setup.hpp"
 #include "search.hpp"
+#include "search_steps.hpp"
 #include "stop_signals.hpp"
 
 namespace korvex {
@@ -45,16 +49,18 @@ struct ProgressLine {
 
 // Redraws the line: the query vertices done of all, the quasi-cliques written, the time since
 // the loop began. Failures to write it are ignored: it is no part of the result.
-void draw_progress(ProgressLine& line, std::size_t done, std::size_t total, int num_qcs,
+void draw_progress(ProgressLine& line, std::size_t done, std::size_t total, std::int64_t num_qcs,
                    progress_clock::time_point now) {
   const double seconds = std::chrono::duration<double>(now - line.start).count();
-  std::fprintf(line.stream, "\rkorvex: %zu of %zu query vertices, %d quasi-cliques, %.1f s\033[K",
-               done, total, num_qcs, seconds);
+  std::fprintf(line.stream,
+               "\rkorvex: %zu of %zu query vertices, %" PRId64 " quasi-cliques, %.1f s\033[K", done,
+               total, num_qcs, seconds);
   std::fflush(line.stream);
   line.last_draw = now;
 }
 
-void update_progress(ProgressLine& line, std::size_t done, std::size_t total, int num_qcs) {
+void update_progress(ProgressLine& line, std::size_t done, std::size_t total,
+                     std::int64_t num_qcs) {
   if (line.stream == nullptr) {
     return;
   }
@@ -71,42 +77,85 @@ void release(std::vector<T>& array) {
 
 }  // namespace
 
-void run_queries(Run& run, std::FILE* progress) {
-  ProgressLine line(progress);
-  if (line.stream != nullptr) {
-    draw_progress(line, 0, run.query.size(), run.num_qcs, line.start);
+void restart_countdown(Search& search) {
+  const RunControl* control = search.control;
+  search.steps_left = control == nullptr ? std::numeric_limits<std::int64_t>::max()
+                                         : std::max<std::int64_t>(control->poll_steps, 1);
+}
+
+void poll_search(Search& search) {
+  restart_countdown(search);
+  RunControl* control = search.control;
+  if (control == nullptr) {
+    return;
   }
-  switch_clock(run.clock, &run.clock.enumtime);
-  const std::size_t total = run.query.size();
-  // A stop signal ends the loop between two seeds, where every line written is complete.
-  for (std::size_t i = 0; i < total && common::stop_signal() == 0; ++i) {
-    prepare_qc(run, run.query[i]);
-    if (check_maximality(run) != 0) {
-      enumerate(run);
-    }
-    update_progress(line, i + 1, total, run.num_qcs);
+  if (control->poll != nullptr) {
+    control->poll(control->context);
+  }
+  if (stop_reason(*control) != StopReason::none) {
+    throw SearchStopped{};
   }
 }
 
-void run_queries(Run& run) { run_queries(run, ::isatty(STDERR_FILENO) != 0 ? stderr : nullptr); }
+StopReason search_seed(Search& search, graph_enum_t vertex) {
+  try {
+    prepare_qc(search, vertex);
+    if (check_maximality(search) != 0) {
+      enumerate(search);
+    }
+  } catch (const SearchStopped&) {
+    return stop_reason(*search.control);
+  }
+  return StopReason::none;
+}
+
+StopReason run_queries(Run& run, std::FILE* progress) {
+  ProgressLine line(progress);
+  if (line.stream != nullptr) {
+    draw_progress(line, 0, run.query.size(), run.commit.num_qcs, line.start);
+  }
+  switch_clock(run.commit.clock, &run.commit.clock.enumtime);
+  restart_countdown(run.search);
+  const std::size_t total = run.query.size();
+  // A stop signal ends the loop between two seeds, where every line written is complete.
+  for (std::size_t i = 0; i < total && common::stop_signal() == 0; ++i) {
+    if (const StopReason reason = stop_reason(run.control); reason != StopReason::none) {
+      return reason;
+    }
+    if (const StopReason reason = search_seed(run.search, run.query[i]);
+        reason != StopReason::none) {
+      return reason;
+    }
+    update_progress(line, i + 1, total, run.commit.num_qcs);
+  }
+  return stop_reason(run.control);
+}
+
+StopReason run_queries(Run& run) {
+  return run_queries(run, ::isatty(STDERR_FILENO) != 0 ? stderr : nullptr);
+}
 
 void finish_run(Run& run) {
-  run.out.close();
+  run.commit.out.close();
   print_count_and_functions(run, stdout);
-  stop_clock(run.clock);
+  stop_clock(run.commit.clock);
   print_timing_and_heuristics(run, stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     common::fail_system(1, "Unable to write the run summary to standard output",
                         errno != 0 ? errno : EIO);
   }
   run.G.reset();
-  release(run.qc.v);
-  release(run.qc.gv);
-  release(run.qc.mv);
-  release(run.qc.dv);
+  run.input.G = nullptr;
+  release(run.search.qc.v);
+  release(run.search.qc.gv);
+  release(run.search.qc.mv);
+  release(run.search.qc.dv);
+  release(run.search.marks);
+  run.search.adjacency = SeedAdjacency{};
+  release(run.input.query);
   release(run.query);
-  release(run.index.delta);
-  run.index.qc_index.release();
+  release(run.commit.index.delta);
+  run.commit.index.qc_index.release();
 }
 
 }  // namespace korvex

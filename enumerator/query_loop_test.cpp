@@ -87,15 +87,15 @@ TEST_F(QueryLoop, SeedsTooSmallOrCoveredAreNotSearched) {
   set_up("3 3\n0 1\n1 2\n0 2\n", {0, 1, 2});
   run_to_end();
   EXPECT_EQ(output(), "0 1 2\n");
-  EXPECT_EQ(run.counters.enumcount, 3);  // all of seed 0: one call per member of 0 1 2
+  EXPECT_EQ(run.search.counters.enumcount, 3);  // all of seed 0: one call per member of 0 1 2
   // Minimum size 5 above the worked example's four vertices: nothing is searched.
   const search_testing::RunFiles small_files{"small_"};
   korvex::Run small;
   search_testing::set_up_run(small, small_files, worked_graph, std::vector<graph_enum_t>{0}, "0.5",
                              "0.5", "5");
   run_queries(small, nullptr);
-  EXPECT_EQ(small.counters.enumcount, 0);
-  EXPECT_EQ(small.num_qcs, 0);
+  EXPECT_EQ(small.search.counters.enumcount, 0);
+  EXPECT_EQ(small.commit.num_qcs, 0);
 }
 
 TEST_F(QueryLoop, FinishWritesTheSummariesAfterTheOutputAndReleasesEverything) {
@@ -108,12 +108,13 @@ TEST_F(QueryLoop, FinishWritesTheSummariesAfterTheOutputAndReleasesEverything) {
             std::string::npos);
   EXPECT_NE(summary.find("crit e         2\n"), std::string::npos);
   EXPECT_NE(summary.find("low deg        0\n"), std::string::npos);
-  EXPECT_EQ(run.clock.currclock, nullptr);  // stopped
+  EXPECT_EQ(run.commit.clock.currclock, nullptr);  // stopped
   EXPECT_EQ(run.G, nullptr);
-  EXPECT_EQ(run.qc.v.capacity() + run.qc.gv.capacity() + run.qc.mv.capacity() +
-                run.qc.dv.capacity() + run.query.capacity() + run.index.delta.capacity(),
+  EXPECT_EQ(run.search.qc.v.capacity() + run.search.qc.gv.capacity() + run.search.qc.mv.capacity() +
+                run.search.qc.dv.capacity() + run.query.capacity() +
+                run.commit.index.delta.capacity(),
             0U);
-  EXPECT_EQ(run.index.qc_index.size(), 0U);
+  EXPECT_EQ(run.commit.index.qc_index.size(), 0U);
 }
 
 TEST_F(QueryLoop, FinishFailsWhenStandardOutputCannotBeWritten) {
@@ -160,9 +161,9 @@ TEST_F(QueryLoop, ProgressLineIsDrawnAndClearedOnTheGivenStreamOnly) {
   EXPECT_EQ(output(), "0 3 2\n0 1\n");  // with 3 a query vertex, 0 2 3 is the larger one
 }
 
-TEST_F(QueryLoop, SearchAllocatesNothingOnceTheRunIsSetUp) {
-  // Two overlapping dense groups, 0-5 and 4-9, each vertex of a group joined to the next three
-  // around it; all vertices are queries. Seeding and the search work entirely in place.
+// Two overlapping dense groups, 0-5 and 4-9, each vertex of a group joined to the next three
+// around it.
+std::string overlapping_groups() {
   std::string graph = "10 18\n";
   for (const int base : {0, 4}) {
     for (int i = 0; i < 6; ++i) {
@@ -171,12 +172,102 @@ TEST_F(QueryLoop, SearchAllocatesNothingOnceTheRunIsSetUp) {
       }
     }
   }
-  set_up(graph, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+  return graph;
+}
+
+const std::vector<graph_enum_t> all_ten{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+
+TEST_F(QueryLoop, SearchAllocatesNothingOnceTheRunIsSetUp) {
+  // All vertices are queries. Seeding and the search work entirely in place, also with a poll
+  // at every step.
+  set_up(overlapping_groups(), all_ten);
+  int polls = 0;
+  run.control.poll_steps = 1;
+  run.control.context = &polls;
+  run.control.poll = [](void* context) { ++*static_cast<int*>(context); };
   const long before = ::new_calls.load();
-  run_queries(run, nullptr);
+  EXPECT_EQ(run_queries(run, nullptr), StopReason::none);
   EXPECT_EQ(::new_calls.load() - before, 0);
-  EXPECT_GT(run.num_qcs, 0);
-  EXPECT_GT(run.counters.addcount, 10);
+  EXPECT_GT(run.commit.num_qcs, 0);
+  EXPECT_GT(run.search.counters.addcount, 10);
+  EXPECT_GE(polls, run.search.counters.enumcount);
+}
+
+// The output of a run of the overlapping groups at gamma 0.5 and mu 0.2, its control set up by
+// control first; and the reason it ended.
+struct ControlledRun {
+  std::string output;
+  StopReason reason;
+  std::int64_t num_qcs;
+};
+
+template <class SetControl>
+ControlledRun run_controlled(const std::string& name, SetControl set_control) {
+  const search_testing::RunFiles files{name};
+  korvex::Run run;
+  search_testing::set_up_run(run, files, overlapping_groups(), all_ten, "0.5", "0.2");
+  set_control(run.control);
+  const StopReason reason = run_queries(run, nullptr);
+  (void)search_testing::capture_stdout([&run] { finish_run(run); });
+  return {::test_support::read_file(files.file("out.txt")), reason, run.commit.num_qcs};
+}
+
+// The first count lines of text.
+std::string first_lines(const std::string& text, std::int64_t count) {
+  std::size_t end = 0;
+  for (std::int64_t i = 0; i < count; ++i) {
+    end = text.find('\n', end) + 1;
+  }
+  return text.substr(0, end);
+}
+
+TEST(RunControl, MaxResultsStopsAfterThatManySetsWithEveryLineComplete) {
+  const ControlledRun whole = run_controlled("whole_", [](RunControl& /*control*/) {});
+  ASSERT_EQ(whole.reason, StopReason::none);
+  ASSERT_GT(whole.num_qcs, 3);
+  for (const std::int64_t limit :
+       {std::int64_t{0}, std::int64_t{1}, std::int64_t{3}, whole.num_qcs, whole.num_qcs + 1}) {
+    const ControlledRun limited =
+        run_controlled("limit" + std::to_string(limit) + "_",
+                       [limit](RunControl& control) { control.max_results = limit; });
+    const std::int64_t written = std::min(limit, whole.num_qcs);
+    EXPECT_EQ(limited.output, first_lines(whole.output, written)) << "limit " << limit;
+    EXPECT_EQ(limited.num_qcs, written) << "limit " << limit;
+    EXPECT_EQ(limited.reason, limit <= whole.num_qcs ? StopReason::max_results : StopReason::none)
+        << "limit " << limit;
+  }
+}
+
+TEST(RunControl, StopAskedByThePollUnwindsTheSearchAtTheNextStep) {
+  const ControlledRun whole = run_controlled("whole_", [](RunControl& /*control*/) {});
+  // The poll asks for a stop at its fifth call, inside the search of some seed.
+  struct Countdown {
+    RunControl* control;
+    int left;
+  };
+  Countdown countdown{nullptr, 5};
+  const ControlledRun stopped = run_controlled("stopped_", [&countdown](RunControl& control) {
+    countdown.control = &control;
+    control.poll_steps = 1;
+    control.context = &countdown;
+    control.poll = [](void* context) {
+      auto& c = *static_cast<Countdown*>(context);
+      if (--c.left == 0) {
+        request_stop(*c.control, StopReason::interrupted);
+      }
+    };
+  });
+  EXPECT_EQ(stopped.reason, StopReason::interrupted);
+  EXPECT_EQ(countdown.left, 0);
+  EXPECT_LT(stopped.num_qcs, whole.num_qcs);
+  EXPECT_EQ(stopped.output, first_lines(whole.output, stopped.num_qcs));
+  // A stop asked before the run searches nothing; the first reason asked is kept.
+  const ControlledRun before = run_controlled("before_", [](RunControl& control) {
+    request_stop(control, StopReason::time_limit);
+    request_stop(control, StopReason::interrupted);
+  });
+  EXPECT_EQ(before.reason, StopReason::time_limit);
+  EXPECT_EQ(before.output, "");
 }
 
 // Runs the loop with standard error on the given descriptor and returns what reached it.

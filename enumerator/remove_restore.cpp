@@ -13,8 +13,8 @@ namespace {
 // through the loop: each receives the same additions in the same order as in place, so the
 // result is the same to the last bit.
 template <bool adding>
-void change_by_contributions(Run& run, int p, int from, int to) {
-  Quasiclique& qc = run.qc;
+void change_by_contributions(Search& search, int p, int from, int to) {
+  Quasiclique& qc = search.qc;
   const auto change = [](double& bound, double by) {
     if constexpr (adding) {
       bound += by;
@@ -22,25 +22,25 @@ void change_by_contributions(Run& run, int p, int from, int to) {
       bound -= by;
     }
   };
-  const AdjacencyRow row = adjacency_row(run.adjacency, qc.v[p]);
-  const double one_minus_gamma = 1 - run.gamma;
-  const double one_minus_mu = 1 - run.mu;
-  const double remgadjnq = run.tolerances.remgadjnq;
-  const double remmnadjq = run.tolerances.remmnadjq;
+  const AdjacencyRow row = adjacency_row(search.adjacency, qc.v[p]);
+  const double one_minus_gamma = 1 - search.input->gamma;
+  const double one_minus_mu = 1 - search.input->mu;
+  const double remgadjnq = search.input->tolerances.remgadjnq;
+  const double remmnadjq = search.input->tolerances.remmnadjq;
   double dv = qc.dv[p];
   double gv = qc.gv[p];
   double mv = qc.mv[p];
   for (int k = from; k < to; ++k) {
     const graph_enum_t u = qc.v[k];
-    if (adjacent_in_row(run.adjacency, row, u) != 0) {
+    if (adjacent_in_row(search.adjacency, row, u) != 0) {
       change(dv, one_minus_gamma);
-      if (is_query(run, u)) {
+      if (is_query(search, u)) {
         change(gv, one_minus_mu);
         change(mv, one_minus_gamma);
       } else {
         change(gv, remgadjnq);
       }
-    } else if (is_query(run, u)) {
+    } else if (is_query(search, u)) {
       change(mv, remmnadjq);
     }
   }
@@ -51,20 +51,20 @@ void change_by_contributions(Run& run, int p, int from, int to) {
 
 // The query excess loses the removed query vertices R = [index, last). When one more non-query
 // member would make a still holding e fail, every non-query vertex at [c, last) is marked.
-[[nodiscard]] int remove_query_excess(Run& run, int index, int last) {
-  Quasiclique& qc = run.qc;
+[[nodiscard]] int remove_query_excess(Search& search, int index, int last) {
+  Quasiclique& qc = search.qc;
   for (int j = index; j < last; ++j) {
-    if (is_query(run, qc.v[j])) {
-      qc.e -= 1 - run.mu;
+    if (is_query(search, qc.v[j])) {
+      qc.e -= 1 - search.input->mu;
     }
   }
   int success = 1;
   if (fails(qc.e)) {
     success = 0;
-    ++run.counters.ebound;
+    ++search.counters.ebound;
   }
-  if (critical(qc.e, run.mu) && success != 0) {
-    mark_non_query(run, qc.c, last);
+  if (critical(qc.e, search.input->mu) && success != 0) {
+    mark_non_query(search, qc.c, last);
   }
   return success;
 }
@@ -72,28 +72,28 @@ void change_by_contributions(Run& run, int p, int from, int to) {
 // The member at position i loses the candidate contribution of every vertex of R, in position
 // order, each step checked; then, while nothing has failed, the rules for critical members over
 // the remaining candidates and R.
-[[nodiscard]] int remove_from_member(Run& run, int i, int index, int last, int success) {
-  Quasiclique& qc = run.qc;
-  Counters& counters = run.counters;
-  const AdjacencyRow row = adjacency_row(run.adjacency, qc.v[i]);
+[[nodiscard]] int remove_from_member(Search& search, int i, int index, int last, int success) {
+  Quasiclique& qc = search.qc;
+  Counters& counters = search.counters;
+  const AdjacencyRow row = adjacency_row(search.adjacency, qc.v[i]);
   for (int j = index; j < last; ++j) {
     const graph_enum_t u = qc.v[j];
-    if (adjacent_in_row(run.adjacency, row, u) != 0) {
-      qc.dv[i] -= 1 - run.gamma;
+    if (adjacent_in_row(search.adjacency, row, u) != 0) {
+      qc.dv[i] -= 1 - search.input->gamma;
       counters.dvbound += fails(qc.dv[i]) ? 1 : 0;
-      if (is_query(run, u)) {
-        qc.gv[i] -= 1 - run.mu;
-        qc.mv[i] -= 1 - run.gamma;
+      if (is_query(search, u)) {
+        qc.gv[i] -= 1 - search.input->mu;
+        qc.mv[i] -= 1 - search.input->gamma;
       } else {
-        qc.gv[i] -= run.tolerances.remgadjnq;
+        qc.gv[i] -= search.input->tolerances.remgadjnq;
       }
       counters.gvbound += fails(qc.gv[i]) ? 1 : 0;
       counters.mvbound += fails(qc.mv[i]) ? 1 : 0;
       if (fails(qc.dv[i]) || fails(qc.gv[i]) || fails(qc.mv[i])) {
         success = 0;
       }
-    } else if (is_query(run, u)) {
-      qc.mv[i] -= run.tolerances.remmnadjq;
+    } else if (is_query(search, u)) {
+      qc.mv[i] -= search.input->tolerances.remmnadjq;
       if (fails(qc.mv[i])) {
         success = 0;
         ++counters.mvbound;
@@ -101,28 +101,28 @@ void change_by_contributions(Run& run, int p, int from, int to) {
     }
   }
   if (success != 0) {
-    rule_dc(run, i, qc.c, last);
-    rule_g1(run, i, qc.c, last);
-    rule_g2(run, i, qc.c, last);
-    rule_m1(run, i, qc.c, last);
-    rule_m2(run, i, qc.c, last);
+    rule_dc(search, i, qc.c, last);
+    rule_g1(search, i, qc.c, last);
+    rule_g2(search, i, qc.c, last);
+    rule_m1(search, i, qc.c, last);
+    rule_m2(search, i, qc.c, last);
   }
   return success;
 }
 
 // The remaining candidates [c, index) lose the contributions of R, untested. The loops are
 // nested by position: each bound still receives its changes in the order of R.
-void remove_from_remaining(Run& run, int index, int last) {
-  for (int j = run.qc.c; j < index; ++j) {
-    change_by_contributions<false>(run, j, index, last);
+void remove_from_remaining(Search& search, int index, int last) {
+  for (int j = search.qc.c; j < index; ++j) {
+    change_by_contributions<false>(search, j, index, last);
   }
 }
 
 // Each remaining candidate is tested once, dv before gv before mv; the first failing bound marks
 // it and counts.
-void test_remaining(Run& run, int index) {
-  const Quasiclique& qc = run.qc;
-  Counters& counters = run.counters;
+void test_remaining(Search& search, int index) {
+  const Quasiclique& qc = search.qc;
+  Counters& counters = search.counters;
   for (int j = qc.c; j < index; ++j) {
     std::int64_t* counter = nullptr;
     if (fails(qc.dv[j])) {
@@ -133,7 +133,7 @@ void test_remaining(Run& run, int index) {
       counter = &counters.mvcand;
     }
     if (counter != nullptr) {
-      set_mark(run, qc.v[j]);
+      set_mark(search, qc.v[j]);
       ++*counter;
     }
   }
@@ -141,95 +141,95 @@ void test_remaining(Run& run, int index) {
 
 // The vertices of R get back the contributions of the vertices [last, outer) that this call
 // removed before, so that each holds the bounds it had with the call's entry candidates.
-void restore_removed_to(Run& run, int index, int last, int outer) {
+void restore_removed_to(Search& search, int index, int last, int outer) {
   for (int j = index; j < last; ++j) {
-    change_by_contributions<true>(run, j, last, outer);
+    change_by_contributions<true>(search, j, last, outer);
   }
 }
 
 // The member-minus-candidate difference of the leaving vertex w, added back at position p.
-void undo_add_at(Run& run, int p, graph_enum_t w, bool w_query) {
-  Quasiclique& qc = run.qc;
-  const bool adjacent = connected(run, qc.v[p], w) != 0;
+void undo_add_at(Search& search, int p, graph_enum_t w, bool w_query) {
+  Quasiclique& qc = search.qc;
+  const bool adjacent = connected(search, qc.v[p], w) != 0;
   if (w_query) {
     if (!adjacent) {
-      qc.dv[p] += run.gamma;
-      qc.mv[p] += run.tolerances.addmnadjq;
+      qc.dv[p] += search.input->gamma;
+      qc.mv[p] += search.input->tolerances.addmnadjq;
     }
   } else if (adjacent) {
-    qc.gv[p] += run.tolerances.addgadjnq;
+    qc.gv[p] += search.input->tolerances.addgadjnq;
   } else {
-    qc.dv[p] += run.gamma;
-    qc.mv[p] += run.mu;
-    qc.gv[p] += run.gamma;
+    qc.dv[p] += search.input->gamma;
+    qc.mv[p] += search.input->mu;
+    qc.gv[p] += search.input->gamma;
   }
 }
 
 }  // namespace
 
-int remove_from_c(Run& run, int index, int outer) {
-  Quasiclique& qc = run.qc;
+int remove_from_c(Search& search, int index, int outer) {
+  Quasiclique& qc = search.qc;
   const int last = qc.n;
-  ++run.counters.remcount;
-  int success = remove_query_excess(run, index, last);
+  ++search.counters.remcount;
+  int success = remove_query_excess(search, index, last);
   for (int i = 0; i < qc.c; ++i) {
-    success = remove_from_member(run, i, index, last, success);
+    success = remove_from_member(search, i, index, last, success);
   }
-  remove_from_remaining(run, index, last);
+  remove_from_remaining(search, index, last);
   if (success != 0) {
-    test_remaining(run, index);
+    test_remaining(search, index);
   }
   if (last < outer) {
-    restore_removed_to(run, index, last, outer);
+    restore_removed_to(search, index, last, outer);
   }
   qc.n = index;
   if (success == 0) {
     // The removed vertices keep their marks until they are restored.
     for (int j = qc.c; j < index; ++j) {
-      clear_mark(run, qc.v[j]);
+      clear_mark(search, qc.v[j]);
     }
   }
   return success;
 }
 
-void return_to_c(Run& run, int index) {
-  Quasiclique& qc = run.qc;
+void return_to_c(Search& search, int index) {
+  Quasiclique& qc = search.qc;
   const int last = qc.n;
   if (last < index) {
     for (int k = last; k < index; ++k) {
-      if (is_query(run, qc.v[k])) {
-        qc.e += 1 - run.mu;
+      if (is_query(search, qc.v[k])) {
+        qc.e += 1 - search.input->mu;
       }
-      clear_mark(run, qc.v[k]);
+      clear_mark(search, qc.v[k]);
     }
     // The returning vertices keep their own bounds: they hold the values of the call's entry.
     // The loops are nested by position: each bound receives its changes in block order.
     for (int i = 0; i < last; ++i) {
-      change_by_contributions<true>(run, i, last, index);
+      change_by_contributions<true>(search, i, last, index);
     }
   }
   qc.n = index;
   qc.r = index;
 }
 
-void remove_from_qc(Run& run) {
-  Quasiclique& qc = run.qc;
+void remove_from_qc(Search& search) {
+  Quasiclique& qc = search.qc;
   --qc.c;
   const graph_enum_t vertex = qc.v[qc.c];
-  const bool active = is_query(run, vertex);
+  const bool active = is_query(search, vertex);
   if (!active) {
-    qc.e += run.mu;
+    qc.e += search.input->mu;
   }
   for (int i = 0; i < qc.c; ++i) {
-    undo_add_at(run, i, vertex, active);
+    undo_add_at(search, i, vertex, active);
   }
-  if (is_marked(run, qc.v[0])) {
+  if (is_marked(search, qc.v[0])) {
     // The add was abandoned before its candidate pass: the candidates were not changed.
-    clear_mark(run, qc.v[0]);
+    clear_mark(search, qc.v[0]);
     return;
   }
   for (int j = qc.c + 1; j < qc.n; ++j) {
-    undo_add_at(run, j, vertex, active);
+    undo_add_at(search, j, vertex, active);
   }
 }
 

@@ -6,12 +6,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <string_view>
 
 #include "block_reader.hpp"
 #include "failure.hpp"
 #include "same_file.hpp"
+#include "search.hpp"
 
 namespace korvex {
 
@@ -57,33 +59,50 @@ std::size_t two_hop_bound(const graph::Graph& G) {
   return bound;
 }
 
-// Sizes the search state: the per-vertex marks, with the query bit of every query vertex set,
-// the four position arrays and the seed buffers, the latter for the graph's largest possible
-// region up to presized_positions.
-void allocate_search_state(Run& run) {
-  const std::size_t region = std::min(two_hop_bound(*run.G), presized_positions);
-  const std::size_t positions = region + 1;
-  const auto allocate = [positions](auto& array, const char* message) {
-    try {
-      array.resize(positions);
-    } catch (const std::bad_alloc&) {
-      common::fail_system(1, message, ENOMEM);
-    }
-  };
-  allocate(run.qc.v, "Error allocating quasiclique set");
-  allocate(run.qc.gv, "Error allocating g_v array");
-  allocate(run.qc.mv, "Error allocating m_v array");
-  allocate(run.qc.dv, "Error allocating d_v array");
+// Sizes one array of the search state, with the array's own message when that fails.
+template <class Array>
+void allocate_array(Array& array, std::size_t size, const char* message) {
   try {
-    run.marks.assign(static_cast<std::size_t>(run.G->num_vertices), 0);
-    for (const graph_enum_t vertex : run.query) {
-      run.marks[static_cast<std::size_t>(vertex)] |= query_bit;
-    }
-    init_seed_adjacency(run.adjacency, run.G->num_vertices, region);
-    run.second_order_below.reserve(region);
-    run.second_order_above.reserve(region);
+    array.resize(size);
+  } catch (const std::bad_alloc&) {
+    common::fail_system(1, message, ENOMEM);
+  }
+}
+
+}  // namespace
+
+void init_search(Search& search, const SearchInput& input) {
+  search.input = &input;
+  const graph::Graph& G = *input.G;
+  const std::size_t region = std::min(two_hop_bound(G), presized_positions);
+  const std::size_t positions = region + 1;
+  allocate_array(search.qc.v, positions, "Error allocating quasiclique set");
+  allocate_array(search.qc.gv, positions, "Error allocating g_v array");
+  allocate_array(search.qc.mv, positions, "Error allocating m_v array");
+  allocate_array(search.qc.dv, positions, "Error allocating d_v array");
+  try {
+    search.marks.assign(input.query.begin(), input.query.end());
+    init_seed_adjacency(search.adjacency, G.num_vertices, region);
+    search.second_order_below.reserve(region);
+    search.second_order_above.reserve(region);
   } catch (const std::bad_alloc&) {
     common::fail_system(1, "Error allocating the search's per-vertex state", ENOMEM);
+  }
+  search.counters = Counters{};
+  restart_countdown(search);
+}
+
+namespace {
+
+// The query bit of every query vertex, in the input every search reads.
+void mark_queries(Run& run) {
+  try {
+    run.input.query.assign(static_cast<std::size_t>(run.G->num_vertices), 0);
+  } catch (const std::bad_alloc&) {
+    common::fail_system(1, "Error allocating memory for query vertex set", ENOMEM);
+  }
+  for (const graph_enum_t vertex : run.query) {
+    run.input.query[static_cast<std::size_t>(vertex)] = query_bit;
   }
 }
 
@@ -198,8 +217,17 @@ Tolerances derive_tolerances(double gamma, double mu) {
   return t;
 }
 
+void connect_search(Run& run) {
+  Search& search = run.search;
+  search.index = &run.commit.index;
+  search.sink = {commit_qc, &run.commit};
+  search.control = &run.control;
+  search.clock = &run.commit.clock;
+  run.commit.control = &run.control;
+}
+
 void set_up(Run& run, std::span<const char* const> argv) {
-  switch_clock(run.clock, &run.clock.inittime);
+  switch_clock(run.commit.clock, &run.commit.clock.inittime);
   if (argv.size() != 6 && argv.size() != 7) {
     common::fail(1, usage_format, !argv.empty() && argv[0] != nullptr ? argv[0] : "korvex");
   }
@@ -208,16 +236,18 @@ void set_up(Run& run, std::span<const char* const> argv) {
   common::refuse_same_file(argv[5], "Output file", argv[4], "the query vertex file");
   run.G = graph::read_graph(argv[1], matrix_cutoff, hash_cutoff);
   check_searchable(*run.G, argv[1]);
+  SearchInput& input = run.input;
+  input.G = run.G.get();
   if (argv.size() == 7) {
-    run.min_qc_size = parse_integer(argv[6]);
+    input.min_qc_size = parse_integer(argv[6]);
   }
   // The negated tests also refuse a not-a-number value.
-  run.gamma = parse_real(argv[2]);
-  if (!(run.gamma >= 0.5 && run.gamma <= 1)) {
+  input.gamma = parse_real(argv[2]);
+  if (!(input.gamma >= 0.5 && input.gamma <= 1)) {
     common::fail(1, "Gamma must be between 0.5 and 1\n");
   }
-  run.mu = parse_real(argv[3]);
-  if (!(run.mu > 0 && run.mu <= 1)) {
+  input.mu = parse_real(argv[3]);
+  if (!(input.mu > 0 && input.mu <= 1)) {
     common::fail(1, "Mu must be a positive real less than or equal to 1\n");
   }
   // Every input is read and checked, and all memory taken, before the output is created, so
@@ -229,12 +259,14 @@ void set_up(Run& run, std::span<const char* const> argv) {
     }
     read_query_vertices(run, in);
   }
-  allocate_search_state(run);
-  init_max_index(run.index, initial_maxlevel, run.G->num_vertices);
-  if (!run.out.open(argv[5])) {
+  mark_queries(run);
+  connect_search(run);
+  init_search(run.search, run.input);
+  init_max_index(run.commit.index, initial_maxlevel, run.G->num_vertices);
+  if (!run.commit.out.open(argv[5])) {
     common::fail_system(1, "Unable to open output file for writing");
   }
-  run.tolerances = derive_tolerances(run.gamma, run.mu);
+  input.tolerances = derive_tolerances(input.gamma, input.mu);
 }
 
 }  // namespace korvex

@@ -31,6 +31,11 @@ void check_searchable(const graph::Graph& G, const std::string& path);
 // The six search tolerances, from x = (1 - mu) - gamma.
 [[nodiscard]] Tolerances derive_tolerances(double gamma, double mu);
 
+// Connects the run's search to the run: it reads run.input, tests against the commit side's
+// index, sends its sets to commit_qc on the commit side, answers to run.control, and charges
+// its seeding to the run's clock; the commit side's max_results comes from run.control too.
+void connect_search(Run& run);
+
 // Sets up run from the command line (argv[0] is the invocation name): starts the clock, refuses
 // an output file that is the graph or the query vertex file, loads the graph, checks the
 // parameters, reads and marks the query vertices, allocates the search state and the index,
@@ -39,17 +44,24 @@ void check_searchable(const graph::Graph& G, const std::string& path);
 // input (or for want of memory) leaves an earlier result alone.
 void set_up(Run& run, std::span<const char* const> argv);
 
-// The tested set is the search state's members and candidates, qc.v[0 .. n), with c >= 1.
-// check_max is 0 when a quasi-clique recorded below node (level, word) of the index holds
-// every vertex of it, and 1 otherwise. check_maximality is 0 when qc.n < min_qc_size (the index
-// is then not read) or check_max(maxlevel, 0) is 0: the branch is cut. It allocates nothing.
-[[nodiscard]] index_t check_max(const Run& run, int level, std::int64_t word);
-[[nodiscard]] int check_maximality(const Run& run);
+// The tested set is the search state's members and candidates, qc.v[0 .. n), with c >= 1,
+// tested against the index the search holds. check_max is 0 when a quasi-clique recorded below
+// node (level, word) of the index holds every vertex of it, and 1 otherwise. check_maximality
+// is 0 when qc.n < min_qc_size (the index is then not read) or check_max(maxlevel, 0) is 0: the
+// branch is cut. It allocates nothing.
+[[nodiscard]] index_t check_max(const Search& search, int level, std::int64_t word);
+[[nodiscard]] int check_maximality(const Search& search);
 
-// Writes the members qc.v[s .. c) (c >= 1) as one line of the output file, records them in the
-// index as quasi-clique num_qcs (growing it first when full) and counts them in num_qcs. Raises
-// common::Failure(1) when a write to the output file fails or the index cannot grow.
-void output_qc(Run& run);
+// Sends the members qc.v[s .. c) (c >= 1) to the search's sink; then, when the search's control
+// asks for a stop, raises SearchStopped.
+void output_qc(Search& search);
+
+// The sink of the sequential run (context: the RunCommit): writes the members as one line of
+// the output file, records them in the index as quasi-clique num_qcs (growing it first when
+// full) and counts them in num_qcs; a set beyond the control's max_results is not written, and
+// the one that reaches it asks for a stop. Raises common::Failure(1) when a write to the output
+// file fails or the index cannot grow.
+void commit_qc(void* commit, std::span<const graph_enum_t> members);
 
 // The quasi-clique count and function summary (before the clock stops), and the timing and
 // heuristic summaries (after), written to stream.

@@ -65,7 +65,7 @@ TEST_F(RunSetUp, WrongArgumentCountGivesTheUsageAfterTheClockStarted) {
   EXPECT_EQ(set_up_with({graph, "0.5", "0.5", queries}), usage);
   korvex::Run run;
   EXPECT_EQ(set_up_with(run, {graph, "0.5", "0.5", queries, out, "1", "extra"}), usage);
-  EXPECT_EQ(run.clock.currclock, &run.clock.inittime);
+  EXPECT_EQ(run.commit.clock.currclock, &run.commit.clock.inittime);
   EXPECT_FALSE(run.G) << "nothing is loaded before the count is checked";
 }
 
@@ -108,7 +108,7 @@ TEST_F(RunSetUp, ParameterChecks) {
     korvex::Run run;
     EXPECT_EQ(set_up_with(run, args), c.failure) << "gamma '" << c.gamma << "', mu '" << c.mu
                                                  << "', size '" << c.min_size.value_or("") << "'";
-    EXPECT_EQ(run.min_qc_size, c.min_qc_size) << "size '" << c.min_size.value_or("") << "'";
+    EXPECT_EQ(run.input.min_qc_size, c.min_qc_size) << "size '" << c.min_size.value_or("") << "'";
   }
 }
 
@@ -133,22 +133,22 @@ TEST_F(RunSetUp, AllocatesTheSearchStateAndTheIndexAndMarksTheQueries) {
             std::nullopt);
   // Room for the largest region a seed can have, here the whole graph, and one more.
   const std::size_t positions = 5;
-  EXPECT_EQ(run.qc.v.size(), positions);
-  EXPECT_EQ(run.qc.gv.size(), positions);
-  EXPECT_EQ(run.qc.mv.size(), positions);
-  EXPECT_EQ(run.qc.dv.size(), positions);
-  EXPECT_EQ(run.index.maxlevel, 3);
-  EXPECT_EQ(run.index.delta, (std::vector<std::uint64_t>{1, 9, 73, 585, 4681}));
-  EXPECT_EQ(run.index.qc_index.size(), 4U * 585);
-  EXPECT_EQ(run.index.block_bytes, 4);
+  EXPECT_EQ(run.search.qc.v.size(), positions);
+  EXPECT_EQ(run.search.qc.gv.size(), positions);
+  EXPECT_EQ(run.search.qc.mv.size(), positions);
+  EXPECT_EQ(run.search.qc.dv.size(), positions);
+  EXPECT_EQ(run.commit.index.maxlevel, 3);
+  EXPECT_EQ(run.commit.index.delta, (std::vector<std::uint64_t>{1, 9, 73, 585, 4681}));
+  EXPECT_EQ(run.commit.index.qc_index.size(), 4U * 585);
+  EXPECT_EQ(run.commit.index.block_bytes, 4);
   EXPECT_EQ(run.query, (std::vector<graph_enum_t>{2, 0, 2}));
   // The query marks are the search's own; the graph is not written.
-  EXPECT_EQ(run.marks, (std::vector<korvex::mark_t>{2, 0, 2, 0}));
+  EXPECT_EQ(run.search.marks, (std::vector<korvex::mark_t>{2, 0, 2, 0}));
   for (graph_enum_t u = 0; u < 4; ++u) {
     EXPECT_EQ(run.G->vertex[u].active, 1) << "vertex " << u;
   }
-  EXPECT_EQ(run.num_qcs, 0);
-  EXPECT_EQ(run.clock.currclock, &run.clock.inittime);
+  EXPECT_EQ(run.commit.num_qcs, 0);
+  EXPECT_EQ(run.commit.clock.currclock, &run.commit.clock.inittime);
   EXPECT_TRUE(std::filesystem::exists(out));
 }
 
@@ -165,7 +165,7 @@ TEST_F(RunSetUp, TolerancesFromGammaAndMu) {
   for (const Case& c : cases) {
     korvex::Run run;
     ASSERT_EQ(set_up_with(run, {graph, c.gamma, c.mu, queries, out}), std::nullopt);
-    const korvex::Tolerances& t = run.tolerances;
+    const korvex::Tolerances& t = run.input.tolerances;
     const std::string label = "gamma " + c.gamma + ", mu " + c.mu;
     EXPECT_EQ(t.prepgadjnqc, c.preparation_and_removal) << label;
     EXPECT_EQ(t.remgadjnq, c.preparation_and_removal) << label;
@@ -221,7 +221,7 @@ TEST_F(RunSetUp, QueryVertexFile) {
     EXPECT_EQ(run.query, c.query) << "content '" << c.content << "'";
     for (graph_enum_t u = 0; u < 4; ++u) {
       const bool listed = std::find(c.query.begin(), c.query.end(), u) != c.query.end();
-      EXPECT_EQ(run.marks[static_cast<std::size_t>(u)], listed ? 2 : 0)
+      EXPECT_EQ(run.search.marks[static_cast<std::size_t>(u)], listed ? 2 : 0)
           << "content '" << c.content << "', vertex " << u;
     }
   }

@@ -164,12 +164,12 @@ void check_fast_instance(std::uint64_t seed) {
 // adjacency: each other vertex contributes by adjacency, query bit and region, a candidate the
 // larger of 0 and what it would contribute as a member.
 void check_seeded_bounds(const korvex::Run& run, const std::vector<vertex_mask>& adjacent) {
-  const Quasiclique& qc = run.qc;
-  const double gamma = run.gamma;
-  const double mu = run.mu;
+  const Quasiclique& qc = run.search.qc;
+  const double gamma = run.input.gamma;
+  const double mu = run.input.mu;
   const double x = 1 - mu - gamma;
   const auto query = [&run](graph_enum_t u) {
-    return (run.marks[static_cast<std::size_t>(u)] & query_bit) != 0;
+    return (run.search.marks[static_cast<std::size_t>(u)] & query_bit) != 0;
   };
   double e = 0;
   for (int p = 0; p < qc.n; ++p) {
@@ -219,16 +219,16 @@ void check_restored(std::uint64_t seed) {
     adjacent[v] |= vertex_mask{1} << u;
   }
   for (const graph_enum_t q : instance.queries) {
-    prepare_qc(run, q);
+    prepare_qc(run.search, q);
     check_seeded_bounds(run, adjacent);
-    const Quasiclique seeded = run.qc;
+    const Quasiclique seeded = run.search.qc;
     // Seeding's marks stay on the candidates of a seed that is not searched; the next seeding
     // clears them on every vertex it places.
-    if (check_maximality(run) == 0) {
+    if (check_maximality(run.search) == 0) {
       continue;
     }
-    enumerate(run);
-    const Quasiclique& qc = run.qc;
+    enumerate(run.search);
+    const Quasiclique& qc = run.search.qc;
     ASSERT_EQ(qc.c, 1);
     ASSERT_EQ(qc.n, seeded.n);
     EXPECT_EQ(qc.v[0], q);
@@ -243,7 +243,7 @@ void check_restored(std::uint64_t seed) {
       EXPECT_NEAR(qc.mv[p], seeded.mv[o], 1e-9) << "vertex " << qc.v[p];
     }
     for (int p = 0; p < qc.size; ++p) {
-      EXPECT_EQ(run.marks[static_cast<std::size_t>(qc.v[p])] & removal_mark, 0)
+      EXPECT_EQ(run.search.marks[static_cast<std::size_t>(qc.v[p])] & removal_mark, 0)
           << "vertex " << qc.v[p] << " still marked";
     }
   }
@@ -283,9 +283,9 @@ std::string run_with_matrix_limit(std::uint64_t seed, std::size_t matrix_bytes) 
   search_testing::RunFiles files{matrix_bytes == 0 ? "lists_" : "matrix_"};
   korvex::Run run;
   set_up_instance(run, files, instance);
-  run.adjacency.matrix_bytes = matrix_bytes;
+  run.search.adjacency.matrix_bytes = matrix_bytes;
   run_queries(run, nullptr);
-  const Counters& k = run.counters;
+  const Counters& k = run.search.counters;
   std::ostringstream result;
   result << ::test_support::read_file(files.file("out.txt"));
   for (const std::int64_t count : {k.enumcount, k.addcount, k.remcount, k.dvcand, k.gvcand,

@@ -1,9 +1,13 @@
-// The state of one korvex run: the graph, the one search state reused for every query vertex,
-// the density parameters and tolerances, the maximality index, the counters, the clock and the
-// output file. Every operation of the search takes this record; nothing lives in globals.
+// The state of korvex runs, in three parts: what every search reads and nobody writes (the
+// graph, gamma, mu, the minimum size, the tolerances, the query vertices), the state of one
+// search (the search state record, its marks, its per-seed adjacency answers, its counters),
+// and the commit side of a run (the index of the sets written, the output, their count, the
+// clock). A search reaches the index and the commit side only through references it holds, so
+// that several searches can run side by side over one read-only input. Nothing lives in globals.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "graph.hpp"
 #include "max_index.hpp"
 #include "output_file.hpp"
+#include "run_control.hpp"
 #include "seed_adjacency.hpp"
 
 namespace korvex {
@@ -90,24 +95,67 @@ struct Counters {
   std::int64_t lowdegcand = 0;  // second-order neighbours of a seed dropped for too low a degree
 };
 
-// One run of korvex. Neither copied nor moved (the clock points into itself).
-struct Run {
-  graph::GraphPtr G;                             // the loaded graph, read-only during the search
-  Quasiclique qc;                                // the one search state
-  std::vector<mark_t> marks;                     // per vertex: the search's marks
-  SeedAdjacency adjacency;                       // the current seed's adjacency answers
-  std::vector<graph_enum_t> second_order_below;  // seeding: second-order vertices below the seed
-  std::vector<graph_enum_t> second_order_above;  // seeding: those above it
+// What every search of a run reads; nobody writes it while searches run.
+struct SearchInput {
+  const graph::Graph* G = nullptr;  // the graph
   double gamma = 0;                 // every member needs gamma x (|S| - 1) neighbours in S
   double mu = 0;                    // at least mu x |S| members are query vertices
   int min_qc_size = 1;              // smaller sets of members and candidates are not searched
   Tolerances tolerances;            // derived from gamma and mu
-  MaxIndex index;                   // the quasi-cliques written so far
-  int num_qcs = 0;                  // quasi-cliques written so far
-  Counters counters;                // the run's statistics
-  Clock clock;                      // the phase timers
-  common::OutputFile out;           // the output file, one quasi-clique per line
+  std::vector<mark_t> query;        // per vertex: query_bit for a query vertex, else 0
+};
+
+// Where a search sends each set it finds: write(context, members), members in position order
+// (the seed first). The function may raise common::Failure; the search then ends with it.
+struct SetSink {
+  void (*write)(void* context, std::span<const graph_enum_t> members) = nullptr;
+  void* context = nullptr;
+};
+
+// The state of one search. One search runs on one thread at a time; several may run side by
+// side over one input, each with its own index reference and sink.
+struct Search {
+  const SearchInput* input = nullptr;  // read-only
+  const MaxIndex* index = nullptr;     // what check_maximality tests against
+  SetSink sink;                        // where found sets go
+  RunControl* control = nullptr;       // stop requests and polls; none: never stopped
+  Clock* clock = nullptr;              // seeding's time goes to its preptime; none: untimed
+  std::int64_t steps_left = 0;         // steps until the next poll of control
+  Quasiclique qc;                      // the search state record
+  std::vector<mark_t> marks;           // per vertex: the search's marks (query bits included)
+  SeedAdjacency adjacency;             // the current seed's adjacency answers
+  std::vector<graph_enum_t> second_order_below;  // seeding: second-order vertices below the seed
+  std::vector<graph_enum_t> second_order_above;  // seeding: those above it
+  Counters counters;                             // the search's statistics
+};
+
+// The commit side of a run: every set found is written and recorded here, in order.
+struct RunCommit {
+  MaxIndex index;                 // the quasi-cliques written so far
+  std::int64_t num_qcs = 0;       // quasi-cliques written so far
+  Clock clock;                    // the phase timers
+  common::OutputFile out;         // the output file, one quasi-clique per line
+  RunControl* control = nullptr;  // its max_results stops the run; none: no limit
+};
+
+// One run of korvex: the loaded graph, the input every search reads, the commit side, the one
+// search of the sequential run (its index is the commit side's, its sink writes there), the
+// query vertices in file order and the run's control. Neither copied nor moved (the clock and
+// the search point into the record).
+struct Run {
+  graph::GraphPtr G;  // the loaded graph, read-only during the search
+  SearchInput input;
+  RunCommit commit;
+  Search search;
   std::vector<graph_enum_t> query;  // the query vertices in file order
+  RunControl control;
+
+  Run() = default;
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+  Run(Run&&) = delete;
+  Run& operator=(Run&&) = delete;
+  ~Run() = default;
 };
 
 }  // namespace korvex

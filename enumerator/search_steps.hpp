@@ -4,25 +4,37 @@
 #pragma once
 
 #include "graph.hpp"
+#include "search.hpp"
 #include "search_state.hpp"
 
 namespace korvex {
 
-[[nodiscard]] inline bool is_query(const Run& run, graph_enum_t u) {
-  return (run.marks[static_cast<std::size_t>(u)] & query_bit) != 0;
+[[nodiscard]] inline bool is_query(const Search& search, graph_enum_t u) {
+  return (search.marks[static_cast<std::size_t>(u)] & query_bit) != 0;
 }
-[[nodiscard]] inline bool is_marked(const Run& run, graph_enum_t u) {
-  return (run.marks[static_cast<std::size_t>(u)] & removal_mark) != 0;
+[[nodiscard]] inline bool is_marked(const Search& search, graph_enum_t u) {
+  return (search.marks[static_cast<std::size_t>(u)] & removal_mark) != 0;
 }
-inline void set_mark(Run& run, graph_enum_t u) {
-  run.marks[static_cast<std::size_t>(u)] |= removal_mark;
+inline void set_mark(Search& search, graph_enum_t u) {
+  search.marks[static_cast<std::size_t>(u)] |= removal_mark;
 }
-inline void clear_mark(Run& run, graph_enum_t u) {
-  run.marks[static_cast<std::size_t>(u)] &= static_cast<mark_t>(~removal_mark);
+inline void clear_mark(Search& search, graph_enum_t u) {
+  search.marks[static_cast<std::size_t>(u)] &= static_cast<mark_t>(~removal_mark);
 }
 // 1 if u = v or u and v are adjacent; both are vertices of the current seed's region.
-[[nodiscard]] inline int connected(const Run& run, graph_enum_t u, graph_enum_t v) {
-  return adjacent(run.adjacency, u, v);
+[[nodiscard]] inline int connected(const Search& search, graph_enum_t u, graph_enum_t v) {
+  return adjacent(search.adjacency, u, v);
+}
+
+// Calls the control's poll, restarts the countdown and raises SearchStopped when a stop is
+// asked; out of line, since it runs once every poll_steps steps.
+void poll_search(Search& search);
+
+// One step of the search: the countdown to the next poll.
+inline void count_step(Search& search) {
+  if (--search.steps_left <= 0) {
+    poll_search(search);
+  }
 }
 
 // A bound fails when it is below -1e-10; it holds otherwise.
@@ -36,14 +48,14 @@ inline void clear_mark(Run& run, graph_enum_t u) {
 // [from, to) in ascending order and marks every candidate whose joining would lower the member's
 // bound by the rule's step and so make it fail; every candidate it marks is counted, also one
 // marked before. A rule whose bound is not critical scans nothing.
-void rule_g1(Run& run, int i, int from, int to);  // gv against gamma: non-query, not adjacent
-void rule_g2(Run& run, int i, int from, int to);  // gv against addgadjnq: non-query, adjacent
-void rule_m1(Run& run, int i, int from, int to);  // mv against mu: non-query, not adjacent
-void rule_m2(Run& run, int i, int from, int to);  // mv against addmnadjq: query, not adjacent
-void rule_dc(Run& run, int i, int from, int to);  // dv against gamma: every non-adjacent one
+void rule_g1(Search& search, int i, int from, int to);  // gv against gamma: non-query, not adjacent
+void rule_g2(Search& search, int i, int from, int to);  // gv against addgadjnq: non-query, adjacent
+void rule_m1(Search& search, int i, int from, int to);  // mv against mu: non-query, not adjacent
+void rule_m2(Search& search, int i, int from, int to);  // mv against addmnadjq: query, not adjacent
+void rule_dc(Search& search, int i, int from, int to);  // dv against gamma: every non-adjacent one
 
 // Marks every non-query vertex at positions [from, to), counting each in cecand: the query-excess
 // bound e is critical against mu.
-void mark_non_query(Run& run, int from, int to);
+void mark_non_query(Search& search, int from, int to);
 
 }  // namespace korvex

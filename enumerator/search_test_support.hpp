@@ -84,8 +84,8 @@ inline std::string capture_stdout(const std::function<void()>& call) {
 
 // The position of vertex among the filled positions [0, size), or -1.
 [[nodiscard]] inline int position_of(const Run& run, graph_enum_t vertex) {
-  for (int p = 0; p < run.qc.size; ++p) {
-    if (run.qc.v[p] == vertex) {
+  for (int p = 0; p < run.search.qc.size; ++p) {
+    if (run.search.qc.v[p] == vertex) {
       return p;
     }
   }
@@ -104,11 +104,11 @@ struct Bounds {
   if (p < 0) {
     return {0, 0, 0};
   }
-  return {run.qc.dv[p], run.qc.gv[p], run.qc.mv[p]};
+  return {run.search.qc.dv[p], run.search.qc.gv[p], run.search.qc.mv[p]};
 }
 
 [[nodiscard]] inline bool marked(const Run& run, graph_enum_t vertex) {
-  return (run.marks[static_cast<std::size_t>(vertex)] & removal_mark) != 0;
+  return (run.search.marks[static_cast<std::size_t>(vertex)] & removal_mark) != 0;
 }
 
 }  // namespace korvex::search_testing

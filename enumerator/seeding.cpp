@@ -17,10 +17,10 @@ namespace korvex {
 namespace {
 
 // The values of a query vertex alone: the seed counts as a query vertex.
-void seed_member(Run& run, graph_enum_t vertex) {
-  Quasiclique& qc = run.qc;
-  const double gamma = run.gamma;
-  const double mu = run.mu;
+void seed_member(Search& search, graph_enum_t vertex) {
+  Quasiclique& qc = search.qc;
+  const double gamma = search.input->gamma;
+  const double mu = search.input->mu;
   qc.v[0] = vertex;
   qc.gv[0] = (1 - mu) * gamma;
   qc.mv[0] = (1 - mu) * (1 - gamma);
@@ -29,7 +29,7 @@ void seed_member(Run& run, graph_enum_t vertex) {
   qc.s = 0;
   qc.c = 1;
   qc.n = 1;
-  mark_t& marks = run.marks[static_cast<std::size_t>(vertex)];
+  mark_t& marks = search.marks[static_cast<std::size_t>(vertex)];
   marks = static_cast<mark_t>((marks | seed_done_bit) & ~removal_mark);
 }
 
@@ -42,11 +42,11 @@ std::span<const graph::Edge> list_of(const graph::Graph& G, graph_enum_t u) {
 // below the seed in increasing order, then those above it in the order of discovery (by the
 // seed's list, then by each neighbour's list). Every distinct neighbour's list is walked once,
 // so repeated edges cost what one edge costs.
-void find_second_order(Run& run, graph_enum_t vertex) {
-  const graph::Graph& G = *run.G;
-  SeedAdjacency& adjacency = run.adjacency;
-  std::vector<graph_enum_t>& below = run.second_order_below;
-  std::vector<graph_enum_t>& above = run.second_order_above;
+void find_second_order(Search& search, graph_enum_t vertex) {
+  const graph::Graph& G = *search.input->G;
+  SeedAdjacency& adjacency = search.adjacency;
+  std::vector<graph_enum_t>& below = search.second_order_below;
+  std::vector<graph_enum_t>& above = search.second_order_above;
   below.clear();
   above.clear();
   // near: the seed and its neighbours; walked: a neighbour whose list is done, or a vertex found.
@@ -93,11 +93,11 @@ void reserve_positions(Quasiclique& qc, std::size_t positions) {
 // Appends every vertex of entries that has not been a seed and is not placed yet. A self-loop
 // entry names the seed, which carries the seed-done bit.
 template <class Entries, class VertexOf>
-void append_candidates(Run& run, const Entries& entries, VertexOf vertex_of) {
-  Quasiclique& qc = run.qc;
+void append_candidates(Search& search, const Entries& entries, VertexOf vertex_of) {
+  Quasiclique& qc = search.qc;
   for (const auto& entry : entries) {
     const graph_enum_t u = vertex_of(entry);
-    mark_t& marks = run.marks[static_cast<std::size_t>(u)];
+    mark_t& marks = search.marks[static_cast<std::size_t>(u)];
     if ((marks & (seed_done_bit | placed_bit)) != 0) {
       continue;
     }
@@ -109,30 +109,30 @@ void append_candidates(Run& run, const Entries& entries, VertexOf vertex_of) {
 
 // The candidates: the seed's neighbours in list order, then its second-order neighbours; a
 // vertex listed twice (a repeated edge) is placed once. Then the region's adjacency answers.
-void place_candidates(Run& run, graph_enum_t vertex) {
-  const graph::Graph& G = *run.G;
-  Quasiclique& qc = run.qc;
-  find_second_order(run, vertex);
+void place_candidates(Search& search, graph_enum_t vertex) {
+  const graph::Graph& G = *search.input->G;
+  Quasiclique& qc = search.qc;
+  find_second_order(search, vertex);
   const std::span<const graph::Edge> neighbours = list_of(G, vertex);
-  reserve_positions(
-      qc, 2 + neighbours.size() + run.second_order_below.size() + run.second_order_above.size());
+  reserve_positions(qc, 2 + neighbours.size() + search.second_order_below.size() +
+                            search.second_order_above.size());
   const auto same = [](graph_enum_t u) { return u; };
-  append_candidates(run, neighbours, [](const graph::Edge& edge) { return edge.vertex; });
-  append_candidates(run, run.second_order_below, same);
-  append_candidates(run, run.second_order_above, same);
+  append_candidates(search, neighbours, [](const graph::Edge& edge) { return edge.vertex; });
+  append_candidates(search, search.second_order_below, same);
+  append_candidates(search, search.second_order_above, same);
   for (int i = 1; i < qc.n; ++i) {
-    run.marks[static_cast<std::size_t>(qc.v[static_cast<std::size_t>(i)])] &=
+    search.marks[static_cast<std::size_t>(qc.v[static_cast<std::size_t>(i)])] &=
         static_cast<mark_t>(~placed_bit);
   }
-  prepare_region(run.adjacency, G,
+  prepare_region(search.adjacency, G,
                  std::span<const graph_enum_t>(qc.v.data(), static_cast<std::size_t>(qc.n)));
 }
 
 // The bounds of a candidate w adjacent to the seed, and its contributions to the seed's.
-void start_adjacent(Run& run, int i, bool query) {
-  Quasiclique& qc = run.qc;
-  const double gamma = run.gamma;
-  const double mu = run.mu;
+void start_adjacent(Search& search, int i, bool query) {
+  Quasiclique& qc = search.qc;
+  const double gamma = search.input->gamma;
+  const double mu = search.input->mu;
   if (query) {
     qc.gv[0] += 1 - mu;
     qc.gv[i] = (gamma + 1) * (1 - mu);
@@ -140,7 +140,7 @@ void start_adjacent(Run& run, int i, bool query) {
     qc.mv[i] = (2 - mu) * (1 - gamma);
     qc.e += 1 - mu;
   } else {
-    qc.gv[0] += run.tolerances.prepgadjnqc;
+    qc.gv[0] += search.input->tolerances.prepgadjnqc;
     qc.gv[i] = (gamma + 1) * (1 - mu) - gamma;
     qc.mv[i] = (1 - mu) * (1 - gamma);
   }
@@ -149,14 +149,14 @@ void start_adjacent(Run& run, int i, bool query) {
 }
 
 // The bounds of a candidate w not adjacent to the seed, and its contributions to the seed's.
-void start_non_adjacent(Run& run, int i, bool query) {
-  Quasiclique& qc = run.qc;
-  const double gamma = run.gamma;
-  const double mu = run.mu;
+void start_non_adjacent(Search& search, int i, bool query) {
+  Quasiclique& qc = search.qc;
+  const double gamma = search.input->gamma;
+  const double mu = search.input->mu;
   qc.dv[i] = -gamma;
   if (query) {
     qc.gv[i] = (1 - mu) * gamma;
-    qc.mv[0] += run.tolerances.prepmnadjqc;
+    qc.mv[0] += search.input->tolerances.prepmnadjqc;
     qc.mv[i] = (2 - mu) * (1 - gamma) - mu;
     qc.e += 1 - mu;
   } else {
@@ -167,17 +167,17 @@ void start_non_adjacent(Run& run, int i, bool query) {
 
 // Every pair of w at position i with a candidate u at a higher position, counted in both
 // directions. This quadratic pass is the hot part of seeding; it allocates nothing.
-void add_pairs(Run& run, int i, bool w_query) {
-  Quasiclique& qc = run.qc;
-  const double gamma = run.gamma;
-  const double mu = run.mu;
-  const double prepgadjnqc = run.tolerances.prepgadjnqc;
-  const double prepmnadjqc = run.tolerances.prepmnadjqc;
-  const AdjacencyRow row = adjacency_row(run.adjacency, qc.v[i]);
+void add_pairs(Search& search, int i, bool w_query) {
+  Quasiclique& qc = search.qc;
+  const double gamma = search.input->gamma;
+  const double mu = search.input->mu;
+  const double prepgadjnqc = search.input->tolerances.prepgadjnqc;
+  const double prepmnadjqc = search.input->tolerances.prepmnadjqc;
+  const AdjacencyRow row = adjacency_row(search.adjacency, qc.v[i]);
   for (int j = i + 1; j < qc.n; ++j) {
     const graph_enum_t u = qc.v[j];
-    const bool u_query = is_query(run, u);
-    if (adjacent_in_row(run.adjacency, row, u) != 0) {
+    const bool u_query = is_query(search, u);
+    if (adjacent_in_row(search.adjacency, row, u) != 0) {
       qc.dv[i] += 1 - gamma;
       qc.dv[j] += 1 - gamma;
       if (u_query) {
@@ -208,44 +208,47 @@ void add_pairs(Run& run, int i, bool w_query) {
 // since that needs |S| - 1 >= 1 / (1 - gamma) and so gamma / (1 - gamma) neighbours. Going down
 // makes the drop free: the vertex at i has not given or received a contribution yet, and the
 // vertex moved into i from the end has been processed and still meets all lower positions.
-void compute_bounds(Run& run, graph_enum_t vertex) {
-  const graph::Graph& G = *run.G;
-  Quasiclique& qc = run.qc;
-  const double low_degree = run.gamma < 1 ? run.gamma / (1 - run.gamma) - comparison_tolerance
-                                          : std::numeric_limits<double>::infinity();
-  const AdjacencyRow seed = adjacency_row(run.adjacency, vertex);
+void compute_bounds(Search& search, graph_enum_t vertex) {
+  const graph::Graph& G = *search.input->G;
+  Quasiclique& qc = search.qc;
+  const double low_degree =
+      search.input->gamma < 1
+          ? search.input->gamma / (1 - search.input->gamma) - comparison_tolerance
+          : std::numeric_limits<double>::infinity();
+  const AdjacencyRow seed = adjacency_row(search.adjacency, vertex);
   for (int i = qc.n - 1; i >= 1; --i) {
+    count_step(search);  // a seed of many candidates may take long: poll meanwhile
     const graph_enum_t w = qc.v[i];
-    const bool query = is_query(run, w);
-    if (adjacent_in_row(run.adjacency, seed, w) != 0) {
-      start_adjacent(run, i, query);
+    const bool query = is_query(search, w);
+    if (adjacent_in_row(search.adjacency, seed, w) != 0) {
+      start_adjacent(search, i, query);
     } else if (low_degree > G.vertex[w].degree) {
-      ++run.counters.lowdegcand;
+      ++search.counters.lowdegcand;
       --qc.n;
       qc_swap(qc, i, qc.n);
       continue;
     } else {
-      start_non_adjacent(run, i, query);
+      start_non_adjacent(search, i, query);
     }
-    add_pairs(run, i, query);
+    add_pairs(search, i, query);
   }
 }
 
 // Marks every candidate whose bounds already fail; each failing bound counts in its counter.
-void prune_seeded(Run& run) {
-  Quasiclique& qc = run.qc;
-  Counters& counters = run.counters;
+void prune_seeded(Search& search) {
+  Quasiclique& qc = search.qc;
+  Counters& counters = search.counters;
   for (int l = qc.c; l < qc.n; ++l) {
     if (fails(qc.dv[l])) {
-      set_mark(run, qc.v[l]);
+      set_mark(search, qc.v[l]);
       ++counters.dvcand;
     }
     if (fails(qc.gv[l])) {
-      set_mark(run, qc.v[l]);
+      set_mark(search, qc.v[l]);
       ++counters.gvcand;
     }
     if (fails(qc.mv[l])) {
-      set_mark(run, qc.v[l]);
+      set_mark(search, qc.v[l]);
       ++counters.mvcand;
     }
   }
@@ -253,15 +256,27 @@ void prune_seeded(Run& run) {
 
 }  // namespace
 
-void prepare_qc(Run& run, graph_enum_t vertex) {
-  pause_clock(run.clock, &run.clock.preptime);
-  seed_member(run, vertex);
-  place_candidates(run, vertex);
-  compute_bounds(run, vertex);
-  run.qc.r = run.qc.n;
-  run.qc.size = run.qc.n;
-  prune_seeded(run);
-  resume_clock(run.clock);
+void prepare_qc(Search& search, graph_enum_t vertex) {
+  if (search.clock != nullptr) {
+    pause_clock(*search.clock, &search.clock->preptime);
+  }
+  try {
+    seed_member(search, vertex);
+    place_candidates(search, vertex);
+    compute_bounds(search, vertex);
+  } catch (...) {
+    // A stop inside a long seeding, or a failure: the clock runs on as it would have.
+    if (search.clock != nullptr) {
+      resume_clock(*search.clock);
+    }
+    throw;
+  }
+  search.qc.r = search.qc.n;
+  search.qc.size = search.qc.n;
+  prune_seeded(search);
+  if (search.clock != nullptr) {
+    resume_clock(*search.clock);
+  }
 }
 
 }  // namespace korvex

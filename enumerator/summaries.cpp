@@ -8,8 +8,8 @@
 namespace korvex {
 
 void print_count_and_functions(const Run& run, std::FILE* stream) {
-  const Counters& k = run.counters;
-  std::fprintf(stream, "%d mu, gamma-quasi-cliques discovered!\n\n", run.num_qcs);
+  const Counters& k = run.search.counters;
+  std::fprintf(stream, "%" PRId64 " mu, gamma-quasi-cliques discovered!\n\n", run.commit.num_qcs);
   std::fprintf(stream,
                "Function summary\n-----------------\nEnumerate(): %8" PRId64
                " calls\nAdd():       %8" PRId64 " calls\nRemove():    %8" PRId64 " calls\n\n",
@@ -17,8 +17,8 @@ void print_count_and_functions(const Run& run, std::FILE* stream) {
 }
 
 void print_timing_and_heuristics(const Run& run, std::FILE* stream) {
-  const Clock& clock = run.clock;
-  const Counters& k = run.counters;
+  const Clock& clock = run.commit.clock;
+  const Counters& k = run.search.counters;
   std::fprintf(stream, "Timing summary (1000 cycles)\n----------------------------\n");
   std::fprintf(stream, "Initialization         %8" PRId64 "\n", clock.inittime / 1000);
   std::fprintf(stream, "Preparing S            %8" PRId64 "\n", clock.preptime / 1000);

@@ -24,10 +24,10 @@ std::string printed(const korvex::Run& run, Print print) {
 
 TEST(Summaries, CountAndFunctionSummary) {
   korvex::Run run;
-  run.num_qcs = 12;
-  run.counters.enumcount = 345;
-  run.counters.addcount = 6789;
-  run.counters.remcount = 12345678;
+  run.commit.num_qcs = 12;
+  run.search.counters.enumcount = 345;
+  run.search.counters.addcount = 6789;
+  run.search.counters.remcount = 12345678;
   EXPECT_EQ(printed(run, korvex::print_count_and_functions),
             "12 mu, gamma-quasi-cliques discovered!\n"
             "\n"
@@ -43,10 +43,10 @@ TEST(Summaries, CountAndFunctionSummary) {
 // it is 2 more than the sum of the three lines above it.
 TEST(Summaries, TimingAndHeuristicSummary) {
   korvex::Run run;
-  run.clock.inittime = 1999;
-  run.clock.preptime = 999;
-  run.clock.enumtime = 123456789;
-  korvex::Counters& k = run.counters;
+  run.commit.clock.inittime = 1999;
+  run.commit.clock.preptime = 999;
+  run.commit.clock.enumtime = 123456789;
+  korvex::Counters& k = run.search.counters;
   k.dvcand = 1;
   k.dvbound = 22;
   k.cdvcand = 333;
@@ -90,9 +90,9 @@ namespace {
 // Counters of long runs pass 2^31; they print whole, as any other count.
 TEST(Summaries, CountersBeyondThirtyTwoBits) {
   korvex::Run run;
-  run.counters.enumcount = 5000000000;
-  run.counters.dvcand = 3000000000;
-  run.counters.dvbound = 2147483648;
+  run.search.counters.enumcount = 5000000000;
+  run.search.counters.dvcand = 3000000000;
+  run.search.counters.dvbound = 2147483648;
   const std::string functions = printed(run, korvex::print_count_and_functions);
   EXPECT_NE(functions.find("Enumerate(): 5000000000 calls\n"), std::string::npos) << functions;
   const std::string heuristics = printed(run, korvex::print_timing_and_heuristics);
