@@ -3,9 +3,9 @@
 
 namespace common {
 
-std::string excerpt(std::string_view bytes) {
+std::string excerpt(std::string_view bytes, std::size_t limit) {
   constexpr char hex[] = "0123456789abcdef";
-  const std::string_view shown = bytes.substr(0, excerpt_length);
+  const std::string_view shown = bytes.substr(0, limit);
   std::string text;
   text.reserve(shown.size() + 8);
   for (const char c : shown) {
@@ -20,7 +20,7 @@ std::string excerpt(std::string_view bytes) {
       text += hex[code & 0xf];
     }
   }
-  if (bytes.size() > excerpt_length) {
+  if (bytes.size() > limit) {
     text += "...";
   }
   return text;

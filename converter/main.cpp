@@ -1,19 +1,26 @@
 // The ranlo program: converts a labelled, weighted edge list into a numbered weighted graph
-// file and, on request, a key file from numbers to labels.
+// file and, on request, a key file from numbers to labels. A thin main over ranlo_lib: the
+// command line (classic or named), the conversion, and failure reporting.
 #include <cstdio>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "command_line.hpp"
 #include "failure.hpp"
 #include "ranlo.hpp"
 #include "stop_signals.hpp"
 
 int main(int argc, char** argv) {
   try {
-    const std::vector<std::string> args(argv, argv + argc);
+    const ranlo::CommandLine command = ranlo::read_command_line(
+        std::span<const char* const>(argv, static_cast<std::size_t>(argc)));
+    if (command.status) {
+      return *command.status;
+    }
     common::catch_stop_signals();
-    return ranlo::run(args, stdout);
+    return ranlo::run(command.args, stdout);
   } catch (const common::Failure& failure) {
     return common::report(failure);
   } catch (const std::bad_alloc&) {

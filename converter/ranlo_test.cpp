@@ -445,6 +445,19 @@ TEST(Program, ExitStatusAndStreams) {
             "converted\n");
   EXPECT_EQ(read_file(piped), "");
 
+  // The named form comes down to the same files; a file named like an option is ./-name.
+  for (const std::string& named :
+       {in + " -o " + out + " -k " + key, "--key " + key + " " + in + " " + out,
+        in + " " + out + " --key=" + key}) {
+    std::filesystem::remove(out);
+    std::filesystem::remove(key);
+    const test_support::ProgramRun r = run_program(named);
+    EXPECT_EQ(r.status, 0) << named;
+    EXPECT_EQ(r.out, "3 vertices, 2 edges\n") << named;
+    EXPECT_EQ(read_file(out), "3 2\n0 1 1\n1 2 2\n") << named;
+    EXPECT_EQ(read_file(key), "0 x\n1 y\n2 z\n") << named;
+  }
+
   const test_support::ProgramRun full = run_program(in + " /dev/full");
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.out, "");

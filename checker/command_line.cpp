@@ -1,0 +1,58 @@
+// tarnic's named command line over CLI11.
+#include "command_line.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include "failure.hpp"
+#include "named_options.hpp"
+#include "tarnic.hpp"
+
+namespace tarnic {
+namespace {
+
+constexpr const char* description =
+    "tarnic checks a korvex output file: it reports every quasi-clique in it that is a subset "
+    "of another one of the same file, naming the lowest-numbered container.";
+
+constexpr const char* footer = R"(The file:
+  FILE   korvex's output: one quasi-clique per line, vertex numbers separated by
+         single blanks, each line ended by a line feed. Line k (from 1) is
+         quasi-clique #k. A line out of this format is refused with its number.
+
+Report, on standard output, one line per contained quasi-clique, in line order:
+  Mu, gamma-quasi-clique #I is a subset of #J
+  (J the lowest-numbered other line holding every vertex of line I). Nothing is
+  printed for a file of maximal quasi-cliques; the whole file is read and checked
+  before the first report line.
+
+Exit status:
+  0 complete check (whatever it reports), 1 failure (one message on standard error).
+
+The classic command line is read as always:
+  tarnic FILE
+)";
+
+}  // namespace
+
+CommandLine read_command_line(std::span<const char* const> argv) {
+  const std::string program = !argv.empty() && argv[0] != nullptr ? argv[0] : "tarnic";
+  if (!common::has_option(argv)) {
+    if (argv.size() != 2) {
+      // The usage goes to standard output; failures go to standard error.
+      static_cast<void>(common::print_text(usage_text(program)));
+      return {"", 1};
+    }
+    return {argv[1], std::nullopt};
+  }
+  CLI::App app(description, program);
+  app.footer(footer);
+  common::add_standard_options(app, std::string("tarnic ") + KORVEX_VERSION);
+  std::string path;
+  app.add_option("FILE", path, "The clique file, korvex's output")->required()->type_name("FILE");
+  if (const std::optional<int> status = common::parse_named(app, argv)) {
+    return {"", status};
+  }
+  return {path, std::nullopt};
+}
+
+}  // namespace tarnic

@@ -1,0 +1,24 @@
+// tarnic's command line: the classic form, one clique file, read as it always was, and the named
+// form (--help, --version), which comes down to the same file.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+namespace tarnic {
+
+// What a command line asks for: the clique file to check, or the exit status of a command line
+// handled already (help or version printed, the usage for a wrong count of words in the classic
+// form, named options refused with a message).
+struct CommandLine {
+  std::string path;
+  std::optional<int> status;
+};
+
+// Reads argv. Without an option, exactly one word must follow the program's name; otherwise the
+// usage line goes to standard output and the status is 1, as always. With an option it is
+// parsed by the named rules: tarnic [OPTIONS] FILE, with -h,--help and --version.
+[[nodiscard]] CommandLine read_command_line(std::span<const char* const> argv);
+
+}  // namespace tarnic

@@ -1,0 +1,96 @@
+// End-to-end runs of tarnic that must end with one clear message: unreadable and malformed
+// files, huge tokens under a small memory limit, a report that cannot be written, and the named
+// command line. Each row gives the exit status and both streams exactly; the checked file is
+// never changed.
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::temp_path;
+using test_support::write_file;
+
+std::string quoted(const std::string& word) { return "'" + word + "'"; }
+
+struct Row {
+  std::string name;
+  std::string command;
+  int status;
+  std::string out;
+  std::string err;
+  bool skip;  // a memory limit under the sanitizers
+};
+
+TEST(TarnicFailures, EveryCaseEndsWithItsStatusAndOneMessage) {
+  const std::string program = quoted(TARNIC_PROGRAM);
+  const std::string good = write_file("good", "0 1 2\n1 2\n");
+  const std::string directory = temp_path("directory");
+  fs::create_directories(directory);
+  const std::string escape = write_file("escape", "0 1\n2 \x1b[2J\n");
+  const std::string huge_number = write_file("huge-number", std::string(64 << 20, '9') + "\n");
+  const std::string nul = write_file("nul", std::string(64 << 20, '\0'));
+  const std::string largest = write_file("largest", "0 2147483647\n1 2\n");
+  const std::string missing = temp_path("missing");
+  const std::string limit = "bash -c 'ulimit -v 100000; exec " + program + " ";
+  const std::string help = "see " + std::string(TARNIC_PROGRAM) + " --help\n";
+
+  const std::vector<Row> rows = {
+      {"complete check", program + " " + quoted(good), 0,
+       "Mu, gamma-quasi-clique #2 is a subset of #1\n", "", false},
+      {"no file", program, 1, "Usage:  " + std::string(TARNIC_PROGRAM) + " [clique file]\n", "",
+       false},
+      {"missing file", program + " " + quoted(missing), 1, "",
+       "Unable to open clique file \"" + missing + "\": No such file or directory\n", false},
+      {"a directory", program + " " + quoted(directory), 1, "",
+       "Error reading \"" + directory + "\": Is a directory\n", false},
+      {"escape byte", program + " " + quoted(escape), 1, "",
+       "Line 2 of clique file \"" + escape +
+           "\" holds the byte 0x1b, which is neither a digit, a blank nor a line end\n",
+       false},
+      {"64 MB number under a 100 MB address space", limit + quoted(huge_number) + "'", 1, "",
+       "Line 1 of clique file \"" + huge_number +
+           "\" holds a vertex number larger than "
+           "2147483647\n",
+       test_support::sanitized},
+      {"64 MB of NUL bytes under a 100 MB address space", limit + quoted(nul) + "'", 1, "",
+       "Line 1 of clique file \"" + nul +
+           "\" holds the byte 0x00, which is neither a digit, a blank nor a line end\n",
+       test_support::sanitized},
+      {"index too large for a 100 MB address space", limit + quoted(largest) + "'", 1, "",
+       "Error allocating quasi-clique maximality index: Cannot allocate memory\n",
+       test_support::sanitized},
+      {"report to a full device", "bash -c '" + program + " " + quoted(good) + " >/dev/full'", 1,
+       "", "Unable to write the report to standard output: No space left on device\n", false},
+      {"--help to a full device", "bash -c '" + program + " --help >/dev/full'", 1, "",
+       "Error writing standard output: No space left on device\n", false},
+      {"--version", program + " --version", 0, "tarnic " KORVEX_VERSION "\n", "", false},
+      {"unknown option", program + " --bogus " + quoted(good), 1, "",
+       std::string(TARNIC_PROGRAM) + ": The following argument was not expected: --bogus; " + help,
+       false},
+      {"named form without a file", program + " --bogus", 1, "",
+       std::string(TARNIC_PROGRAM) + ": FILE is required; " + help, false},
+  };
+  for (const Row& row : rows) {
+    if (row.skip) {
+      std::cout << "[ SKIPPED  ] " << row.name << ": no memory limit under the sanitizers\n";
+      continue;
+    }
+    const test_support::ProgramRun r = test_support::run_command(row.command);
+    EXPECT_EQ(r.status, row.status) << row.name;
+    EXPECT_EQ(r.out, row.out) << row.name;
+    EXPECT_EQ(r.err, row.err) << row.name;
+  }
+  EXPECT_EQ(read_file(good), "0 1 2\n1 2\n");
+  fs::remove(huge_number);
+  fs::remove(nul);
+}
+
+}  // namespace
