@@ -26,12 +26,11 @@ using test_support::write_file;
 
 std::string quoted(const std::string& word) { return "'" + word + "'"; }
 
-// A random graph of 3000 vertices and 15000 edges: at gamma 0.5 and mu 0.2 around every vertex
-// it yields 1.7 MB of quasi-cliques, 64 KB of which (the first block written) come in the first
-// few per cent of the run, so a run can be stopped or run out of room long before its end.
-std::string busy_graph() {
-  constexpr int n = 3000;
-  constexpr std::size_t m = 15000;
+// A random graph of n vertices and m edges. With 3000 and 15000, at gamma 0.5 and mu 0.2 around
+// every vertex, it yields 1.7 MB of quasi-cliques, 64 KB of which (the first block written) come
+// in the first few per cent of the run, so a run can be stopped or run out of room long before
+// its end. With 200 and 6000, at gamma 0.6 and mu 0.1, the one seed 0 alone searches for minutes.
+std::string busy_graph(int n = 3000, std::size_t m = 15000) {
   std::mt19937 random(15);
   std::uniform_int_distribution<int> vertex(0, n - 1);
   std::set<std::pair<int, int>> edges;
@@ -65,8 +64,9 @@ bool is_line_prefix(const std::string& text, const std::string& reference) {
 }
 
 enum class Outcome {
-  kept,            // the earlier content of the file is unchanged
-  complete_lines,  // the file holds the first complete lines of the result, and some of them
+  kept,             // the earlier content of the file is unchanged
+  complete_lines,   // the file holds the first complete lines of the result, and some of them
+  seed_zero_lines,  // complete lines of quasi-cliques found from seed 0
 };
 
 struct Row {
@@ -178,7 +178,16 @@ TEST(KorvexFailures, NothingIsLostAndEveryFailureIsOneMessage) {
   const test_support::ProgramRun full = test_support::run_command(run_with(queries, complete));
   ASSERT_EQ(full.status, 0) << full.err;
   const std::string reference = read_file(complete);
-  for (const Row& row : rows) {
+  // A stop inside one long seed: the search unwinds at its next poll, long before the seed ends.
+  const std::string dense = write_file("dense", busy_graph(200, 6000));
+  const std::string seed_zero = write_file("seed-zero", "1\n0\n");
+  const std::string one_seed = temp_path("one-seed");
+  std::vector<Row> all_rows = rows;
+  all_rows.push_back(
+      {"SIGINT inside a long seed",
+       program + quoted(dense) + " 0.6 0.1 " + quoted(seed_zero) + " " + quoted(one_seed), SIGINT,
+       130, "", "Run interrupted by SIGINT:" + stopped, one_seed, Outcome::seed_zero_lines, false});
+  for (const Row& row : all_rows) {
     if (row.skip) {
       std::cout << "[ SKIPPED  ] " << row.name << ": not possible on this machine or build\n";
       continue;
@@ -201,6 +210,11 @@ TEST(KorvexFailures, NothingIsLostAndEveryFailureIsOneMessage) {
     const std::string after = read_file(row.file);
     if (row.outcome == Outcome::kept) {
       EXPECT_EQ(after, before) << row.name;
+    } else if (row.outcome == Outcome::seed_zero_lines) {
+      ASSERT_FALSE(after.empty()) << row.name;
+      EXPECT_EQ(after.back(), '\n') << row.name;
+      EXPECT_EQ(after.rfind("0 ", 0), 0U) << row.name;
+      EXPECT_EQ(after.find("\n\n"), std::string::npos) << row.name;
     } else {
       ASSERT_FALSE(after.empty()) << row.name;
       EXPECT_TRUE(is_line_prefix(after, reference)) << row.name;

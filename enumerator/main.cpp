@@ -40,10 +40,12 @@ int main(int argc, char** argv) {
     // Installed only now: until the output exists, a signal loses nothing and ends the process
     // at once, however long the graph takes to load.
     common::catch_stop_signals();
-    korvex::run_queries(run);
+    run.control.poll = korvex::poll_stop_signal;
+    run.control.context = &run.control;
+    const korvex::StopReason reason = korvex::run_queries(run);
     korvex::finish_run(run);
-    if (const int signal_number = common::stop_signal(); signal_number != 0) {
-      return korvex::report_interruption(signal_number, stdout);
+    if (reason == korvex::StopReason::interrupted) {
+      return korvex::report_interruption(common::stop_signal(), stdout);
     }
     return 0;
   } catch (const common::Failure& f) {

@@ -97,6 +97,12 @@ void poll_search(Search& search) {
   }
 }
 
+void poll_stop_signal(void* control) {
+  if (common::stop_signal() != 0) {
+    request_stop(*static_cast<RunControl*>(control), StopReason::interrupted);
+  }
+}
+
 StopReason search_seed(Search& search, graph_enum_t vertex) {
   try {
     prepare_qc(search, vertex);
@@ -117,8 +123,7 @@ StopReason run_queries(Run& run, std::FILE* progress) {
   switch_clock(run.commit.clock, &run.commit.clock.enumtime);
   restart_countdown(run.search);
   const std::size_t total = run.query.size();
-  // A stop signal ends the loop between two seeds, where every line written is complete.
-  for (std::size_t i = 0; i < total && common::stop_signal() == 0; ++i) {
+  for (std::size_t i = 0; i < total; ++i) {
     if (const StopReason reason = stop_reason(run.control); reason != StopReason::none) {
       return reason;
     }

@@ -53,6 +53,11 @@ void restart_countdown(Search& search);
 // otherwise.
 StopReason search_seed(Search& search, graph_enum_t vertex);
 
+// A RunControl::poll (control: the RunControl itself as its context) that turns a stop signal
+// received since common::catch_stop_signals into a stop request, StopReason::interrupted, so that
+// the search unwinds at its next safe point. A front end whose own poll does more calls it there.
+void poll_stop_signal(void* control);
+
 // Raised inside a search whose control asks for a stop, at a point where every set sent to the
 // sink is complete; search_seed catches it.
 struct SearchStopped {};
