@@ -71,9 +71,9 @@ namespace {
 
 // The member at position i meets the joining vertex w. A failure does not stop the member pass:
 // every member is updated, so that remove_from_qc can undo the add exactly.
-[[nodiscard]] int add_to_member(Search& search, int i, graph_enum_t w, bool w_query, int success) {
+[[nodiscard]] int add_to_member(Search& search, int i, local_t w, bool w_query, int success) {
   Quasiclique& qc = search.qc;
-  if (connected(search, qc.v[i], w) == 0) {
+  if (connected(search, qc.l[i], w) == 0) {
     return add_to_non_adjacent_member(search, i, w_query, success);
   }
   if (w_query) {
@@ -107,10 +107,10 @@ void lower_non_adjacent(Search& search, int j, bool w_query) {
 }
 
 // The candidate at position j within two hops of the joining vertex w: update and test.
-void add_to_near_candidate(Search& search, int j, graph_enum_t w, bool w_query) {
+void add_to_near_candidate(Search& search, int j, local_t w, bool w_query) {
   Quasiclique& qc = search.qc;
   Counters& counters = search.counters;
-  const graph_enum_t u = qc.v[j];
+  const local_t u = qc.l[j];
   if (connected(search, w, u) != 0) {
     if (!w_query) {
       qc.gv[j] -= search.input->tolerances.addgadjnq;
@@ -139,15 +139,15 @@ void add_to_near_candidate(Search& search, int j, graph_enum_t w, bool w_query) 
 // The candidate pass. A candidate further than two hops from w can never share a quasi-clique
 // with it (for gamma >= 0.5 any two members are adjacent or share a neighbour in it): its bounds
 // are lowered as for a non-neighbour and it is marked without a test.
-void add_to_candidates(Search& search, graph_enum_t w, bool w_query) {
+void add_to_candidates(Search& search, local_t w, bool w_query) {
   Quasiclique& qc = search.qc;
   if (qc.c + 1 >= qc.n) {
     return;
   }
   const row_word_t* near = two_hop_row(search.adjacency, *search.input->G, w);
   for (int j = qc.c + 1; j < qc.n; ++j) {
-    const graph_enum_t u = qc.v[j];
-    if (in_row(search.adjacency, near, u)) {
+    const local_t u = qc.l[j];
+    if (in_row(near, u)) {
       add_to_near_candidate(search, j, w, w_query);
     } else {
       lower_non_adjacent(search, j, w_query);
@@ -162,7 +162,7 @@ void add_to_candidates(Search& search, graph_enum_t w, bool w_query) {
 int add_to_qc(Search& search) {
   Quasiclique& qc = search.qc;
   const int c0 = qc.c;
-  const graph_enum_t vertex = qc.v[c0];
+  const local_t vertex = qc.l[c0];
   const bool active = is_query(search, vertex);
   ++search.counters.addcount;
   int success = add_query_excess(search, c0, active);
@@ -172,10 +172,10 @@ int add_to_qc(Search& search) {
   if (success == 0) {
     // Abandoned before the candidate pass: the seed's mark tells remove_from_qc that the
     // candidates' bounds were not changed.
-    set_mark(search, qc.v[0]);
+    set_mark(search, qc.l[0]);
     qc.c = c0 + 1;
     for (int j = c0 + 1; j < qc.n; ++j) {
-      clear_mark(search, qc.v[j]);
+      clear_mark(search, qc.l[j]);
     }
     return 0;
   }

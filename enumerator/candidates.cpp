@@ -22,9 +22,9 @@ enum class Match {
 template <Match match>
 void mark_candidates(Search& search, int i, int from, int to, std::int64_t& counter) {
   const Quasiclique& qc = search.qc;
-  const AdjacencyRow row = adjacency_row(search.adjacency, qc.v[i]);
+  const AdjacencyRow row = adjacency_row(search.adjacency, qc.l[i]);
   for (int j = from; j < to; ++j) {
-    const graph_enum_t u = qc.v[j];
+    const local_t u = qc.l[j];
     bool hit = false;
     if constexpr (match == Match::not_adjacent) {
       hit = adjacent_in_row(search.adjacency, row, u) == 0;
@@ -76,8 +76,8 @@ void rule_dc(Search& search, int i, int from, int to) {
 void mark_non_query(Search& search, int from, int to) {
   const Quasiclique& qc = search.qc;
   for (int j = from; j < to; ++j) {
-    if (!is_query(search, qc.v[j])) {
-      set_mark(search, qc.v[j]);
+    if (!is_query(search, qc.l[j])) {
+      set_mark(search, qc.l[j]);
       ++search.counters.cecand;
     }
   }
@@ -90,7 +90,7 @@ int check_candidates(Search& search, int outer) {
     // Gather the marked candidates at the end of the region: [right, n) marked, [c, right) not.
     int right = qc.n;
     for (int left = qc.n - 1; left >= qc.c; --left) {
-      if (is_marked(search, qc.v[left])) {
+      if (is_marked(search, qc.l[left])) {
         --right;
         found = 1;
         qc_swap(qc, left, right);

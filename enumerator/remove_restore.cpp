@@ -22,7 +22,7 @@ void change_by_contributions(Search& search, int p, int from, int to) {
       bound -= by;
     }
   };
-  const AdjacencyRow row = adjacency_row(search.adjacency, qc.v[p]);
+  const AdjacencyRow row = adjacency_row(search.adjacency, qc.l[p]);
   const double one_minus_gamma = 1 - search.input->gamma;
   const double one_minus_mu = 1 - search.input->mu;
   const double remgadjnq = search.input->tolerances.remgadjnq;
@@ -31,7 +31,7 @@ void change_by_contributions(Search& search, int p, int from, int to) {
   double gv = qc.gv[p];
   double mv = qc.mv[p];
   for (int k = from; k < to; ++k) {
-    const graph_enum_t u = qc.v[k];
+    const local_t u = qc.l[k];
     if (adjacent_in_row(search.adjacency, row, u) != 0) {
       change(dv, one_minus_gamma);
       if (is_query(search, u)) {
@@ -54,7 +54,7 @@ void change_by_contributions(Search& search, int p, int from, int to) {
 [[nodiscard]] int remove_query_excess(Search& search, int index, int last) {
   Quasiclique& qc = search.qc;
   for (int j = index; j < last; ++j) {
-    if (is_query(search, qc.v[j])) {
+    if (is_query(search, qc.l[j])) {
       qc.e -= 1 - search.input->mu;
     }
   }
@@ -75,9 +75,9 @@ void change_by_contributions(Search& search, int p, int from, int to) {
 [[nodiscard]] int remove_from_member(Search& search, int i, int index, int last, int success) {
   Quasiclique& qc = search.qc;
   Counters& counters = search.counters;
-  const AdjacencyRow row = adjacency_row(search.adjacency, qc.v[i]);
+  const AdjacencyRow row = adjacency_row(search.adjacency, qc.l[i]);
   for (int j = index; j < last; ++j) {
-    const graph_enum_t u = qc.v[j];
+    const local_t u = qc.l[j];
     if (adjacent_in_row(search.adjacency, row, u) != 0) {
       qc.dv[i] -= 1 - search.input->gamma;
       counters.dvbound += fails(qc.dv[i]) ? 1 : 0;
@@ -133,7 +133,7 @@ void test_remaining(Search& search, int index) {
       counter = &counters.mvcand;
     }
     if (counter != nullptr) {
-      set_mark(search, qc.v[j]);
+      set_mark(search, qc.l[j]);
       ++*counter;
     }
   }
@@ -148,9 +148,9 @@ void restore_removed_to(Search& search, int index, int last, int outer) {
 }
 
 // The member-minus-candidate difference of the leaving vertex w, added back at position p.
-void undo_add_at(Search& search, int p, graph_enum_t w, bool w_query) {
+void undo_add_at(Search& search, int p, local_t w, bool w_query) {
   Quasiclique& qc = search.qc;
-  const bool adjacent = connected(search, qc.v[p], w) != 0;
+  const bool adjacent = connected(search, qc.l[p], w) != 0;
   if (w_query) {
     if (!adjacent) {
       qc.dv[p] += search.input->gamma;
@@ -186,7 +186,7 @@ int remove_from_c(Search& search, int index, int outer) {
   if (success == 0) {
     // The removed vertices keep their marks until they are restored.
     for (int j = qc.c; j < index; ++j) {
-      clear_mark(search, qc.v[j]);
+      clear_mark(search, qc.l[j]);
     }
   }
   return success;
@@ -197,10 +197,10 @@ void return_to_c(Search& search, int index) {
   const int last = qc.n;
   if (last < index) {
     for (int k = last; k < index; ++k) {
-      if (is_query(search, qc.v[k])) {
+      if (is_query(search, qc.l[k])) {
         qc.e += 1 - search.input->mu;
       }
-      clear_mark(search, qc.v[k]);
+      clear_mark(search, qc.l[k]);
     }
     // The returning vertices keep their own bounds: they hold the values of the call's entry.
     // The loops are nested by position: each bound receives its changes in block order.
@@ -215,7 +215,7 @@ void return_to_c(Search& search, int index) {
 void remove_from_qc(Search& search) {
   Quasiclique& qc = search.qc;
   --qc.c;
-  const graph_enum_t vertex = qc.v[qc.c];
+  const local_t vertex = qc.l[qc.c];
   const bool active = is_query(search, vertex);
   if (!active) {
     qc.e += search.input->mu;
@@ -223,9 +223,9 @@ void remove_from_qc(Search& search) {
   for (int i = 0; i < qc.c; ++i) {
     undo_add_at(search, i, vertex, active);
   }
-  if (is_marked(search, qc.v[0])) {
+  if (is_marked(search, qc.l[0])) {
     // The add was abandoned before its candidate pass: the candidates were not changed.
-    clear_mark(search, qc.v[0]);
+    clear_mark(search, qc.l[0]);
     return;
   }
   for (int j = qc.c + 1; j < qc.n; ++j) {

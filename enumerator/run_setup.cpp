@@ -80,6 +80,8 @@ void init_search(Search& search, const SearchInput& input) {
   allocate_array(search.qc.gv, positions, "Error allocating g_v array");
   allocate_array(search.qc.mv, positions, "Error allocating m_v array");
   allocate_array(search.qc.dv, positions, "Error allocating d_v array");
+  allocate_array(search.qc.l, positions, "Error allocating quasiclique set");
+  allocate_array(search.region_marks, positions, "Error allocating quasiclique set");
   try {
     search.marks.assign(input.query.begin(), input.query.end());
     init_seed_adjacency(search.adjacency, G.num_vertices, region);

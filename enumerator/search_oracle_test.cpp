@@ -196,8 +196,7 @@ void check_restored(std::uint64_t seed) {
       EXPECT_NEAR(qc.mv[p], seeded.mv[o], 1e-9) << "vertex " << qc.v[p];
     }
     for (int p = 0; p < qc.size; ++p) {
-      EXPECT_EQ(run.search.marks[static_cast<std::size_t>(qc.v[p])] & removal_mark, 0)
-          << "vertex " << qc.v[p] << " still marked";
+      EXPECT_FALSE(search_testing::marked(run, qc.v[p])) << "vertex " << qc.v[p] << " still marked";
     }
   }
 }

@@ -23,6 +23,8 @@ namespace korvex {
 using graph::graph_enum_t;
 
 // The search's marks of one vertex, a bit set; the graph itself is never written by the search.
+// The query bit and the removal mark are read and written in the hot loops through the region's
+// local numbers (Search::region_marks); the others are kept per vertex (Search::marks).
 using mark_t = std::uint8_t;
 constexpr mark_t query_bit = 2;       // the vertex is a query vertex
 constexpr mark_t placed_bit = 4;      // seeding has placed the vertex (only while it places)
@@ -44,6 +46,7 @@ struct Quasiclique {
   std::vector<double> gv;       // per position: the gv bound
   std::vector<double> mv;       // per position: the mv bound
   std::vector<double> dv;       // per position: the dv bound
+  std::vector<local_t> l;       // per position: the vertex's number in the seed's region
   double e = 0;                 // the query-excess bound of the current quasi-clique
   int s = 0;                    // first position of the quasi-clique; always 0
   int c = 0;                    // end of the quasi-clique, first candidate position
@@ -52,7 +55,7 @@ struct Quasiclique {
   int size = 0;                 // n when seeding finished; never read
 };
 
-// Exchanges positions index1 and index2 in all four arrays; nothing when they are equal.
+// Exchanges positions index1 and index2 in all five arrays; nothing when they are equal.
 inline void qc_swap(Quasiclique& qc, int index1, int index2) {
   if (index1 == index2) {
     return;
@@ -61,6 +64,7 @@ inline void qc_swap(Quasiclique& qc, int index1, int index2) {
   std::swap(qc.dv[index1], qc.dv[index2]);
   std::swap(qc.gv[index1], qc.gv[index2]);
   std::swap(qc.mv[index1], qc.mv[index2]);
+  std::swap(qc.l[index1], qc.l[index2]);
 }
 
 // The two halves of x = (1 - mu) - gamma, derived once before the first seed.
@@ -122,7 +126,8 @@ struct Search {
   Clock* clock = nullptr;              // seeding's time goes to its preptime; none: untimed
   std::int64_t steps_left = 0;         // steps until the next poll of control
   Quasiclique qc;                      // the search state record
-  std::vector<mark_t> marks;           // per vertex: the search's marks (query bits included)
+  std::vector<mark_t> marks;           // per vertex: query, placed and seed-done bits
+  std::vector<mark_t> region_marks;    // per local number: query bit and removal mark
   SeedAdjacency adjacency;             // the current seed's adjacency answers
   std::vector<graph_enum_t> second_order_below;  // seeding: second-order vertices below the seed
   std::vector<graph_enum_t> second_order_above;  // seeding: those above it

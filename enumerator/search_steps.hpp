@@ -9,21 +9,22 @@
 
 namespace korvex {
 
-[[nodiscard]] inline bool is_query(const Search& search, graph_enum_t u) {
-  return (search.marks[static_cast<std::size_t>(u)] & query_bit) != 0;
+// The flag tests and changes of the region vertex of local number a.
+[[nodiscard]] inline bool is_query(const Search& search, local_t a) {
+  return (search.region_marks[static_cast<std::size_t>(a)] & query_bit) != 0;
 }
-[[nodiscard]] inline bool is_marked(const Search& search, graph_enum_t u) {
-  return (search.marks[static_cast<std::size_t>(u)] & removal_mark) != 0;
+[[nodiscard]] inline bool is_marked(const Search& search, local_t a) {
+  return (search.region_marks[static_cast<std::size_t>(a)] & removal_mark) != 0;
 }
-inline void set_mark(Search& search, graph_enum_t u) {
-  search.marks[static_cast<std::size_t>(u)] |= removal_mark;
+inline void set_mark(Search& search, local_t a) {
+  search.region_marks[static_cast<std::size_t>(a)] |= removal_mark;
 }
-inline void clear_mark(Search& search, graph_enum_t u) {
-  search.marks[static_cast<std::size_t>(u)] &= static_cast<mark_t>(~removal_mark);
+inline void clear_mark(Search& search, local_t a) {
+  search.region_marks[static_cast<std::size_t>(a)] &= static_cast<mark_t>(~removal_mark);
 }
-// 1 if u = v or u and v are adjacent; both are vertices of the current seed's region.
-[[nodiscard]] inline int connected(const Search& search, graph_enum_t u, graph_enum_t v) {
-  return adjacent(search.adjacency, u, v);
+// 1 if a = b or the region vertices of local numbers a and b are adjacent.
+[[nodiscard]] inline int connected(const Search& search, local_t a, local_t b) {
+  return adjacent(search.adjacency, a, b);
 }
 
 // Calls the control's poll, restarts the countdown and raises SearchStopped when a stop is

@@ -337,8 +337,8 @@ TEST_F(FourCycle, FailedRemovalReturnsZeroAndIsUndoneByTheRestore) {
 }
 
 TEST_F(FourCycle, FailingRemovalInAPruningPassYieldsMinusOneAndStaysRemoved) {
-  run.search.marks[2] |= removal_mark;
-  run.search.marks[3] |= removal_mark;
+  search_testing::mark(run, 2);
+  search_testing::mark(run, 3);
   EXPECT_EQ(check_candidates(run.search, 4), -1);
   EXPECT_EQ(run.search.qc.n, 2);
   EXPECT_EQ(run.search.counters.remcount, 1);
@@ -366,7 +366,7 @@ TEST_F(SearchSteps, CheckCandidatesRemovesInOneCallPerScan) {
   EXPECT_EQ(run.search.counters.remcount, 0);
   // Every candidate marked: one removal takes them all, and the next scan finds none.
   for (int p = 1; p < 5; ++p) {
-    run.search.marks[static_cast<std::size_t>(run.search.qc.v[p])] |= removal_mark;
+    search_testing::mark(run, run.search.qc.v[p]);
   }
   EXPECT_EQ(check_candidates(run.search, 5), 1);
   EXPECT_EQ(run.search.counters.remcount, 1);
@@ -379,7 +379,7 @@ TEST_F(SearchSteps, CheckCandidatesScansAgainWhenARemovalMarksMore) {
   // marks the two non-query candidates; a second scan removes them together.
   set_up("4 6\n0 1\n0 2\n0 3\n1 2\n1 3\n2 3\n", {0, 1}, "0.5", "0.6");
   prepare_qc(run.search, 0);
-  run.search.marks[1] |= removal_mark;
+  search_testing::mark(run, 1);
   EXPECT_EQ(check_candidates(run.search, 4), 1);
   EXPECT_EQ(run.search.counters.remcount, 2);
   EXPECT_EQ(run.search.qc.n, 1);

@@ -107,8 +107,17 @@ struct Bounds {
   return {run.search.qc.dv[p], run.search.qc.gv[p], run.search.qc.mv[p]};
 }
 
+// The removal mark of a vertex of the current seed's region, and setting it.
 [[nodiscard]] inline bool marked(const Run& run, graph_enum_t vertex) {
-  return (run.search.marks[static_cast<std::size_t>(vertex)] & removal_mark) != 0;
+  const local_t local = run.search.adjacency.local[static_cast<std::size_t>(vertex)];
+  EXPECT_GE(local, 0) << "vertex " << vertex << " is not in the seed's region";
+  return local >= 0 &&
+         (run.search.region_marks[static_cast<std::size_t>(local)] & removal_mark) != 0;
+}
+inline void mark(Run& run, graph_enum_t vertex) {
+  const local_t local = run.search.adjacency.local[static_cast<std::size_t>(vertex)];
+  ASSERT_GE(local, 0) << "vertex " << vertex << " is not in the seed's region";
+  run.search.region_marks[static_cast<std::size_t>(local)] |= removal_mark;
 }
 
 }  // namespace korvex::search_testing

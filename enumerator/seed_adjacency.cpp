@@ -154,9 +154,9 @@ int adjacent_in_lists(const SeedAdjacency& adjacency, std::size_t a, std::size_t
   return std::binary_search(first, last, static_cast<std::int32_t>(b)) ? 1 : 0;
 }
 
-const row_word_t* two_hop_row(SeedAdjacency& adjacency, const graph::Graph& G, graph_enum_t w) {
-  const std::int32_t lw = adjacency.local[static_cast<std::size_t>(w)];
-  assert(lw >= 0);
+const row_word_t* two_hop_row(SeedAdjacency& adjacency, const graph::Graph& G, local_t lw) {
+  assert(lw >= 0 && static_cast<std::size_t>(lw) < adjacency.vertices.size());
+  const graph_enum_t w = adjacency.vertices[static_cast<std::size_t>(lw)];
   if (adjacency.use_matrix) {
     row_word_t* row = adjacency.two_hop.data() + static_cast<std::size_t>(lw) * adjacency.words;
     if (adjacency.two_hop_done[static_cast<std::size_t>(lw)] == 0) {

@@ -17,6 +17,7 @@ namespace korvex {
 
 using graph::graph_enum_t;
 using row_word_t = std::uint64_t;
+using local_t = std::int32_t;  // a vertex's number within the current region
 
 // The default limit for the two bit matrices of a region together: larger regions use sorted
 // lists. 2 x 8192^2 bits are 16 MB; a region of that size costs tens of millions of adjacency
@@ -58,55 +59,54 @@ void prepare_region(SeedAdjacency& adjacency, const graph::Graph& G,
 // The list form of adjacent, by binary search in a's sorted local neighbours.
 [[nodiscard]] int adjacent_in_lists(const SeedAdjacency& adjacency, std::size_t a, std::size_t b);
 
-// 1 if u = v or u and v are adjacent, else 0; both must be region vertices.
-[[nodiscard]] inline int adjacent(const SeedAdjacency& adjacency, graph_enum_t u, graph_enum_t v) {
-  if (u == v) {
+// 1 if the region vertices of local numbers a and b are adjacent or a = b, else 0.
+[[nodiscard]] inline int adjacent(const SeedAdjacency& adjacency, local_t a, local_t b) {
+  if (a == b) {
     return 1;
   }
-  const auto a = static_cast<std::size_t>(adjacency.local[static_cast<std::size_t>(u)]);
-  const auto b = static_cast<std::size_t>(adjacency.local[static_cast<std::size_t>(v)]);
+  const auto i = static_cast<std::size_t>(a);
+  const auto j = static_cast<std::size_t>(b);
   if (adjacency.use_matrix) {
-    return static_cast<int>((adjacency.adjacency[a * adjacency.words + (b >> 6)] >> (b & 63)) & 1U);
+    return static_cast<int>((adjacency.adjacency[i * adjacency.words + (j >> 6)] >> (j & 63)) & 1U);
   }
-  return adjacent_in_lists(adjacency, a, b);
+  return adjacent_in_lists(adjacency, i, j);
 }
 
-// The adjacency of one region vertex t, for loops that test many vertices against it: the
-// matrix row of t, or (list form) null and t's local number.
+// The adjacency of one region vertex, for loops that test many others against it: its matrix
+// row, or (list form) null and its local number.
 struct AdjacencyRow {
   const row_word_t* bits;
   std::size_t local;
 };
 
-[[nodiscard]] inline AdjacencyRow adjacency_row(const SeedAdjacency& adjacency, graph_enum_t t) {
-  const auto a = static_cast<std::size_t>(adjacency.local[static_cast<std::size_t>(t)]);
+[[nodiscard]] inline AdjacencyRow adjacency_row(const SeedAdjacency& adjacency, local_t a) {
+  const auto i = static_cast<std::size_t>(a);
   if (adjacency.use_matrix) {
-    return {adjacency.adjacency.data() + a * adjacency.words, a};
+    return {adjacency.adjacency.data() + i * adjacency.words, i};
   }
-  return {nullptr, a};
+  return {nullptr, i};
 }
 
-// 1 if the region vertex u is adjacent to the row's vertex t, else 0; requires u != t.
+// 1 if the region vertex b is adjacent to the row's vertex, else 0; requires b to be another.
 [[nodiscard]] inline int adjacent_in_row(const SeedAdjacency& adjacency, const AdjacencyRow& row,
-                                         graph_enum_t u) {
-  const auto b = static_cast<std::size_t>(adjacency.local[static_cast<std::size_t>(u)]);
+                                         local_t b) {
+  const auto j = static_cast<std::size_t>(b);
   if (row.bits != nullptr) {
-    return static_cast<int>((row.bits[b >> 6] >> (b & 63)) & 1U);
+    return static_cast<int>((row.bits[j >> 6] >> (j & 63)) & 1U);
   }
-  return adjacent_in_lists(adjacency, row.local, b);
+  return adjacent_in_lists(adjacency, row.local, j);
 }
 
-// The region vertices within two hops of the region vertex w in G (w itself included), as a row
+// The region vertices within two hops of the region vertex a in G (a itself included), as a row
 // of bits over the local numbers; valid until the next call or the next region. The common
 // neighbour may lie outside the region.
 [[nodiscard]] const row_word_t* two_hop_row(SeedAdjacency& adjacency, const graph::Graph& G,
-                                            graph_enum_t w);
+                                            local_t a);
 
-// The bit of region vertex u in a row.
-[[nodiscard]] inline bool in_row(const SeedAdjacency& adjacency, const row_word_t* row,
-                                 graph_enum_t u) {
-  const auto b = static_cast<std::size_t>(adjacency.local[static_cast<std::size_t>(u)]);
-  return ((row[b >> 6] >> (b & 63)) & 1U) != 0;
+// The bit of local number b in a row.
+[[nodiscard]] inline bool in_row(const row_word_t* row, local_t b) {
+  const auto j = static_cast<std::size_t>(b);
+  return ((row[j >> 6] >> (j & 63)) & 1U) != 0;
 }
 
 }  // namespace korvex

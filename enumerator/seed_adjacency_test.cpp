@@ -47,12 +47,21 @@ bool within_two(const graph::Graph& G, graph_enum_t u, graph_enum_t v) {
 void expect_answers(SeedAdjacency& adjacency, const graph::Graph& G,
                     const std::vector<graph_enum_t>& region, const std::string& label) {
   prepare_region(adjacency, G, region);
+  const auto local = [&adjacency](graph_enum_t u) {
+    return adjacency.local[static_cast<std::size_t>(u)];
+  };
   for (const graph_enum_t w : region) {
-    const row_word_t* row = two_hop_row(adjacency, G, w);
+    const row_word_t* row = two_hop_row(adjacency, G, local(w));
+    const AdjacencyRow adjacent_to_w = adjacency_row(adjacency, local(w));
     for (const graph_enum_t u : region) {
       const int expected = u == w ? 1 : graph::list_connected(G, w, u);
-      ASSERT_EQ(adjacent(adjacency, w, u), expected) << label << ": " << w << " " << u;
-      ASSERT_EQ(in_row(adjacency, row, u), within_two(G, w, u)) << label << ": " << w << " " << u;
+      ASSERT_EQ(adjacent(adjacency, local(w), local(u)), expected)
+          << label << ": " << w << " " << u;
+      if (u != w) {
+        ASSERT_EQ(adjacent_in_row(adjacency, adjacent_to_w, local(u)), expected)
+            << label << ": " << w << " " << u;
+      }
+      ASSERT_EQ(in_row(row, local(u)), within_two(G, w, u)) << label << ": " << w << " " << u;
     }
   }
 }
@@ -91,9 +100,10 @@ TEST(SeedAdjacency, TwoHopsThroughAVertexOutsideTheRegion) {
     init_seed_adjacency(adjacency, G->num_vertices, 0);
     const std::vector<graph_enum_t> region{0, 1, 3, 2, 4};
     expect_answers(adjacency, *G, region, matrix_bytes == 0 ? "lists" : "matrix");
-    const row_word_t* row = two_hop_row(adjacency, *G, 2);
-    EXPECT_TRUE(in_row(adjacency, row, 4));
-    EXPECT_EQ(adjacent(adjacency, 2, 4), 0);
+    // Local numbers in region order: 2 is 3, 4 is 4.
+    const row_word_t* row = two_hop_row(adjacency, *G, 3);
+    EXPECT_TRUE(in_row(row, 4));
+    EXPECT_EQ(adjacent(adjacency, 3, 4), 0);
     EXPECT_EQ(adjacency.local[5], -1);
   }
 }

@@ -57,7 +57,7 @@ void find_second_order(Search& search, graph_enum_t vertex) {
   }
   const std::uint32_t walked = next_stamp(adjacency);
   for (const graph::Edge& edge_w : list_of(G, vertex)) {
-    const graph_enum_t w = edge_w.vertex;
+    const local_t w = edge_w.vertex;
     if (adjacency.visit[static_cast<std::size_t>(w)] == walked) {
       continue;
     }
@@ -73,10 +73,12 @@ void find_second_order(Search& search, graph_enum_t vertex) {
   }
   std::sort(below.begin(), below.end());
 }
-// Grows the four position arrays to at least positions elements, geometrically, so that growth
-// is rare; it happens between seeds only.
-void reserve_positions(Quasiclique& qc, std::size_t positions) {
-  if (qc.v.size() >= positions) {
+
+// Grows the position arrays and the region's marks to at least positions elements,
+// geometrically, so that growth is rare; it happens between seeds only.
+void reserve_positions(Search& search, std::size_t positions) {
+  Quasiclique& qc = search.qc;
+  if (qc.v.size() >= positions && search.region_marks.size() >= positions) {
     return;
   }
   const std::size_t size = std::max(positions, 2 * qc.v.size());
@@ -85,6 +87,8 @@ void reserve_positions(Quasiclique& qc, std::size_t positions) {
     qc.gv.resize(size);
     qc.mv.resize(size);
     qc.dv.resize(size);
+    qc.l.resize(size);
+    search.region_marks.resize(size);
   } catch (const std::bad_alloc&) {
     common::fail_system(1, "Error allocating quasiclique set", ENOMEM);
   }
@@ -107,6 +111,17 @@ void append_candidates(Search& search, const Entries& entries, VertexOf vertex_o
   }
 }
 
+// Numbers the region in position order, qc.l[p] = p, each vertex with its query bit and without
+// a removal mark.
+void number_region(Search& search) {
+  Quasiclique& qc = search.qc;
+  const std::vector<mark_t>& query = search.input->query;
+  for (std::size_t p = 0; p < static_cast<std::size_t>(qc.n); ++p) {
+    qc.l[p] = static_cast<local_t>(p);
+    search.region_marks[p] = query[static_cast<std::size_t>(qc.v[p])];
+  }
+}
+
 // The candidates: the seed's neighbours in list order, then its second-order neighbours; a
 // vertex listed twice (a repeated edge) is placed once. Then the region's adjacency answers.
 void place_candidates(Search& search, graph_enum_t vertex) {
@@ -114,8 +129,8 @@ void place_candidates(Search& search, graph_enum_t vertex) {
   Quasiclique& qc = search.qc;
   find_second_order(search, vertex);
   const std::span<const graph::Edge> neighbours = list_of(G, vertex);
-  reserve_positions(qc, 2 + neighbours.size() + search.second_order_below.size() +
-                            search.second_order_above.size());
+  reserve_positions(search, 2 + neighbours.size() + search.second_order_below.size() +
+                                search.second_order_above.size());
   const auto same = [](graph_enum_t u) { return u; };
   append_candidates(search, neighbours, [](const graph::Edge& edge) { return edge.vertex; });
   append_candidates(search, search.second_order_below, same);
@@ -126,6 +141,7 @@ void place_candidates(Search& search, graph_enum_t vertex) {
   }
   prepare_region(search.adjacency, G,
                  std::span<const graph_enum_t>(qc.v.data(), static_cast<std::size_t>(qc.n)));
+  number_region(search);
 }
 
 // The bounds of a candidate w adjacent to the seed, and its contributions to the seed's.
@@ -173,9 +189,9 @@ void add_pairs(Search& search, int i, bool w_query) {
   const double mu = search.input->mu;
   const double prepgadjnqc = search.input->tolerances.prepgadjnqc;
   const double prepmnadjqc = search.input->tolerances.prepmnadjqc;
-  const AdjacencyRow row = adjacency_row(search.adjacency, qc.v[i]);
+  const AdjacencyRow row = adjacency_row(search.adjacency, qc.l[i]);
   for (int j = i + 1; j < qc.n; ++j) {
-    const graph_enum_t u = qc.v[j];
+    const local_t u = qc.l[j];
     const bool u_query = is_query(search, u);
     if (adjacent_in_row(search.adjacency, row, u) != 0) {
       qc.dv[i] += 1 - gamma;
@@ -208,21 +224,21 @@ void add_pairs(Search& search, int i, bool w_query) {
 // since that needs |S| - 1 >= 1 / (1 - gamma) and so gamma / (1 - gamma) neighbours. Going down
 // makes the drop free: the vertex at i has not given or received a contribution yet, and the
 // vertex moved into i from the end has been processed and still meets all lower positions.
-void compute_bounds(Search& search, graph_enum_t vertex) {
+void compute_bounds(Search& search) {
   const graph::Graph& G = *search.input->G;
   Quasiclique& qc = search.qc;
   const double low_degree =
       search.input->gamma < 1
           ? search.input->gamma / (1 - search.input->gamma) - comparison_tolerance
           : std::numeric_limits<double>::infinity();
-  const AdjacencyRow seed = adjacency_row(search.adjacency, vertex);
+  const AdjacencyRow seed = adjacency_row(search.adjacency, qc.l[0]);
   for (int i = qc.n - 1; i >= 1; --i) {
     count_step(search);  // a seed of many candidates may take long: poll meanwhile
-    const graph_enum_t w = qc.v[i];
+    const local_t w = qc.l[i];
     const bool query = is_query(search, w);
     if (adjacent_in_row(search.adjacency, seed, w) != 0) {
       start_adjacent(search, i, query);
-    } else if (low_degree > G.vertex[w].degree) {
+    } else if (low_degree > G.vertex[qc.v[i]].degree) {
       ++search.counters.lowdegcand;
       --qc.n;
       qc_swap(qc, i, qc.n);
@@ -240,15 +256,15 @@ void prune_seeded(Search& search) {
   Counters& counters = search.counters;
   for (int l = qc.c; l < qc.n; ++l) {
     if (fails(qc.dv[l])) {
-      set_mark(search, qc.v[l]);
+      set_mark(search, qc.l[l]);
       ++counters.dvcand;
     }
     if (fails(qc.gv[l])) {
-      set_mark(search, qc.v[l]);
+      set_mark(search, qc.l[l]);
       ++counters.gvcand;
     }
     if (fails(qc.mv[l])) {
-      set_mark(search, qc.v[l]);
+      set_mark(search, qc.l[l]);
       ++counters.mvcand;
     }
   }
@@ -263,7 +279,7 @@ void prepare_qc(Search& search, graph_enum_t vertex) {
   try {
     seed_member(search, vertex);
     place_candidates(search, vertex);
-    compute_bounds(search, vertex);
+    compute_bounds(search);
   } catch (...) {
     // A stop inside a long seeding, or a failure: the clock runs on as it would have.
     if (search.clock != nullptr) {
