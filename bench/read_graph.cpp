@@ -80,13 +80,13 @@ std::string label(const std::string& path) {
 // seconds with hash tables (with_tables).
 void time_file(const std::string& path, bool with_tables) {
   const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
-  graph::graph_enum_t edges = 0;
+  graph::graph_size_t edges = 0;
   const double lists = best_of_three([&] {
     const graph::GraphPtr G = graph::read_graph(path, -1, -1);
     edges = G->num_edges;
   });
-  std::printf("%-24s %8.1f %10d %8.3f %6.0f", label(path).c_str(), megabytes, edges, lists,
-              megabytes / lists);
+  std::printf("%-24s %8.1f %10lld %8.3f %6.0f", label(path).c_str(), megabytes,
+              static_cast<long long>(edges), lists, megabytes / lists);
   if (!with_tables) {
     std::printf("        -\n");
     return;

@@ -2,8 +2,11 @@
 #include "zeroed_array.hpp"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace common {
@@ -44,6 +47,23 @@ std::size_t physical_memory_bytes() noexcept {
     return 0;
   }
   return static_cast<std::size_t>(pages) * static_cast<std::size_t>(page_size);
+}
+
+std::size_t memory_limit_bytes() noexcept {
+  std::size_t limit = SIZE_MAX;
+  struct rlimit address_space {};
+  if (::getrlimit(RLIMIT_AS, &address_space) == 0 && address_space.rlim_cur != RLIM_INFINITY) {
+    limit = static_cast<std::size_t>(address_space.rlim_cur);
+  }
+  // cgroup v2: "max" or a number of bytes.
+  if (std::FILE* file = std::fopen("/sys/fs/cgroup/memory.max", "r")) {
+    unsigned long long bytes = 0;
+    if (std::fscanf(file, "%llu", &bytes) == 1 && bytes < limit) {
+      limit = static_cast<std::size_t>(bytes);
+    }
+    std::fclose(file);
+  }
+  return limit;
 }
 
 }  // namespace common

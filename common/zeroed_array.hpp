@@ -97,4 +97,9 @@ void ZeroedArray<T>::errno_overflow() noexcept { set_errno_out_of_memory(); }
 // structure that cannot fit instead of allocating until the system ends the process.
 [[nodiscard]] std::size_t physical_memory_bytes() noexcept;
 
+// The memory this process may use in bytes: the smaller of its address-space limit (RLIMIT_AS)
+// and its control group's memory limit (memory.max), SIZE_MAX when neither is set. Structures
+// whose size the input decides are checked against it before they are allocated.
+[[nodiscard]] std::size_t memory_limit_bytes() noexcept;
+
 }  // namespace common

@@ -199,15 +199,6 @@ std::optional<std::string> info_text(std::span<const char* const> argv) {
   return std::nullopt;
 }
 
-void check_searchable(const graph::Graph& G, const std::string& path) {
-  if (G.num_vertices > matrix_cutoff) {
-    common::fail(1,
-                 "Graph \"%s\" has %d vertices, more than the 10000000 for which the two-hop "
-                 "matrix that the search needs is built\n",
-                 path.c_str(), G.num_vertices);
-  }
-}
-
 Tolerances derive_tolerances(double gamma, double mu) {
   const double x = (1 - mu) - gamma;
   Tolerances t;
@@ -236,8 +227,7 @@ void set_up(Run& run, std::span<const char* const> argv) {
   // Nothing is opened for writing before this: the output must be none of the inputs.
   common::refuse_same_file(argv[5], "Output file", argv[1], "the graph file");
   common::refuse_same_file(argv[5], "Output file", argv[4], "the query vertex file");
-  run.G = graph::read_graph(argv[1], matrix_cutoff, hash_cutoff);
-  check_searchable(*run.G, argv[1]);
+  run.G = graph::read_graph(argv[1]);
   SearchInput& input = run.input;
   input.G = run.G.get();
   if (argv.size() == 7) {

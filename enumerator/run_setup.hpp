@@ -12,21 +12,12 @@
 
 namespace korvex {
 
-// Graphs of at most matrix_cutoff vertices get the bit matrices and second-order lists, graphs
-// of at most hash_cutoff edges the adjacency hash tables otherwise. The search needs the
-// two-hop matrix, so it runs only on graphs of at most matrix_cutoff vertices.
-constexpr std::int64_t matrix_cutoff = 10000000;
-constexpr std::int64_t hash_cutoff = 10000000;
 // Top level of a new korvex maximality index: 585 blocks, 4096 quasi-cliques before growth.
 constexpr int initial_maxlevel = 3;
 
 // The text that `korvex --help` and `korvex --version` print on standard output, when argv is
 // exactly one of these requests; none for every other command line.
 [[nodiscard]] std::optional<std::string> info_text(std::span<const char* const> argv);
-
-// Refuses, with common::Failure(1) naming the file path, a graph too large for the two-hop
-// matrix that the search needs.
-void check_searchable(const graph::Graph& G, const std::string& path);
 
 // The six search tolerances, from x = (1 - mu) - gamma.
 [[nodiscard]] Tolerances derive_tolerances(double gamma, double mu);

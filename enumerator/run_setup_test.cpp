@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "failure.hpp"
+#include "search.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -145,7 +146,7 @@ TEST_F(RunSetUp, AllocatesTheSearchStateAndTheIndexAndMarksTheQueries) {
   // The query marks are the search's own; the graph is not written.
   EXPECT_EQ(run.search.marks, (std::vector<korvex::mark_t>{2, 0, 2, 0}));
   for (graph_enum_t u = 0; u < 4; ++u) {
-    EXPECT_EQ(run.G->vertex[u].active, 1) << "vertex " << u;
+    EXPECT_EQ(run.G->active[u], 1) << "vertex " << u;
   }
   EXPECT_EQ(run.commit.num_qcs, 0);
   EXPECT_EQ(run.commit.clock.currclock, &run.commit.clock.inittime);
@@ -244,20 +245,20 @@ TEST_F(RunSetUp, UnopenableFilesAndAnEarlierResult) {
             "Unable to open output file for writing: No such file or directory\n");
 }
 
-TEST(CheckSearchable, RefusesGraphsBeyondTheMatrixCutoff) {
-  graph::Graph G{};
-  G.num_vertices = 10000000;
-  EXPECT_NO_THROW(korvex::check_searchable(G, "big.txt"));
-  G.num_vertices = 10000001;
-  try {
-    korvex::check_searchable(G, "big.txt");
-    FAIL() << "a graph of 10000001 vertices has no two-hop matrix";
-  } catch (const common::Failure& f) {
-    EXPECT_EQ(f.message(),
-              "Graph \"big.txt\" has 10000001 vertices, more than the 10000000 for which the "
-              "two-hop matrix that the search needs is built\n");
-    EXPECT_EQ(f.status(), 1);
-  }
+// A graph beyond the ten million vertices that the search once refused: its one edge joins the
+// first and the last vertex. Its per-vertex arrays take some hundred megabytes, so this runs in
+// the plain build only.
+TEST_F(RunSetUp, GraphsOfMoreThanTenMillionVerticesAreSearched) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "hundreds of megabytes of per-vertex arrays: plain build only";
+#else
+  const std::string big = write_file("big", "10000001 1\n0 10000000\n");
+  korvex::Run run;
+  ASSERT_EQ(set_up_with(run, {big, "0.5", "0.5", write_file("q0", "1 0"), out}), std::nullopt);
+  EXPECT_EQ(korvex::run_queries(run, nullptr), korvex::StopReason::none);
+  run.commit.out.close();
+  EXPECT_EQ(read_file(out), "0 10000000\n");
+#endif
 }
 
 TEST(InfoText, HelpAndVersionOnlyAsTheSoleArgument) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "zeroed_array.hpp"
+
 namespace korvex {
 namespace {
 
@@ -107,6 +109,8 @@ void fill_two_hop_row(SeedAdjacency& adjacency, const graph::Graph& G, graph_enu
 void init_seed_adjacency(SeedAdjacency& adjacency, graph_enum_t num_vertices,
                          std::size_t positions) {
   const auto n = static_cast<std::size_t>(num_vertices);
+  // The matrices of one region take at most an eighth of the memory the process may use.
+  adjacency.matrix_bytes = std::min(adjacency.matrix_bytes, common::memory_limit_bytes() / 8);
   adjacency.local.assign(n, -1);
   adjacency.visit.assign(n, 0);
   adjacency.stamp = 0;

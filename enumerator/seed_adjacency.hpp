@@ -19,8 +19,8 @@ using graph::graph_enum_t;
 using row_word_t = std::uint64_t;
 using local_t = std::int32_t;  // a vertex's number within the current region
 
-// The default limit for the two bit matrices of a region together: larger regions use sorted
-// lists. 2 x 8192^2 bits are 16 MB; a region of that size costs tens of millions of adjacency
+// The default limit for the two bit matrices of a region together (at most an eighth of the
+// memory the process may use): larger regions use sorted lists. 2 x 8192^2 bits are 16 MB; a region of that size costs tens of millions of adjacency
 // tests in seeding alone.
 constexpr std::size_t default_matrix_bytes = std::size_t{256} << 20;
 

@@ -10,48 +10,58 @@
 
 namespace graph {
 
-using graph_enum_t = std::int32_t;  // every vertex number, count and size of the store
+using graph_enum_t = std::int32_t;  // every vertex number
+using graph_size_t = std::int64_t;  // list sizes, edge counts, offsets and byte sizes
 
 constexpr int mpi_rank = 0;  // printed before the colon of the out-of-memory messages
 constexpr graph_enum_t min_hash_degree = 10;  // smallest degree that gets an adjacency hash table
 constexpr graph_enum_t hash_size_factor = 6;  // hash slots per list entry, at least
+
+// The largest vertex count: vertex numbers are 32-bit.
+constexpr graph_size_t max_vertices = 2147483647;
 
 // One entry of an adjacency list.
 struct Edge {
   graph_enum_t vertex;  // the neighbour's vertex number
 };
 
-// One record per vertex. `active` is 1 while the vertex is present; the store writes only whole
-// values: -1 from make_graph, 1 from read_graph, 0 from delete_lower_degree_vertices. The search
-// keeps its marks in its own state. edge_list and hash_mask are meaningful only where degree or
-// hash_size is non-zero.
+// One record per vertex: where its list lies and how long it is. edge_list is meaningful only
+// where degree is non-zero. Front ends that build graphs read and fill these two fields.
 struct Vertex {
-  graph_enum_t active;
-  graph_enum_t degree;      // entries of edge_list; a self-loop counts twice, repeats each time
-  Edge* edge_list;          // slice of the graph's edge array
-  graph_enum_t* hash_list;  // slice of Graph::hash_table, or null
-  graph_enum_t hash_size;   // slots of the hash table; 0 when the vertex has none
-  graph_enum_t hash_mask;   // hash_size - 1 where a table exists
+  Edge* edge_list;      // slice of the graph's edge array
+  graph_size_t degree;  // entries of edge_list; a self-loop counts twice, repeats each time
 };
 
-// The owner of the side structure; the header's pointer field points into it.
+// The adjacency hash table of one vertex: a slice of the tables' array, or none.
+struct HashTable {
+  graph_enum_t* hash_list = nullptr;  // the slots (-1 empty), or null
+  graph_size_t hash_size = 0;         // slots; 0 when the vertex has none
+  graph_size_t hash_mask = 0;         // hash_size - 1 where a table exists
+};
+
+// The owners of the side structure; the header's pointer fields point into them.
 struct GraphSides {
-  std::unique_ptr<graph_enum_t[]> hash_table;  // filled with -1, the empty slot
+  std::unique_ptr<graph_enum_t[]> hash_table;  // all slots, filled with -1 before placement
+  std::unique_ptr<HashTable[]> hash;           // one per vertex
 };
 
-// The header of the block. The vertex records follow it directly in the same allocation, and
-// the edge array (2 x num_edges entries) follows them at edge_offset bytes from the block's
-// start; vertex u+1's list begins where vertex u's degree entries end.
+// The header of the block. The vertex records follow it directly in the same allocation, then
+// the edge array (2 x num_edges entries) at edge_offset bytes from the block's start, then one
+// presence flag per vertex; vertex u+1's list begins where vertex u's degree entries end. Every
+// size is 64-bit, so that graphs of more than 2^31 list entries can be held.
 struct Graph {
   graph_enum_t num_vertices;         // from the file header
-  graph_enum_t num_edges;            // from the file header, not corrected for rejected edges
+  graph_size_t num_edges;            // from the file header, not corrected for rejected edges
   graph_enum_t num_active_vertices;  // num_vertices, lowered by delete_lower_degree_vertices
-  graph_enum_t max_degree;           // largest degree, 0 without edges
-  graph_enum_t graph_size;           // bytes of the whole block
-  std::int32_t edge_offset;          // bytes from the block's start to the edge array
+  graph_size_t max_degree;           // largest degree, 0 without edges
+  graph_size_t graph_size;           // bytes of the whole block
+  graph_size_t edge_offset;          // bytes from the block's start to the edge array
   graph_enum_t* hash_table;          // all vertices' hash tables in one array, or null
+  HashTable* hash;                   // per vertex: its hash table, or null without tables
   Edge* edge_array;                  // start of the edge array inside the block
   Vertex* vertex;                    // the num_vertices records, directly after the header
+  std::int8_t* active;               // per vertex: 1 while present; -1 from make_graph, 1 from
+                                     // the reader, 0 from delete_lower_degree_vertices
   GraphSides sides;                  // owners of the side structures
 };
 
@@ -62,16 +72,16 @@ struct GraphDeleter {
 using GraphPtr = std::unique_ptr<Graph, GraphDeleter>;
 
 // The size in bytes of the block of a graph of nvertices vertices and nedges edges (header,
-// vertex records, 2 x nedges list entries), computed in 64 bits so that it never wraps; the
-// block can be held only when it is at most max_graph_size. Requires non-negative arguments.
-[[nodiscard]] std::int64_t graph_block_size(graph_enum_t nvertices, graph_enum_t nedges) noexcept;
-constexpr std::int64_t max_graph_size = 2147483647;  // graph_size and edge_offset are 32-bit
+// vertex records, 2 x nedges list entries, presence flags), or -1 when it is beyond what 64 bits
+// or the address space can hold. Requires non-negative arguments.
+[[nodiscard]] graph_size_t graph_block_size(graph_size_t nvertices, graph_size_t nedges) noexcept;
 
 // A new block with room for nvertices vertices and 2 x nedges list entries: every vertex has
-// degree 0, active -1 and no hash table; the header has no side structure. Raises
-// common::Failure(1) "Unable to allocate graph of size %d\n" when the block cannot be allocated,
-// and refuses negative sizes and blocks beyond max_graph_size bytes.
-[[nodiscard]] GraphPtr make_graph(graph_enum_t nvertices, graph_enum_t nedges);
+// degree 0 and active -1; the header has no side structure. Refuses negative sizes, more than
+// max_vertices vertices, and a block larger than the memory the process may use (its address
+// space limit and its control group's memory limit), before anything is allocated; raises
+// common::Failure(1) "Unable to allocate graph of size %lld\n" when the block cannot be had.
+[[nodiscard]] GraphPtr make_graph(graph_size_t nvertices, graph_size_t nedges);
 
 // Releases the hash tables and then the block. Accepts null.
 void free_graph(Graph* G) noexcept;
@@ -83,48 +93,55 @@ void print_graph(const Graph& G);
 // Sets active to 0 for every vertex of degree below k - 1 (the degrees as read; neighbours are
 // not updated) and lowers num_active_vertices for each vertex that was not already inactive,
 // so that repeated calls keep the count true.
-void delete_lower_degree_vertices(Graph& G, graph_enum_t k);
+void delete_lower_degree_vertices(Graph& G, graph_size_t k);
 
 // Loads a numbered graph file ("n m", then m records "u v", white space of any kind; nothing
 // after the m-th record is read). Each list holds the vertex's neighbours in file order; a
 // self-loop enters its vertex twice, a repeated edge each time. Records naming a vertex outside
 // 0 .. n-1 (also numbers beyond 32 bits) are reported ("Edge %d has bad vertex %d\n" on
 // standard error, the first bad number of the record) and skipped; num_edges keeps the
-// header's count. Then builds the hash tables when num_vertices > matrix_cutoff and
-// num_edges <= hash_cutoff, else nothing more. A file that cannot be opened, a header that is
-// missing, not a number, negative or too large for the block, and a file that ends or holds
-// something else than a number before its m records are read raise common::Failure(1) with a
-// message naming the file; so do the allocation failures here and in the builders.
+// header's count. A file that cannot be opened, a header that is missing, not a number,
+// negative, beyond max_vertices vertices or too large for the memory the process may use
+// (checked before anything is allocated), and a file that ends or holds something else than a
+// number before its m records are read raise common::Failure(1) with a message naming the
+// file; so do the allocation failures.
+[[nodiscard]] GraphPtr read_graph(const std::string& filename);
+
+// As read_graph(filename); then builds the hash tables when num_vertices > matrix_cutoff and
+// num_edges <= hash_cutoff (the side structure that graphs too large for the former bit
+// matrices got), else nothing more.
 [[nodiscard]] GraphPtr read_graph(const std::string& filename, std::int64_t matrix_cutoff,
                                   std::int64_t hash_cutoff);
 
 // Builds the hash tables of all vertices of degree >= min_hash_degree (at least
 // hash_size_factor slots per entry, a power of two) in one array and prints the report line on
-// standard output. A failed allocation raises common::Failure(1).
+// standard output. Each neighbour is entered once, however often its edge is repeated. A table
+// array beyond the memory the process may use and a failed allocation raise common::Failure(1).
 void hash_table_init(Graph& G);
-// Enters v into the vertex's table by linear probing; requires a table with an empty slot.
-void hash_table_add(Vertex& vertex, graph_enum_t v);
+// Enters v into the table by linear probing unless it is there already; requires a table with
+// an empty slot.
+void hash_table_add(HashTable& table, graph_enum_t v);
 
 // 1 if v is in u's hash table, else 0; requires that u has a table.
 [[nodiscard]] inline int hash_connected(const Graph& G, graph_enum_t u, graph_enum_t v) {
-  const Vertex& vertex = G.vertex[u];
-  graph_enum_t i = v & vertex.hash_mask;
+  const HashTable& table = G.hash[u];
+  auto i = static_cast<graph_size_t>(v) & table.hash_mask;
   for (;;) {
-    const graph_enum_t slot = vertex.hash_list[i];
+    const graph_enum_t slot = table.hash_list[i];
     if (slot == -1) {
       return 0;
     }
     if (slot == v) {
       return 1;
     }
-    i = (i + 1) & vertex.hash_mask;
+    i = (i + 1) & table.hash_mask;
   }
 }
 
 // 1 if v is in u's adjacency list, else 0.
 [[nodiscard]] inline int list_connected(const Graph& G, graph_enum_t u, graph_enum_t v) {
   const Vertex& vertex = G.vertex[u];
-  for (graph_enum_t i = 0; i < vertex.degree; ++i) {
+  for (graph_size_t i = 0; i < vertex.degree; ++i) {
     if (vertex.edge_list[i].vertex == v) {
       return 1;
     }
@@ -137,7 +154,7 @@ void hash_table_add(Vertex& vertex, graph_enum_t v);
   if (u == v) {
     return 1;
   }
-  if (G.vertex[u].hash_size != 0) {
+  if (G.hash != nullptr && G.hash[u].hash_size != 0) {
     return hash_connected(G, u, v);
   }
   return list_connected(G, u, v);

@@ -20,19 +20,20 @@ namespace {
 
 struct Header {
   graph_enum_t nvertices = 0;
-  graph_enum_t nedges = 0;
+  graph_size_t nedges = 0;
 };
 
 // The reader's working data, released before read_graph returns.
 struct EdgeRecords {
   std::unique_ptr<graph_enum_t[]> edge_list;     // accepted edges in file order, two values each
   std::size_t ne = 0;                            // values stored in edge_list
-  common::ZeroedArray<graph_enum_t> edge_count;  // every vertex's degree, counted while reading
+  common::ZeroedArray<graph_size_t> edge_count;  // every vertex's degree, counted while reading
 };
 
 // Reads one header value; what names it in messages ("vertex count", "edge count").
-graph_enum_t read_header_value(common::BlockReader& in, const char* what) {
-  graph_enum_t value = 0;
+template <class T>
+T read_header_value(common::BlockReader& in, const char* what) {
+  T value = 0;
   const char* path = in.path().c_str();
   switch (common::scan_number(in, value)) {
     case common::ScanStatus::ok:
@@ -47,23 +48,39 @@ graph_enum_t read_header_value(common::BlockReader& in, const char* what) {
                    common::shown_token(in).c_str());
   }
   if (value < 0) {
-    common::fail(1, "Graph file \"%s\" has a negative header %s: %d\n", path, what, value);
+    common::fail(1, "Graph file \"%s\" has a negative header %s: %lld\n", path, what,
+                 static_cast<long long>(value));
   }
   return value;
 }
 
-// Reads the header and refuses one whose block could not be held in the graph's 32-bit sizes.
+// The bytes that reading a graph of the header's size takes at its peak: the block, the edge
+// records and the degree counts; -1 when that is beyond 64 bits.
+graph_size_t reading_bytes(const Header& header) {
+  const graph_size_t block = graph_block_size(header.nvertices, header.nedges);
+  if (block < 0) {
+    return -1;
+  }
+  return block + 2 * header.nedges * graph_size_t{sizeof(graph_enum_t)} +
+         graph_size_t{header.nvertices} * graph_size_t{sizeof(graph_size_t)};
+}
+
+// Reads the header and refuses, before anything is allocated, one whose graph could not be
+// read within the memory the process may use.
 Header read_header(common::BlockReader& in) {
   Header header;
-  header.nvertices = read_header_value(in, "vertex count");
-  header.nedges = read_header_value(in, "edge count");
-  const std::int64_t block_size = graph_block_size(header.nvertices, header.nedges);
-  if (block_size > max_graph_size) {
+  header.nvertices = read_header_value<graph_enum_t>(in, "vertex count");
+  header.nedges = read_header_value<graph_size_t>(in, "edge count");
+  const graph_size_t needed = reading_bytes(header);
+  const std::size_t limit = common::memory_limit_bytes();
+  if (needed < 0 || static_cast<std::size_t>(needed) > limit) {
+    const std::string needs =
+        needed < 0 ? std::string("more than 2^63 bytes") : std::to_string(needed) + " bytes";
     common::fail(1,
-                 "Graph file \"%s\" is too large: %d vertices and %d edges need a block of %lld "
-                 "bytes, more than %lld\n",
-                 in.path().c_str(), header.nvertices, header.nedges,
-                 static_cast<long long>(block_size), static_cast<long long>(max_graph_size));
+                 "Graph file \"%s\" is too large: %d vertices and %lld edges need %s to be read, "
+                 "more than the %llu bytes this process may use\n",
+                 in.path().c_str(), header.nvertices, static_cast<long long>(header.nedges),
+                 needs.c_str(), static_cast<unsigned long long>(limit));
   }
   return header;
 }
@@ -72,7 +89,8 @@ EdgeRecords allocate_records(const Header& header) {
   EdgeRecords records;
   records.edge_list = allocate_array<graph_enum_t>(2 * static_cast<std::size_t>(header.nedges));
   if (!records.edge_list) {
-    common::fail(1, "Unable to allocate edge_list of size %d\n", header.nedges);
+    common::fail(1, "Unable to allocate edge_list of size %lld\n",
+                 static_cast<long long>(header.nedges));
   }
   if (!records.edge_count.allocate(static_cast<std::size_t>(header.nvertices))) {
     common::fail(1, "Unable to allocate edge_count of size %d\n", header.nvertices);
@@ -113,17 +131,18 @@ common::ScanStatus scan_record_number(common::BlockReader& in, graph_enum_t& val
   return common::scan_number(in, value);
 }
 
-EndVertex read_end_vertex(common::BlockReader& in, graph_enum_t edge, graph_enum_t nedges) {
+EndVertex read_end_vertex(common::BlockReader& in, graph_size_t edge, graph_size_t nedges) {
   EndVertex end;
   const char* path = in.path().c_str();
   switch (scan_record_number(in, end.value)) {
     case common::ScanStatus::ok:
       break;
     case common::ScanStatus::end:
-      common::fail(1, "Graph file \"%s\" ends in edge %d of %d\n", path, edge, nedges);
+      common::fail(1, "Graph file \"%s\" ends in edge %lld of %lld\n", path,
+                   static_cast<long long>(edge), static_cast<long long>(nedges));
     case common::ScanStatus::invalid:
-      common::fail(1, "Graph file \"%s\" has edge %d holding \"%s\", which is not a number\n", path,
-                   edge, common::shown_token(in).c_str());
+      common::fail(1, "Graph file \"%s\" has edge %lld holding \"%s\", which is not a number\n",
+                   path, static_cast<long long>(edge), common::shown_token(in).c_str());
     case common::ScanStatus::out_of_range: {
       end.too_large = common::shown_token(in);
       common::skip_token(in);
@@ -137,11 +156,12 @@ EndVertex read_end_vertex(common::BlockReader& in, graph_enum_t edge, graph_enum
   return end.too_large.empty() && end.value >= 0 && end.value < nvertices;
 }
 
-void report_bad_vertex(graph_enum_t edge, const EndVertex& end) {
+void report_bad_vertex(graph_size_t edge, const EndVertex& end) {
   if (end.too_large.empty()) {
-    std::fprintf(stderr, "Edge %d has bad vertex %d\n", edge, end.value);
+    std::fprintf(stderr, "Edge %lld has bad vertex %d\n", static_cast<long long>(edge), end.value);
   } else {
-    std::fprintf(stderr, "Edge %d has bad vertex %s\n", edge, end.too_large.c_str());
+    std::fprintf(stderr, "Edge %lld has bad vertex %s\n", static_cast<long long>(edge),
+                 end.too_large.c_str());
   }
 }
 
@@ -149,9 +169,9 @@ void report_bad_vertex(graph_enum_t edge, const EndVertex& end) {
 // number that is no vertex is reported (the first such number, u before v) and skipped.
 void read_edges(common::BlockReader& in, const Header& header, EdgeRecords& records) {
   graph_enum_t* edge_list = records.edge_list.get();
-  graph_enum_t* edge_count = records.edge_count.data();
+  graph_size_t* edge_count = records.edge_count.data();
   std::size_t ne = 0;
-  for (graph_enum_t i = 1; i <= header.nedges; ++i) {
+  for (graph_size_t i = 1; i <= header.nedges; ++i) {
     const EndVertex u = read_end_vertex(in, i, header.nedges);
     const EndVertex v = read_end_vertex(in, i, header.nedges);
     if (!is_vertex(u, header.nvertices)) {
@@ -178,11 +198,11 @@ void read_edges(common::BlockReader& in, const Header& header, EdgeRecords& reco
 // Points every vertex's list at its slice of the edge array, by the counted degrees, marks the
 // vertex present and sets max_degree. Degrees stay 0 until the lists are filled. Each count is
 // replaced by the position of its vertex's slice in the edge array: the fill cursor.
-void lay_out_lists(Graph& G, graph_enum_t* edge_count) {
-  graph_enum_t offset = 0;  // at most 2 x nedges, which the block's size check keeps in range
+void lay_out_lists(Graph& G, graph_size_t* edge_count) {
+  graph_size_t offset = 0;  // at most 2 x nedges
   for (graph_enum_t u = 0; u < G.num_vertices; ++u) {
     Vertex& vertex = G.vertex[u];
-    vertex.active = 1;
+    G.active[u] = 1;
     vertex.edge_list = G.edge_array + offset;
     G.max_degree = std::max(G.max_degree, edge_count[u]);
     offset += std::exchange(edge_count[u], offset);
@@ -191,8 +211,8 @@ void lay_out_lists(Graph& G, graph_enum_t* edge_count) {
 
 // Enters every stored edge into both endpoints' lists, in file order, and sets the degrees.
 // The cursors are one compact array, so that the random accesses of this pass stay within
-// four bytes per vertex rather than a whole vertex record each.
-void fill_lists(Graph& G, const EdgeRecords& records, graph_enum_t* cursor) {
+// eight bytes per vertex rather than a whole vertex record each.
+void fill_lists(Graph& G, const EdgeRecords& records, graph_size_t* cursor) {
   const graph_enum_t* edge_list = records.edge_list.get();
   Edge* const edges = G.edge_array;
   for (std::size_t i = 0; i < records.ne; i += 2) {
@@ -203,14 +223,13 @@ void fill_lists(Graph& G, const EdgeRecords& records, graph_enum_t* cursor) {
   }
   for (graph_enum_t u = 0; u < G.num_vertices; ++u) {
     Vertex& vertex = G.vertex[u];
-    vertex.degree = cursor[u] - static_cast<graph_enum_t>(vertex.edge_list - edges);
+    vertex.degree = cursor[u] - (vertex.edge_list - edges);
   }
 }
 
 }  // namespace
 
-GraphPtr read_graph(const std::string& filename, std::int64_t matrix_cutoff,
-                    std::int64_t hash_cutoff) {
+GraphPtr read_graph(const std::string& filename) {
   GraphPtr G;
   EdgeRecords records;
   {
@@ -226,8 +245,13 @@ GraphPtr read_graph(const std::string& filename, std::int64_t matrix_cutoff,
   lay_out_lists(*G, records.edge_count.data());
   fill_lists(*G, records, records.edge_count.data());
   records = EdgeRecords{};
+  return G;
+}
 
-  if (std::int64_t{G->num_vertices} > matrix_cutoff && std::int64_t{G->num_edges} <= hash_cutoff) {
+GraphPtr read_graph(const std::string& filename, std::int64_t matrix_cutoff,
+                    std::int64_t hash_cutoff) {
+  GraphPtr G = read_graph(filename);
+  if (std::int64_t{G->num_vertices} > matrix_cutoff && G->num_edges <= hash_cutoff) {
     hash_table_init(*G);
   }
   return G;

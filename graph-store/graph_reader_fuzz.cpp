@@ -59,21 +59,21 @@ void check_graph(const graph::Graph& G) {
   const graph::Edge* next_list = G.edge_array;
   for (graph::graph_enum_t u = 0; u < G.num_vertices; ++u) {
     const graph::Vertex& vertex = G.vertex[u];
-    check(vertex.active == 1, "every vertex is present");
+    check(G.active[u] == 1, "every vertex is present");
     check(vertex.degree <= G.max_degree, "max_degree bounds every degree");
     if (vertex.degree > 0) {
       check(vertex.edge_list == next_list, "lists are consecutive slices");
       next_list += vertex.degree;
     }
     entries += vertex.degree;
-    for (graph::graph_enum_t i = 0; i < vertex.degree; ++i) {
+    for (graph::graph_size_t i = 0; i < vertex.degree; ++i) {
       const graph::graph_enum_t v = vertex.edge_list[i].vertex;
       check(v >= 0 && v < G.num_vertices, "list entries are vertex numbers");
       check(graph::connected(G, u, v) == 1 && graph::connected(G, v, u) == 1,
             "neighbours are connected both ways");
     }
   }
-  check(entries <= 2 * std::int64_t{G.num_edges}, "no more entries than the header allows");
+  check(entries <= 2 * G.num_edges, "no more entries than the header allows");
   check(entries % 2 == 0, "every edge is stored from both ends");
 }
 

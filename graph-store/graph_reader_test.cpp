@@ -7,6 +7,7 @@
 
 #include "graph.hpp"
 #include "test_graphs.hpp"
+#include "zeroed_array.hpp"
 
 namespace {
 
@@ -52,12 +53,12 @@ TEST(ReadGraph, BuildsListsInFileOrder) {
     const graph::GraphPtr G = graph_test::read_text(c.file);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.reported) << "graph: " << c.name;
     ASSERT_EQ(G->num_vertices, static_cast<graph_enum_t>(c.lists.size())) << "graph: " << c.name;
-    graph_enum_t max_degree = 0;
+    graph::graph_size_t max_degree = 0;
     const graph::Edge* next_list = G->edge_array;
     for (graph_enum_t u = 0; u < G->num_vertices; ++u) {
       EXPECT_EQ(graph_test::edge_list(*G, u), c.lists[u])
           << "graph: " << c.name << ", vertex " << u;
-      EXPECT_EQ(G->vertex[u].active, 1) << "graph: " << c.name << ", vertex " << u;
+      EXPECT_EQ(G->active[u], 1) << "graph: " << c.name << ", vertex " << u;
       // The lists are consecutive slices of the edge array.
       if (G->vertex[u].degree > 0) {
         EXPECT_EQ(G->vertex[u].edge_list, next_list) << "graph: " << c.name << ", vertex " << u;
@@ -121,12 +122,13 @@ TEST(ReadGraph, RefusesFilesItCannotRead) {
       {"-1 3\n", name + " has a negative header vertex count: -1\n"},
       {"3 -2\n", name + " has a negative header edge count: -2\n"},
       {"2147483648 0\n", name + " has a header vertex count out of range: 2147483648\n"},
-      {"67108864 0\n", name + " is too large: 67108864 vertices and 0 edges need a block of " +
-                           std::to_string(graph::graph_block_size(67108864, 0)) +
-                           " bytes, more than 2147483647\n"},
-      {"1 268435456\n", name + " is too large: 1 vertices and 268435456 edges need a block of " +
-                            std::to_string(graph::graph_block_size(1, 268435456)) +
-                            " bytes, more than 2147483647\n"},
+      {"1 9223372036854775807\n",
+       name +
+           " is too large: 1 vertices and 9223372036854775807 edges need more than 2^63 bytes "
+           "to be read, more than the " +
+           std::to_string(common::memory_limit_bytes()) + " bytes this process may use\n"},
+      {"3 9223372036854775808\n", name + " has a header edge count out of range: "
+                                         "9223372036854775808\n"},
       {"3 2\n0 1\n", name + " ends in edge 2 of 2\n"},
       {"4 3\n0 1\n2 1\n", name + " ends in edge 3 of 3\n"},
       {"3 2\n0 1\n2", name + " ends in edge 2 of 2\n"},
@@ -145,7 +147,8 @@ TEST(ReadGraph, RefusesFilesItCannotRead) {
   }
   const common::Failure missing =
       graph_test::failure_of([] { (void)graph::read_graph("/nonexistent/graph.txt", 10, 10); });
-  EXPECT_EQ(missing.message(), "Unable to open file \"/nonexistent/graph.txt\": No such file or directory\n");
+  EXPECT_EQ(missing.message(),
+            "Unable to open file \"/nonexistent/graph.txt\": No such file or directory\n");
   EXPECT_EQ(missing.status(), 1);
 }
 

@@ -34,41 +34,47 @@ TEST(MakeGraph, OneBlockHoldsHeaderVerticesAndEdges) {
   EXPECT_EQ(G->edge_offset,
             (vertices - block) + 3 * static_cast<std::ptrdiff_t>(sizeof(graph::Vertex)));
   EXPECT_EQ(reinterpret_cast<const char*>(G->edge_array), block + G->edge_offset);
-  EXPECT_EQ(G->graph_size, G->edge_offset + 4 * static_cast<graph_enum_t>(sizeof(graph::Edge)));
+  // Then one presence flag per vertex.
+  EXPECT_EQ(G->graph_size, G->edge_offset + 4 * graph::graph_size_t{sizeof(graph::Edge)} + 3);
+  EXPECT_EQ(reinterpret_cast<const char*>(G->active),
+            block + G->edge_offset + 4 * static_cast<std::ptrdiff_t>(sizeof(graph::Edge)));
   EXPECT_EQ(G->graph_size, graph::graph_block_size(3, 2));
   EXPECT_EQ(G->num_vertices, 3);
   EXPECT_EQ(G->num_active_vertices, 3);
   EXPECT_EQ(G->num_edges, 2);
   EXPECT_EQ(G->max_degree, 0);
   EXPECT_EQ(G->hash_table, nullptr);
+  EXPECT_EQ(G->hash, nullptr);
   for (graph_enum_t i = 0; i < 3; ++i) {
-    const graph::Vertex& vertex = G->vertex[i];
-    EXPECT_EQ(vertex.active, -1) << "vertex " << i;
-    EXPECT_EQ(vertex.degree, 0) << "vertex " << i;
-    EXPECT_EQ(vertex.hash_list, nullptr) << "vertex " << i;
-    EXPECT_EQ(vertex.hash_size, 0) << "vertex " << i;
+    EXPECT_EQ(G->active[i], -1) << "vertex " << i;
+    EXPECT_EQ(G->vertex[i].degree, 0) << "vertex " << i;
   }
 }
 
-TEST(MakeGraph, RefusesNegativeSizesAndBlocksBeyond32Bits) {
-  constexpr graph_enum_t max = std::numeric_limits<graph_enum_t>::max();
+TEST(MakeGraph, RefusesNegativeSizesMoreThan32BitVerticesAndBlocksBeyondTheMemoryLimit) {
+  using graph::graph_size_t;
+  constexpr graph_size_t huge = graph_size_t{1} << 62;
   const struct {
-    graph_enum_t nvertices;
-    graph_enum_t nedges;
-  } cases[] = {{-1, 0}, {0, -1}, {max, 0}, {0, max}, {max, max}, {67108864, 0}, {0, 268435456}};
+    graph_size_t nvertices;
+    graph_size_t nedges;
+    std::string message;
+  } cases[] = {
+      {-1, 0, "Unable to allocate graph of -1 vertices and 0 edges: negative size\n"},
+      {0, -1, "Unable to allocate graph of 0 vertices and -1 edges: negative size\n"},
+      {2147483648, 0,
+       "Unable to allocate graph of 2147483648 vertices and 0 edges: vertex numbers are 32-bit, "
+       "so at most 2147483647 vertices\n"},
+      // Beyond what 64 bits can count, and so beyond any limit.
+      {1, huge, "Unable to allocate graph of size 9223372036854775807\n"},
+  };
   for (const auto& c : cases) {
     const common::Failure failure =
         graph_test::failure_of([&] { (void)graph::make_graph(c.nvertices, c.nedges); });
     EXPECT_EQ(failure.status(), 1) << c.nvertices << " " << c.nedges;
-    EXPECT_NE(failure.message().find("Unable to allocate graph of " + std::to_string(c.nvertices) +
-                                     " vertices and " + std::to_string(c.nedges) + " edges"),
-              std::string::npos)
-        << failure.message();
+    EXPECT_EQ(failure.message(), c.message);
   }
-  EXPECT_EQ(graph_test::failure_of([] { (void)graph::make_graph(0, 268435456); }).message(),
-            "Unable to allocate graph of 0 vertices and 268435456 edges: its block of " +
-                std::to_string(graph::graph_block_size(0, 268435456)) +
-                " bytes exceeds 2147483647\n");
+  // The largest graph the sizes allow has a block size of its own, in 64 bits.
+  EXPECT_GT(graph::graph_block_size(2147483647, graph_size_t{1} << 31), graph_size_t{1} << 34);
 }
 
 TEST(FreeGraph, AcceptsNullAndGraphsWithEverySideStructure) {
@@ -124,10 +130,10 @@ TEST(DeleteLowerDegreeVertices, ClearsVerticesBelowKMinusOne) {
     graph::delete_lower_degree_vertices(*G, c.k);
     std::vector<graph_enum_t> cleared;
     for (graph_enum_t i = 0; i < G->num_vertices; ++i) {
-      if (G->vertex[i].active == 0) {
+      if (G->active[i] == 0) {
         cleared.push_back(i);
       } else {
-        EXPECT_EQ(G->vertex[i].active, 1) << "k " << c.k << ", vertex " << i;
+        EXPECT_EQ(G->active[i], 1) << "k " << c.k << ", vertex " << i;
       }
     }
     EXPECT_EQ(cleared, c.cleared) << "k " << c.k;

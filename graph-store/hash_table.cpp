@@ -1,60 +1,83 @@
 // The per-vertex adjacency hash tables: open addressing with linear probing, one power-of-two
 // table per vertex of high degree, all tables in one array placed after the sizes are known.
+// A neighbour listed several times (a repeated edge) is entered once, so the build costs what
+// the distinct neighbours cost.
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <span>
 
 #include "array_allocation.hpp"
 #include "failure.hpp"
 #include "graph.hpp"
+#include "zeroed_array.hpp"
 
 namespace graph {
 
 namespace {
 
-// Largest table a vertex can have: hash_size is a graph_enum_t and a power of two.
-constexpr std::int64_t max_hash_size = std::int64_t{1} << 30;
+// Largest table a vertex can have: a vertex number hashes to at most 2^31 slots.
+constexpr graph_size_t max_hash_size = graph_size_t{1} << 31;
 
 // Gives every vertex of degree >= min_hash_degree its table size and mask; returns the sum of
 // all sizes.
 std::uint64_t size_tables(Graph& G) {
   std::uint64_t table_size = 0;
   for (graph_enum_t i = 0; i < G.num_vertices; ++i) {
-    Vertex& vertex = G.vertex[i];
-    if (vertex.degree < min_hash_degree) {
+    const graph_size_t degree = G.vertex[i].degree;
+    if (degree < min_hash_degree) {
       continue;
     }
-    const std::int64_t min_size = std::int64_t{vertex.degree} * hash_size_factor;
-    std::int64_t size = 2;
-    while (size < min_size) {
+    const graph_size_t min_size =
+        degree <= max_hash_size / hash_size_factor ? degree * hash_size_factor : max_hash_size + 1;
+    graph_size_t size = 2;
+    while (size < min_size && size <= max_hash_size) {
       size *= 2;
     }
     if (size > max_hash_size) {
       common::fail(1,
-                   "Unable to build the adjacency hash table of vertex %d: degree %d needs %lld "
-                   "slots, more than %lld\n",
-                   i, vertex.degree, static_cast<long long>(size),
-                   static_cast<long long>(max_hash_size));
+                   "Unable to build the adjacency hash table of vertex %d: degree %lld needs more "
+                   "than %lld slots\n",
+                   i, static_cast<long long>(degree), static_cast<long long>(max_hash_size));
     }
-    vertex.hash_size = static_cast<graph_enum_t>(size);
-    vertex.hash_mask = vertex.hash_size - 1;
+    G.hash[i].hash_size = size;
+    G.hash[i].hash_mask = size - 1;
     table_size += static_cast<std::uint64_t>(size);
   }
   return table_size;
 }
 
+// The per-vertex table records, all without a table.
+void allocate_heads(Graph& G) {
+  try {
+    G.sides.hash = std::make_unique<HashTable[]>(static_cast<std::size_t>(G.num_vertices));
+  } catch (const std::bad_alloc&) {
+    common::fail(1, "%d: Out of memory for adjacency hash table size %lld\n", mpi_rank,
+                 static_cast<long long>(G.num_vertices));
+  }
+  G.hash = G.sides.hash.get();
+}
+
 }  // namespace
 
-void hash_table_add(Vertex& vertex, graph_enum_t v) {
-  graph_enum_t i = v & vertex.hash_mask;
-  while (vertex.hash_list[i] != -1) {
-    i = (i + 1) & vertex.hash_mask;
+void hash_table_add(HashTable& table, graph_enum_t v) {
+  auto i = static_cast<graph_size_t>(v) & table.hash_mask;
+  while (table.hash_list[i] != -1) {
+    if (table.hash_list[i] == v) {
+      return;  // a repeated edge: the neighbour is there already
+    }
+    i = (i + 1) & table.hash_mask;
   }
-  vertex.hash_list[i] = v;
+  table.hash_list[i] = v;
 }
 
 void hash_table_init(Graph& G) {
+  allocate_heads(G);
   const std::uint64_t table_size = size_tables(G);
+  if (table_size > common::memory_limit_bytes() / sizeof(graph_enum_t)) {
+    common::fail(1, "%d: Out of memory for adjacency hash table size %ld\n", mpi_rank,
+                 static_cast<long>(table_size));
+  }
   G.sides.hash_table = allocate_array<graph_enum_t>(table_size);
   if (!G.sides.hash_table) {
     common::fail(1, "%d: Out of memory for adjacency hash table size %ld\n", mpi_rank,
@@ -66,15 +89,16 @@ void hash_table_init(Graph& G) {
   graph_enum_t* tbl_ptr = G.hash_table;
   graph_enum_t hash_count = 0;
   for (graph_enum_t i = 0; i < G.num_vertices; ++i) {
-    Vertex& vertex = G.vertex[i];
-    if (vertex.hash_size == 0) {
+    HashTable& table = G.hash[i];
+    if (table.hash_size == 0) {
       continue;
     }
-    vertex.hash_list = tbl_ptr;
-    for (const Edge& edge : std::span(vertex.edge_list, vertex.degree)) {
-      hash_table_add(vertex, edge.vertex);
+    table.hash_list = tbl_ptr;
+    const Vertex& vertex = G.vertex[i];
+    for (const Edge& edge : std::span(vertex.edge_list, static_cast<std::size_t>(vertex.degree))) {
+      hash_table_add(table, edge.vertex);
     }
-    tbl_ptr += vertex.hash_size;
+    tbl_ptr += table.hash_size;
     ++hash_count;
   }
   std::printf("Hash table of size %ld used for %d vertices, min degree %d, size factor %d\n",

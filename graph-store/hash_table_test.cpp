@@ -41,7 +41,7 @@ TEST(HashTableInit, SizesTablesByDegreeAndPlacesThemInVertexOrder) {
             "Hash table of size 576 used for 4 vertices, min degree 10, size factor 6\n");
   const graph_enum_t* next_table = G->hash_table;
   for (graph_enum_t u = 0; u < 5; ++u) {
-    const graph::Vertex& vertex = G->vertex[u];
+    const graph::HashTable& vertex = G->hash[u];
     EXPECT_EQ(vertex.hash_size, sizes[u]) << "vertex " << u;
     if (vertex.hash_size == 0) {
       EXPECT_EQ(vertex.hash_list, nullptr) << "vertex " << u;
@@ -53,20 +53,20 @@ TEST(HashTableInit, SizesTablesByDegreeAndPlacesThemInVertexOrder) {
     // Every neighbour is in the table once; every other slot is empty.
     const auto used = std::count_if(vertex.hash_list, vertex.hash_list + vertex.hash_size,
                                     [](graph_enum_t slot) { return slot != -1; });
-    EXPECT_EQ(used, vertex.degree) << "vertex " << u;
+    EXPECT_EQ(used, G->vertex[u].degree) << "vertex " << u;
     for (const graph_enum_t v : graph_test::edge_list(*G, u)) {
       EXPECT_EQ(graph::hash_connected(*G, u, v), 1) << "vertex " << u << ", neighbour " << v;
     }
   }
   // Leaves have degree 1 and no table.
-  EXPECT_EQ(G->vertex[5].hash_size, 0);
-  EXPECT_EQ(G->vertex[5].hash_list, nullptr);
+  EXPECT_EQ(G->hash[5].hash_size, 0);
+  EXPECT_EQ(G->hash[5].hash_list, nullptr);
 }
 
 TEST(HashTableAdd, CollisionsProbeOnAndWrapToSlotZero) {
   std::array<graph_enum_t, 64> slots;
   slots.fill(-1);
-  graph::Vertex vertex{};
+  graph::HashTable vertex{};
   vertex.hash_list = slots.data();
   vertex.hash_size = 64;
   vertex.hash_mask = 63;
@@ -87,7 +87,7 @@ TEST(HashConnected, FindsProbedNeighboursAndStopsAtTheFirstEmptySlot) {
     file += "0 " + std::to_string(v) + "\n";
   }
   const graph::GraphPtr G = graph_test::read_hashed(file);
-  const graph::Vertex& vertex = G->vertex[0];
+  const graph::HashTable& vertex = G->hash[0];
   ASSERT_EQ(vertex.hash_size, 64);
   EXPECT_EQ(vertex.hash_list[6], 69);
   EXPECT_EQ(vertex.hash_list[0], 127);
@@ -111,24 +111,38 @@ TEST(HashTableInit, ReportsAnEmptyTableWhenNoVertexQualifies) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Hash table of size 0 used for 0 vertices, min degree 10, size factor 6\n");
   for (graph_enum_t u = 0; u < G->num_vertices; ++u) {
-    EXPECT_EQ(G->vertex[u].hash_size, 0) << "vertex " << u;
+    EXPECT_EQ(G->hash[u].hash_size, 0) << "vertex " << u;
   }
 }
 
-TEST(HashTableInit, RepeatedNeighbourFillsTwoSlots) {
-  // Vertex 0 has ten list entries, neighbour 1 twice.
+TEST(HashTableInit, RepeatedNeighbourFillsOneSlot) {
+  // Vertex 0 has ten list entries, neighbour 1 twice; the table is sized by the entries.
   std::string file = "10 10\n0 1\n1 0\n";
   for (int v = 2; v < 10; ++v) {
     file += "0 " + std::to_string(v) + "\n";
   }
   const graph::GraphPtr G = graph_test::read_hashed(file);
-  const graph::Vertex& vertex = G->vertex[0];
+  const graph::HashTable& vertex = G->hash[0];
   ASSERT_EQ(vertex.hash_size, 64);
-  EXPECT_EQ(std::count(vertex.hash_list, vertex.hash_list + 64, 1), 2);
+  EXPECT_EQ(std::count(vertex.hash_list, vertex.hash_list + 64, 1), 1);
   EXPECT_EQ(vertex.hash_list[1], 1);
-  EXPECT_EQ(vertex.hash_list[2], 1);  // the second entry probes on from its home slot
-  EXPECT_EQ(vertex.hash_list[3], 2);  // and pushes 2 past its home slot
+  EXPECT_EQ(vertex.hash_list[2], 2);  // 2 keeps its home slot
   EXPECT_EQ(graph::hash_connected(*G, 0, 1), 1);
+}
+
+TEST(HashTableInit, ManyRepeatsOfOneEdgeCostWhatOneEdgeCosts) {
+  // 100,000 repeats of {0, 1}: each is found in one probe of a one-entry table, where entering
+  // every repeat in a slot of its own probed quadratically.
+  std::string file = "2 100000\n";
+  for (int i = 0; i < 100000; ++i) {
+    file += "0 1\n";
+  }
+  const graph::GraphPtr G = graph_test::read_hashed(file);
+  const graph::HashTable& table = G->hash[0];
+  EXPECT_EQ(table.hash_size, graph::graph_size_t{1} << 20);
+  EXPECT_EQ(std::count(table.hash_list, table.hash_list + table.hash_size, 1), 1);
+  EXPECT_EQ(graph::hash_connected(*G, 0, 1), 1);
+  EXPECT_EQ(graph::hash_connected(*G, 1, 0), 1);
 }
 
 }  // namespace

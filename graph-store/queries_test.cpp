@@ -42,8 +42,8 @@ TEST(Connected, HashTableOfTheFirstVertexOrListOfALowDegreeOne) {
     file += "0 " + std::to_string(v) + "\n";
   }
   const graph::GraphPtr G = graph_test::read_hashed(file);
-  ASSERT_NE(G->vertex[0].hash_size, 0);
-  ASSERT_EQ(G->vertex[5].hash_size, 0);
+  ASSERT_NE(G->hash[0].hash_size, 0);
+  ASSERT_EQ(G->hash[5].hash_size, 0);
   EXPECT_EQ(graph::connected(*G, 0, 5), 1);
   EXPECT_EQ(graph::connected(*G, 5, 0), 1);
   EXPECT_EQ(graph::connected(*G, 5, 6), 0);
