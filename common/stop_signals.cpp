@@ -10,12 +10,12 @@
 namespace common {
 namespace {
 
-// The one piece of global state of the programs: a signal handler can reach nothing else. It is
-// a lock-free atomic, which a handler may store to (async-signal-safe), and the search thread and
-// any other reads it.
+// The one piece of mutable global state of the programs, allowed because a signal handler can
+// reach nothing else: a lock-free atomic, which a handler may store to (async-signal-safe) and the
+// search thread, or any other, reads.
 static_assert(std::atomic<int>::is_always_lock_free);
-std::atomic<int> received_stop_signal{
-    0};  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+std::atomic<int> received_stop_signal{0};
 
 extern "C" void record_stop_signal(int signal_number) {
   received_stop_signal.store(signal_number, std::memory_order_relaxed);
