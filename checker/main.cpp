@@ -8,6 +8,7 @@
 
 #include "command_line.hpp"
 #include "failure.hpp"
+#include "stop_signals.hpp"
 #include "tarnic.hpp"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     if (command.status) {
       return *command.status;
     }
+    common::catch_stop_signals();
     tarnic::Checker checker;
     tarnic::check_clique_file(checker, command.path, stdout);
     return 0;

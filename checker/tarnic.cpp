@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "failure.hpp"
+#include "stop_signals.hpp"
 
 namespace tarnic {
 
@@ -17,6 +18,16 @@ namespace {
 [[noreturn]] void fail_changed(const Checker& checker) {
   common::fail(1, "Clique file \"%s\" changed while it was being checked\n",
                checker.file.in.path().c_str());
+}
+
+// Ends the check at a line boundary when a stop signal has come (see common::catch_stop_signals):
+// the report printed so far holds complete lines only.
+void stop_if_signalled(const Checker& checker) {
+  if (const int signal_number = common::stop_signal(); signal_number != 0) {
+    common::fail(common::signal_status(signal_number),
+                 "Check of \"%s\" interrupted by %s: the report is incomplete\n",
+                 checker.file.in.path().c_str(), common::signal_name(signal_number));
+  }
 }
 
 // The byte of the line's first vertex in node (0, line / 8), whose bit line mod 8 records the
@@ -48,6 +59,7 @@ void size_cliques(Checker& checker) {
   checker.num_cliques = 0;
   checker.max_verts = 0;
   while (read_clique_line(checker.file, add)) {
+    stop_if_signalled(checker);
     if (checker.num_cliques == max_lines) {
       common::fail(1, "Clique file \"%s\" has more than %d lines\n", checker.file.in.path().c_str(),
                    max_lines);
@@ -110,6 +122,7 @@ void record_cliques(Checker& checker) {
     if (!read_clique(checker)) {
       fail_changed(checker);
     }
+    stop_if_signalled(checker);
     read_qc(checker);
   }
 }
@@ -120,6 +133,7 @@ void test_cliques(Checker& checker, std::FILE* report) {
     if (!read_clique(checker)) {
       fail_changed(checker);
     }
+    stop_if_signalled(checker);
     index_t& own = own_byte(checker, i);
     const index_t kept = own;
     own = static_cast<index_t>(kept & ~(1U << (i % 8)));

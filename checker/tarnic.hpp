@@ -78,7 +78,9 @@ void record_cliques(Checker& checker);
 void test_cliques(Checker& checker, std::FILE* report);
 
 // The whole check of the clique file at path, reporting to report: open, the three passes.
-// Nothing is written to report before the whole file has been read and found in the format.
+// Nothing is written to report before the whole file has been read and found in the format. A
+// stop signal (see common::catch_stop_signals) ends the check between two lines with a Failure of
+// status 128 + its number; the report then holds complete lines only.
 void check_clique_file(Checker& checker, const std::string& path, std::FILE* report);
 
 }  // namespace tarnic

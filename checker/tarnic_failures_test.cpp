@@ -2,6 +2,7 @@
 // files, huge tokens under a small memory limit, a report that cannot be written, and the named
 // command line. Each row gives the exit status and both streams exactly; the checked file is
 // never changed.
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -24,10 +25,35 @@ struct Row {
   std::string name;
   std::string command;
   int status;
-  std::string out;
+  std::string out;  // the exact report, or, with a signal, the report whose first lines it holds
   std::string err;
-  bool skip;  // a memory limit under the sanitizers
+  bool skip;       // a memory limit under the sanitizers
+  int signal = 0;  // sent once the report holds a byte
 };
+
+// 100000 pairs "v v+1", then the 100000 single vertices: single vertex v is contained in line v
+// ("v-1 v") and line v + 1; the report names the lowest.
+std::string chain_file() {
+  constexpr int n = 100000;
+  std::string text;
+  for (int v = 0; v < n; ++v) {
+    text += std::to_string(v) + " " + std::to_string(v + 1) + "\n";
+  }
+  for (int v = 0; v < n; ++v) {
+    text += std::to_string(v) + "\n";
+  }
+  return text;
+}
+
+std::string chain_report() {
+  constexpr int n = 100000;
+  std::string text;
+  for (int v = 0; v < n; ++v) {
+    text += "Mu, gamma-quasi-clique #" + std::to_string(n + 1 + v) + " is a subset of #" +
+            std::to_string(v == 0 ? 1 : v) + "\n";
+  }
+  return text;
+}
 
 TEST(TarnicFailures, EveryCaseEndsWithItsStatusAndOneMessage) {
   const std::string program = quoted(TARNIC_PROGRAM);
@@ -42,7 +68,8 @@ TEST(TarnicFailures, EveryCaseEndsWithItsStatusAndOneMessage) {
   const std::string limit = "bash -c 'ulimit -v 100000; exec " + program + " ";
   const std::string help = "see " + std::string(TARNIC_PROGRAM) + " --help\n";
 
-  const std::vector<Row> rows = {
+  const std::string chain = write_file("chain", chain_file());
+  std::vector<Row> rows = {
       {"complete check", program + " " + quoted(good), 0,
        "Mu, gamma-quasi-clique #2 is a subset of #1\n", "", false},
       {"no file", program, 1, "Usage:  " + std::string(TARNIC_PROGRAM) + " [clique file]\n", "",
@@ -78,19 +105,36 @@ TEST(TarnicFailures, EveryCaseEndsWithItsStatusAndOneMessage) {
       {"named form without a file", program + " --bogus", 1, "",
        std::string(TARNIC_PROGRAM) + ": FILE is required; " + help, false},
   };
+  for (const int signal_number : {SIGINT, SIGTERM}) {
+    const std::string name = signal_number == SIGINT ? "SIGINT" : "SIGTERM";
+    rows.push_back(
+        {name, program + " " + quoted(chain), 128 + signal_number, chain_report(),
+         "Check of \"" + chain + "\" interrupted by " + name + ": the report is incomplete\n",
+         false, signal_number});
+  }
   for (const Row& row : rows) {
     if (row.skip) {
       std::cout << "[ SKIPPED  ] " << row.name << ": no memory limit under the sanitizers\n";
       continue;
     }
-    const test_support::ProgramRun r = test_support::run_command(row.command);
+    // run_and_signal's standard output is the report: the signal goes once it holds a byte.
+    const test_support::ProgramRun r =
+        test_support::run_and_signal(row.command, row.signal, temp_path("stdout"));
     EXPECT_EQ(r.status, row.status) << row.name;
-    EXPECT_EQ(r.out, row.out) << row.name;
     EXPECT_EQ(r.err, row.err) << row.name;
+    if (row.signal == 0) {
+      EXPECT_EQ(r.out, row.out) << row.name;
+    } else {
+      ASSERT_FALSE(r.out.empty()) << row.name;
+      EXPECT_EQ(r.out.back(), '\n') << row.name;
+      EXPECT_LT(r.out.size(), row.out.size()) << row.name;
+      EXPECT_EQ(row.out.compare(0, r.out.size(), r.out), 0) << row.name;
+    }
   }
   EXPECT_EQ(read_file(good), "0 1 2\n1 2\n");
   fs::remove(huge_number);
   fs::remove(nul);
+  fs::remove(chain);
 }
 
 }  // namespace
