@@ -187,7 +187,7 @@ TEST(Excerpt, ShortEscapedAndCut) {
   const Case cases[] = {
       {"12x", "12x"},
       {"a\x1b[31mb", "a\\x1b[31mb"},
-      {std::string("\0\n\r\x7f\xff", 5), "\\x00\\x0a\\x0d\\x7f\\xff"},
+      {std::string("\0\n\r\x7f\xff", 5), R"(\x00\x0a\x0d\x7f\xff)"},
       {"back\\slash", "back\\\\slash"},
       {std::string(40, '7'), std::string(40, '7')},
       {std::string(41, '7'), std::string(40, '7') + "..."},
