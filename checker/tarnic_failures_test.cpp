@@ -15,11 +15,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::quoted;
 using test_support::read_file;
 using test_support::temp_path;
 using test_support::write_file;
-
-std::string quoted(const std::string& word) { return "'" + word + "'"; }
 
 struct Row {
   std::string name;

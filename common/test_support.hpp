@@ -35,6 +35,9 @@ inline std::string temp_path(const std::string& name) {
   return (std::filesystem::path(testing::TempDir()) / file).string();
 }
 
+// word quoted for the shell (it must hold no single quote).
+inline std::string quoted(const std::string& word) { return "'" + word + "'"; }
+
 // Writes content to temp_path(name) and returns that path.
 inline std::string write_file(const std::string& name, const std::string& content) {
   std::string path = temp_path(name);

@@ -17,11 +17,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::quoted;
 using test_support::read_file;
 using test_support::temp_path;
 using test_support::write_file;
-
-std::string quoted(const std::string& word) { return "'" + word + "'"; }
 
 // A raw graph file of a million records over 100000 labels: its second pass writes for long
 // enough that a signal sent at its first written block arrives well before the end.

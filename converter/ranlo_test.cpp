@@ -307,11 +307,7 @@ void limit_memory(std::size_t headroom) {
 // Ends a death-test child as the program would end on the failure.
 [[noreturn]] void exit_as_program(const common::Failure& f) { std::_Exit(common::report(f)); }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
+constexpr bool sanitized = test_support::sanitized;
 
 TEST(ConvertDeathTest, AllocationFailuresEndWithTheirMessages) {
   if (sanitized) {

@@ -20,11 +20,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::quoted;
 using test_support::read_file;
 using test_support::temp_path;
 using test_support::write_file;
-
-std::string quoted(const std::string& word) { return "'" + word + "'"; }
 
 // A random graph of n vertices and m edges. With 3000 and 15000, at gamma 0.5 and mu 0.2 around
 // every vertex, it yields 1.7 MB of quasi-cliques, 64 KB of which (the first block written) come
@@ -172,8 +171,8 @@ TEST(KorvexFailures, NothingIsLostAndEveryFailureIsOneMessage) {
        "Error writing \"" + limited + "\": File too large\n", "", limited, Outcome::complete_lines,
        false},
       {"30 MB address space", "bash -c 'ulimit -v 30000; exec " + run_with(queries, limited) + "'",
-       0, 1, "Error enlarging quasi-clique maximality index: Cannot allocate memory\n", "",
-       limited, Outcome::complete_lines, test_support::sanitized},
+       0, 1, "Error enlarging quasi-clique maximality index: Cannot allocate memory\n", "", limited,
+       Outcome::complete_lines, test_support::sanitized},
       {"--help to a full device", "bash -c '" + program + "--help >/dev/full'", 0, 1,
        "Error writing standard output" + no_space, "", earlier, Outcome::kept, false},
   };
