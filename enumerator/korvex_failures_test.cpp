@@ -148,6 +148,13 @@ TEST(KorvexFailures, NothingIsLostAndEveryFailureIsOneMessage) {
        "Output file \"" + queries + "\" is the same file as the query vertex file \"" + queries +
            "\"\n",
        "", queries, Outcome::kept, false},
+      {"output is the query file, fast engine",
+       program + "--engine fast " + quoted(graph) + " 0.5 0.2 " + quoted(queries) + " " +
+           quoted(queries),
+       0, 1,
+       "Output file \"" + queries + "\" is the same file as the query vertex file \"" + queries +
+           "\"\n",
+       "", queries, Outcome::kept, false},
       {"output is the graph through a symlink", run_with(queries, symlink), 0, 1,
        "Output file \"" + symlink + "\" is the same file as the graph file \"" + graph + "\"\n", "",
        graph, Outcome::kept, false},

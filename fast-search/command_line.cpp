@@ -11,6 +11,7 @@
 #include "block_reader.hpp"
 #include "failure.hpp"
 #include "graph.hpp"
+#include "same_file.hpp"
 #include "stop_signals.hpp"
 
 namespace fast {
@@ -75,6 +76,9 @@ void run_positional(std::span<const char* const> args, std::FILE* summary) {
   if (args.size() != 6 && args.size() != 7) {
     common::fail(1, usage_format, !args.empty() && args[0] != nullptr ? args[0] : "korvex");
   }
+  // Nothing is opened for writing before this: the output must be none of the inputs.
+  common::refuse_same_file(args[5], "Output file", args[1], "the graph file");
+  common::refuse_same_file(args[5], "Output file", args[4], "the query vertex file");
   const graph::GraphPtr G = graph::read_graph(args[1], -1, -1);
   Params params;
   if (args.size() == 7) {
