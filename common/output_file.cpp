@@ -66,10 +66,24 @@ void OutputFile::discard() noexcept {
   errno = saved_errno;
 }
 
-// A device or a pipe cannot be cut back: what it has taken is gone, and ftruncate fails
-// harmlessly.
+// The cut is made relative to the file's current offset, so that a file that held something
+// before this object wrote to it (a standard output redirected into a file) keeps it. A device or
+// a pipe cannot be cut back: what it has taken is gone, and lseek or ftruncate fails harmlessly.
+// A file opened for appending is left alone: its offset says nothing about where our bytes lie.
 void OutputFile::cut_to_complete_lines() noexcept {
-  if (written_ > complete_ && ::ftruncate(fd_, static_cast<off_t>(complete_)) == 0) {
+  if (written_ <= complete_) {
+    return;
+  }
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || (flags & O_APPEND) != 0) {
+    return;
+  }
+  const off_t offset = ::lseek(fd_, 0, SEEK_CUR);
+  const auto partial = static_cast<off_t>(written_ - complete_);
+  if (offset < partial) {
+    return;
+  }
+  if (::ftruncate(fd_, offset - partial) == 0 && ::lseek(fd_, offset - partial, SEEK_SET) >= 0) {
     written_ = complete_;
   }
 }
