@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 #include <span>
+#include <stdexcept>
 #include <string>
 
 #include "command_line.hpp"
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
   } catch (const common::Failure& f) {
     return common::report(f);
   } catch (const std::bad_alloc&) {
+    return common::report_out_of_memory();
+  } catch (const std::length_error&) {  // a size beyond what any allocation can give
     return common::report_out_of_memory();
   }
 }

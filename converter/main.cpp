@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
   } catch (const common::Failure& failure) {
     return common::report(failure);
   } catch (const std::bad_alloc&) {
+    return common::report_out_of_memory();
+  } catch (const std::length_error&) {  // a size beyond what any allocation can give
     return common::report_out_of_memory();
   }
 }

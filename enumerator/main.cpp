@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
   } catch (const common::Failure& f) {
     return common::report(f);
   } catch (const std::bad_alloc&) {
+    return common::report_out_of_memory();
+  } catch (const std::length_error&) {  // a size beyond what any allocation can give
     return common::report_out_of_memory();
   }
 }
