@@ -2,11 +2,14 @@
 // kind between the numbers. The records are read once, in blocks, counting every degree; the
 // lists are then placed by those counts and filled in a second pass over the stored records.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "array_allocation.hpp"
 #include "block_reader.hpp"
@@ -61,8 +64,8 @@ graph_size_t reading_bytes(const Header& header) {
   if (block < 0) {
     return -1;
   }
-  return block + 2 * header.nedges * graph_size_t{sizeof(graph_enum_t)} +
-         graph_size_t{header.nvertices} * graph_size_t{sizeof(graph_size_t)};
+  const graph_size_t records = 2 * header.nedges * graph_size_t{sizeof(graph_enum_t)};
+  return block + records + graph_size_t{header.nvertices} * graph_size_t{sizeof(graph_size_t)};
 }
 
 // Reads the header and refuses, before anything is allocated, one whose graph could not be
@@ -165,35 +168,98 @@ void report_bad_vertex(graph_size_t edge, const EndVertex& end) {
   }
 }
 
-// Reads the nedges records, storing the accepted ones and counting degrees; a record naming a
-// number that is no vertex is reported (the first such number, u before v) and skipped.
-void read_edges(common::BlockReader& in, const Header& header, EdgeRecords& records) {
-  graph_enum_t* edge_list = records.edge_list.get();
-  graph_size_t* edge_count = records.edge_count.data();
-  std::size_t ne = 0;
+// Accepted records are handed on in chunks of this many vertex numbers (two per record): the
+// consumers' random accesses to the degree counts and the lists are then independent of one
+// another, so the processor overlaps their cache misses, which the parsing would keep apart.
+constexpr std::size_t chunk_values = std::size_t{1} << 15;
+
+// Reads the nedges records and hands the accepted ones on, in file order and in chunks, to
+// consume(span of vertex numbers, two per record). A record naming a number that is no vertex
+// is skipped, and reported (the first such number, u before v) when report is set.
+template <class Consume>
+void read_edges(common::BlockReader& in, const Header& header, bool report, Consume consume) {
+  std::array<graph_enum_t, chunk_values> chunk;
+  std::size_t used = 0;
   for (graph_size_t i = 1; i <= header.nedges; ++i) {
     const EndVertex u = read_end_vertex(in, i, header.nedges);
     const EndVertex v = read_end_vertex(in, i, header.nedges);
     if (!is_vertex(u, header.nvertices)) {
-      report_bad_vertex(i, u);
+      if (report) {
+        report_bad_vertex(i, u);
+      }
       continue;
     }
     if (!is_vertex(v, header.nvertices)) {
-      report_bad_vertex(i, v);
+      if (report) {
+        report_bad_vertex(i, v);
+      }
       continue;
     }
-    edge_list[ne] = u.value;
-    edge_list[ne + 1] = v.value;
-    ne += 2;
+    chunk[used] = u.value;
+    chunk[used + 1] = v.value;
+    used += 2;
+    if (used == chunk_values) {
+      consume(std::span<const graph_enum_t>(chunk.data(), used));
+      used = 0;
+    }
   }
-  records.ne = ne;
-  // The degrees are counted in a loop of their own: its increments are independent of one
-  // another, so the processor overlaps their cache misses, which the parsing between them would
-  // keep apart.
-  for (std::size_t i = 0; i < ne; ++i) {
-    ++edge_count[edge_list[i]];
-  }
+  consume(std::span<const graph_enum_t>(chunk.data(), used));
 }
+
+// Random writes to per-vertex arrays (degree counts, list cursors, the lists) staged by vertex
+// range: each range has a small buffer, and a full buffer is applied at once, so that the
+// writes of one burst fall into a range of the arrays that stays in the cache. What is pushed
+// for one vertex is applied in the order it was pushed.
+class StagedWrites {
+ public:
+  explicit StagedWrites(graph_enum_t num_vertices) {
+    while ((static_cast<std::int64_t>(num_vertices) >> shift_) > max_ranges) {
+      ++shift_;
+    }
+    const std::size_t ranges = (static_cast<std::size_t>(num_vertices) >> shift_) + 1;
+    staged_.resize(ranges * capacity);
+    used_.assign(ranges, 0);
+  }
+
+  // Stages (u, v) for apply(u, v).
+  template <class Apply>
+  void push(graph_enum_t u, graph_enum_t v, const Apply& apply) {
+    const std::size_t range = static_cast<std::size_t>(u) >> shift_;
+    std::uint32_t& used = used_[range];
+    staged_[range * capacity + used] =
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(u)) << 32) |
+        static_cast<std::uint32_t>(v);
+    if (++used == capacity) {
+      flush(range, apply);
+    }
+  }
+
+  // Applies everything still staged.
+  template <class Apply>
+  void flush_all(const Apply& apply) {
+    for (std::size_t range = 0; range < used_.size(); ++range) {
+      flush(range, apply);
+    }
+  }
+
+ private:
+  static constexpr std::int64_t max_ranges = 1024;
+  static constexpr std::uint32_t capacity = 128;
+
+  template <class Apply>
+  void flush(std::size_t range, const Apply& apply) {
+    const std::uint64_t* entry = staged_.data() + range * capacity;
+    for (std::uint32_t i = 0; i < used_[range]; ++i) {
+      apply(static_cast<graph_enum_t>(entry[i] >> 32),
+            static_cast<graph_enum_t>(entry[i] & 0xffffffffU));
+    }
+    used_[range] = 0;
+  }
+
+  int shift_ = 0;
+  std::vector<std::uint64_t> staged_;
+  std::vector<std::uint32_t> used_;
+};
 
 // Points every vertex's list at its slice of the edge array, by the counted degrees, marks the
 // vertex present and sets max_degree. Degrees stay 0 until the lists are filled. Each count is
@@ -209,42 +275,60 @@ void lay_out_lists(Graph& G, graph_size_t* edge_count) {
   }
 }
 
-// Enters every stored edge into both endpoints' lists, in file order, and sets the degrees.
-// The cursors are one compact array, so that the random accesses of this pass stay within
-// eight bytes per vertex rather than a whole vertex record each.
-void fill_lists(Graph& G, const EdgeRecords& records, graph_size_t* cursor) {
-  const graph_enum_t* edge_list = records.edge_list.get();
+// Enters the records of ends into both endpoints' lists, in file order, through writes staged
+// by vertex range, and sets the degrees. cursor holds the position of every vertex's slice.
+void fill_lists(Graph& G, std::span<const graph_enum_t> ends, graph_size_t* cursor) {
   Edge* const edges = G.edge_array;
-  for (std::size_t i = 0; i < records.ne; i += 2) {
-    const graph_enum_t u = edge_list[i];
-    const graph_enum_t v = edge_list[i + 1];
+  const auto enter = [edges, cursor](graph_enum_t u, graph_enum_t v) {
     edges[cursor[u]++].vertex = v;
-    edges[cursor[v]++].vertex = u;
+  };
+  StagedWrites staged(G.num_vertices);
+  for (std::size_t i = 0; i < ends.size(); i += 2) {
+    staged.push(ends[i], ends[i + 1], enter);
+    staged.push(ends[i + 1], ends[i], enter);
   }
+  staged.flush_all(enter);
   for (graph_enum_t u = 0; u < G.num_vertices; ++u) {
     Vertex& vertex = G.vertex[u];
     vertex.degree = cursor[u] - (vertex.edge_list - edges);
   }
 }
 
+void open_graph_file(common::BlockReader& in, const std::string& filename) {
+  if (!in.open(filename)) {
+    common::fail_system(1, "Unable to open file \"" + filename + "\"");
+  }
+}
+
 }  // namespace
 
+// The file is read once, its accepted records held until the degrees are known, so that a pipe
+// serves as well as a file.
 GraphPtr read_graph(const std::string& filename) {
   GraphPtr G;
   EdgeRecords records;
   {
     common::BlockReader in;
-    if (!in.open(filename)) {
-      common::fail_system(1, "Unable to open file \"" + filename + "\"");
-    }
+    open_graph_file(in, filename);
     const Header header = read_header(in);
     G = make_graph(header.nvertices, header.nedges);
     records = allocate_records(header);
-    read_edges(in, header, records);
+    graph_enum_t* stored = records.edge_list.get();
+    graph_size_t* edge_count = records.edge_count.data();
+    const auto count = [edge_count](graph_enum_t u, graph_enum_t /*unused*/) { ++edge_count[u]; };
+    StagedWrites staged(header.nvertices);
+    read_edges(in, header, true, [&](std::span<const graph_enum_t> ends) {
+      std::copy(ends.begin(), ends.end(), stored + records.ne);
+      records.ne += ends.size();
+      for (const graph_enum_t u : ends) {
+        staged.push(u, 0, count);
+      }
+    });
+    staged.flush_all(count);
   }  // the file is closed here, before the lists are built
   lay_out_lists(*G, records.edge_count.data());
-  fill_lists(*G, records, records.edge_count.data());
-  records = EdgeRecords{};
+  fill_lists(*G, std::span<const graph_enum_t>(records.edge_list.get(), records.ne),
+             records.edge_count.data());
   return G;
 }
 
