@@ -43,20 +43,15 @@ int parse_integer(const char* text) {
 // two-hop neighbourhood grows them when it is prepared.
 constexpr std::size_t presized_positions = 4096;
 
-// An upper bound on the closed two-hop neighbourhood of any vertex: 1 + its degree + the degrees
-// of its neighbours, at most the vertex count.
+// An upper bound on the closed two-hop neighbourhood of any vertex, from the largest degree
+// alone (1 + d + d (d - 1) for d = max_degree), at most the vertex count.
 std::size_t two_hop_bound(const graph::Graph& G) {
   const auto n = static_cast<std::size_t>(G.num_vertices);
-  std::size_t bound = n == 0 ? 0 : 1;
-  for (graph_enum_t u = 0; u < G.num_vertices && bound < n; ++u) {
-    const graph::Vertex& vertex = G.vertex[u];
-    std::size_t reach = 1 + static_cast<std::size_t>(vertex.degree);
-    for (graph_enum_t i = 0; i < vertex.degree && reach < n; ++i) {
-      reach += static_cast<std::size_t>(G.vertex[vertex.edge_list[i].vertex].degree);
-    }
-    bound = std::max(bound, std::min(reach, n));
+  const auto d = static_cast<std::size_t>(G.max_degree);
+  if (d >= n) {
+    return n;
   }
-  return bound;
+  return std::min(n, 1 + d * d);
 }
 
 // Sizes one array of the search state, with the array's own message when that fails.

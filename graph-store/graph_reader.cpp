@@ -108,11 +108,11 @@ struct EndVertex {
   std::string too_large;  // non-empty when the number does not fit
 };
 
-// Reads the next number of an edge record. The common case, up to nine digits (which always fit)
-// ending inside the window, is scanned in place; a number at the end of the window, a sign, a
-// longer number or anything that is not a number goes through scan_number, which refills as
-// needed and classifies it.
-common::ScanStatus scan_record_number(common::BlockReader& in, graph_enum_t& value) {
+// The common case of a number of an edge record, scanned in place: up to nine digits (which
+// always fit) ending inside the window with a white-space byte. Returns false, having consumed
+// only the white space before it, for anything else: a number at the end of the window, a
+// sign, a longer number, or something that is not a number.
+[[nodiscard]] bool fast_number(common::BlockReader& in, graph_enum_t& value) {
   const std::string_view window = in.window();
   const char* p = window.data();
   const char* const end = p + window.size();
@@ -128,9 +128,18 @@ common::ScanStatus scan_record_number(common::BlockReader& in, graph_enum_t& val
   if (digit > p && digit < end && common::is_space(*digit)) {
     value = static_cast<graph_enum_t>(number);
     in.consume(static_cast<std::size_t>(digit + 1 - window.data()));
-    return common::ScanStatus::ok;
+    return true;
   }
   in.consume(static_cast<std::size_t>(p - window.data()));
+  return false;
+}
+
+// Reads the next number of an edge record: the fast case in place, the rest through
+// scan_number, which refills as needed and classifies it.
+common::ScanStatus scan_record_number(common::BlockReader& in, graph_enum_t& value) {
+  if (fast_number(in, value)) {
+    return common::ScanStatus::ok;
+  }
   return common::scan_number(in, value);
 }
 
@@ -176,27 +185,54 @@ constexpr std::size_t chunk_values = std::size_t{1} << 15;
 // Reads the nedges records and hands the accepted ones on, in file order and in chunks, to
 // consume(span of vertex numbers, two per record). A record naming a number that is no vertex
 // is skipped, and reported (the first such number, u before v) when report is set.
+// The record i whose end u was read already (when u_read) or not, the rest of it read in full:
+// its two vertex numbers, or false when it names a number that is no vertex (reported, the
+// first such number, u before v).
+bool read_record_slowly(common::BlockReader& in, const Header& header, graph_size_t i, bool u_read,
+                        graph_enum_t& u, graph_enum_t& v) {
+  EndVertex end_u;
+  if (u_read) {
+    end_u.value = u;
+  } else {
+    end_u = read_end_vertex(in, i, header.nedges);
+  }
+  const EndVertex end_v = read_end_vertex(in, i, header.nedges);
+  if (!is_vertex(end_u, header.nvertices)) {
+    report_bad_vertex(i, end_u);
+    return false;
+  }
+  if (!is_vertex(end_v, header.nvertices)) {
+    report_bad_vertex(i, end_v);
+    return false;
+  }
+  u = end_u.value;
+  v = end_v.value;
+  return true;
+}
+
+// Reads the nedges records and hands the accepted ones on, in file order and in chunks, to
+// consume(span of vertex numbers, two per record). A record naming a number that is no vertex
+// is reported (the first such number, u before v) and skipped. Records of two short plain
+// numbers take the fast path.
 template <class Consume>
-void read_edges(common::BlockReader& in, const Header& header, bool report, Consume consume) {
+void read_edges(common::BlockReader& in, const Header& header, Consume consume) {
   std::array<graph_enum_t, chunk_values> chunk;
   std::size_t used = 0;
   for (graph_size_t i = 1; i <= header.nedges; ++i) {
-    const EndVertex u = read_end_vertex(in, i, header.nedges);
-    const EndVertex v = read_end_vertex(in, i, header.nedges);
-    if (!is_vertex(u, header.nvertices)) {
-      if (report) {
-        report_bad_vertex(i, u);
+    graph_enum_t u = 0;
+    graph_enum_t v = 0;
+    const bool u_fast = fast_number(in, u);
+    if (!u_fast || !fast_number(in, v)) {
+      if (!read_record_slowly(in, header, i, u_fast, u, v)) {
+        continue;
       }
+    } else if (u >= header.nvertices || v >= header.nvertices) {
+      std::fprintf(stderr, "Edge %lld has bad vertex %d\n", static_cast<long long>(i),
+                   u >= header.nvertices ? u : v);
       continue;
     }
-    if (!is_vertex(v, header.nvertices)) {
-      if (report) {
-        report_bad_vertex(i, v);
-      }
-      continue;
-    }
-    chunk[used] = u.value;
-    chunk[used + 1] = v.value;
+    chunk[used] = u;
+    chunk[used + 1] = v;
     used += 2;
     if (used == chunk_values) {
       consume(std::span<const graph_enum_t>(chunk.data(), used));
@@ -317,7 +353,7 @@ GraphPtr read_graph(const std::string& filename) {
     graph_size_t* edge_count = records.edge_count.data();
     const auto count = [edge_count](graph_enum_t u, graph_enum_t /*unused*/) { ++edge_count[u]; };
     StagedWrites staged(header.nvertices);
-    read_edges(in, header, true, [&](std::span<const graph_enum_t> ends) {
+    read_edges(in, header, [&](std::span<const graph_enum_t> ends) {
       std::copy(ends.begin(), ends.end(), stored + records.ne);
       records.ne += ends.size();
       for (const graph_enum_t u : ends) {
