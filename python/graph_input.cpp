@@ -1,0 +1,245 @@
+// Conversion of the caller's graphs and queries into vertex numbers, and of found sets back into
+// the caller's labels.
+#include "graph_input.hpp"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "failure.hpp"
+
+namespace pykorvex {
+namespace {
+
+// The numbering of labels in order of first appearance. Labels are compared as Python compares
+// dictionary keys (so 1, 1.0 and True are one vertex, as in networkx).
+class Numbering {
+ public:
+  explicit Numbering(LabelledGraph& graph) : graph_(graph) {}
+
+  vertex_t number(const py::handle& label) {
+    PyObject* found = PyDict_GetItemWithError(graph_.numbers.ptr(), label.ptr());
+    if (found != nullptr) {
+      return static_cast<vertex_t>(PyLong_AsLong(found));
+    }
+    if (PyErr_Occurred() != nullptr) {
+      throw py::error_already_set();  // an unhashable label
+    }
+    if (graph_.labels.size() == static_cast<std::size_t>(INT32_MAX)) {
+      throw py::value_error("The graph has more than 2147483647 vertices");
+    }
+    const auto v = static_cast<vertex_t>(graph_.labels.size());
+    const py::int_ value(v);
+    if (PyDict_SetItem(graph_.numbers.ptr(), label.ptr(), value.ptr()) != 0) {
+      throw py::error_already_set();
+    }
+    graph_.labels.push_back(py::reinterpret_borrow<py::object>(label));
+    return v;
+  }
+
+ private:
+  LabelledGraph& graph_;
+};
+
+bool is_path(const py::handle& graph) {
+  return py::isinstance<py::str>(graph) || py::isinstance<py::bytes>(graph) ||
+         py::hasattr(graph, "__fspath__");
+}
+
+bool is_networkx_graph(const py::handle& graph) {
+  return py::hasattr(graph, "adj") && py::hasattr(graph, "nodes") &&
+         py::hasattr(graph, "is_directed");
+}
+
+bool is_data_frame(const py::handle& graph) {
+  return py::hasattr(graph, "iloc") && py::hasattr(graph, "columns");
+}
+
+// The two ends of item number k of an edge iterable: a pair (u, v), or a triple (u, v, data)
+// whose third element is ignored, as networkx's edges(data=True) and weighted lists give them.
+std::pair<py::object, py::object> edge_ends(const py::handle& item, std::size_t k) {
+  if (py::isinstance<py::tuple>(item) || py::isinstance<py::list>(item)) {
+    const auto sequence = py::reinterpret_borrow<py::sequence>(item);
+    const std::size_t size = sequence.size();
+    if (size == 2 || size == 3) {
+      return {sequence[0], sequence[1]};
+    }
+  }
+  const std::string shown = py::repr(item).cast<std::string>();
+  throw py::value_error("Edge " + std::to_string(k) + " of the graph is " + shown.substr(0, 60) +
+                        (shown.size() > 60 ? "..." : "") + ", not a (u, v) pair");
+}
+
+void add_edge(Numbering& numbering, std::vector<vertex_t>& ends, const py::handle& u,
+              const py::handle& v) {
+  const vertex_t a = numbering.number(u);
+  const vertex_t b = numbering.number(v);
+  ends.push_back(a);
+  ends.push_back(b);
+}
+
+// Prepares the numbered graph, with the GIL released while it is written.
+void finish(LabelledGraph& result, const std::vector<vertex_t>& ends) {
+  const auto num_vertices = static_cast<vertex_t>(result.labels.size());
+  try {
+    const py::gil_scoped_release release;
+    result.graph = prepare_graph(num_vertices, ends);
+  } catch (const common::Failure& failure) {
+    throw py::value_error(
+        failure.message().substr(0, failure.message().find_last_not_of('\n') + 1));
+  }
+}
+
+LabelledGraph convert_networkx(const py::handle& graph) {
+  if (graph.attr("is_directed")().cast<bool>()) {
+    throw py::value_error(
+        "The graph is directed; quasi-cliques are found in undirected graphs (pass "
+        "graph.to_undirected())");
+  }
+  LabelledGraph result;
+  Numbering numbering(result);
+  for (const py::handle node : graph.attr("nodes")) {
+    numbering.number(node);
+  }
+  std::vector<vertex_t> ends;
+  std::size_t k = 0;
+  for (const py::handle edge : graph.attr("edges")()) {
+    const auto [u, v] = edge_ends(edge, k++);
+    add_edge(numbering, ends, u, v);
+  }
+  finish(result, ends);
+  return result;
+}
+
+LabelledGraph convert_data_frame(const py::handle& table) {
+  if (py::len(table.attr("columns")) < 2) {
+    throw py::value_error("The edge table needs two columns, the ends of each edge");
+  }
+  const py::object columns = table.attr("iloc");
+  const py::list first =
+      columns[py::make_tuple(py::slice(py::none(), py::none(), py::none()), 0)].attr("tolist")();
+  const py::list second =
+      columns[py::make_tuple(py::slice(py::none(), py::none(), py::none()), 1)].attr("tolist")();
+  LabelledGraph result;
+  Numbering numbering(result);
+  std::vector<vertex_t> ends;
+  ends.reserve(2 * first.size());
+  for (std::size_t k = 0; k < first.size(); ++k) {
+    add_edge(numbering, ends, first[k], second[k]);
+  }
+  finish(result, ends);
+  return result;
+}
+
+LabelledGraph convert_pairs(const py::handle& pairs) {
+  py::iterator items;
+  try {
+    items = py::iter(pairs);
+  } catch (const py::error_already_set&) {
+    throw py::type_error(
+        "graph must be a networkx graph, a pandas edge table, an iterable of (u, v) pairs or "
+        "the path of a graph file, not " +
+        py::repr(py::type::handle_of(pairs)).cast<std::string>());
+  }
+  LabelledGraph result;
+  Numbering numbering(result);
+  std::vector<vertex_t> ends;
+  std::size_t k = 0;
+  for (const py::handle item : items) {
+    const auto [u, v] = edge_ends(item, k++);
+    add_edge(numbering, ends, u, v);
+  }
+  finish(result, ends);
+  return result;
+}
+
+LabelledGraph convert_path(const py::handle& graph) {
+  const py::module_ os = py::module_::import("os");
+  const std::string path = os.attr("fsdecode")(graph).cast<std::string>();
+  if (!os.attr("path").attr("exists")(path).cast<bool>()) {
+    const py::module_ errno_module = py::module_::import("errno");
+    PyErr_SetObject(PyExc_FileNotFoundError,
+                    py::make_tuple(errno_module.attr("ENOENT"),
+                                   os.attr("strerror")(errno_module.attr("ENOENT")), path)
+                        .ptr());
+    throw py::error_already_set();
+  }
+  LabelledGraph result;
+  result.numbered = true;
+  try {
+    const py::gil_scoped_release release;
+    result.graph = open_graph_file(path);
+  } catch (const common::Failure& failure) {
+    throw py::value_error(
+        failure.message().substr(0, failure.message().find_last_not_of('\n') + 1));
+  }
+  return result;
+}
+
+py::object query_label_error(const py::handle& label) {
+  return py::str("Query vertex {!r} is not a vertex of the graph").attr("format")(label);
+}
+
+}  // namespace
+
+LabelledGraph convert_graph(const py::handle& graph) {
+  if (is_path(graph)) {
+    return convert_path(graph);
+  }
+  if (is_networkx_graph(graph)) {
+    return convert_networkx(graph);
+  }
+  if (is_data_frame(graph)) {
+    return convert_data_frame(graph);
+  }
+  return convert_pairs(graph);
+}
+
+std::vector<vertex_t> convert_queries(const LabelledGraph& graph, const py::handle& queries) {
+  std::vector<vertex_t> numbers;
+  if (queries.is_none()) {
+    numbers.resize(static_cast<std::size_t>(graph.graph.num_vertices));
+    for (std::size_t v = 0; v < numbers.size(); ++v) {
+      numbers[v] = static_cast<vertex_t>(v);
+    }
+    return numbers;
+  }
+  const py::tuple one = py::make_tuple(queries);
+  const py::handle listed =
+      py::isinstance<py::str>(queries) || py::isinstance<py::bytes>(queries) ? one : queries;
+  for (const py::handle label : listed) {
+    if (graph.numbered) {
+      // A graph file: the labels are the vertex numbers.
+      if (py::isinstance<py::int_>(label) && !py::isinstance<py::bool_>(label)) {
+        const auto v = label.cast<std::int64_t>();
+        if (v >= 0 && v < graph.graph.num_vertices) {
+          numbers.push_back(static_cast<vertex_t>(v));
+          continue;
+        }
+      }
+    } else if (PyObject* found = PyDict_GetItemWithError(graph.numbers.ptr(), label.ptr())) {
+      numbers.push_back(static_cast<vertex_t>(PyLong_AsLong(found)));
+      continue;
+    } else if (PyErr_Occurred() != nullptr) {
+      throw py::error_already_set();
+    }
+    PyErr_SetObject(PyExc_KeyError, query_label_error(label).ptr());
+    throw py::error_already_set();
+  }
+  return numbers;
+}
+
+py::list labelled_set(const LabelledGraph& graph, std::span<const vertex_t> set) {
+  py::list result(set.size());
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    const auto v = static_cast<std::size_t>(set[i]);
+    if (graph.numbered) {
+      result[i] = py::int_(set[i]);
+    } else {
+      result[i] = graph.labels[v];
+    }
+  }
+  return result;
+}
+
+}  // namespace pykorvex

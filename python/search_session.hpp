@@ -1,0 +1,96 @@
+// One search of the Python module: a graph prepared for searching, the parameters of a run, and
+// the run itself on a thread of its own, handing its sets over through a bounded channel so that
+// the Python thread can take them as they come, stop the search, or wait for it with the GIL
+// released.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "graph.hpp"
+#include "result_channel.hpp"
+#include "run_control.hpp"
+
+namespace pykorvex {
+
+using vertex_t = std::int32_t;
+
+// A graph ready for searching, as the command line's reader leaves it, so that a run gives the
+// command line's sets in the command line's order.
+struct SearchGraph {
+  graph::GraphPtr G;
+  vertex_t num_vertices = 0;
+};
+
+// The numbered graph of num_vertices vertices whose edges are {ends[2k], ends[2k + 1]}, every
+// end in 0 .. num_vertices - 1 (repeats and self-loops allowed, kept as the graph file reader
+// keeps them). Raises common::Failure(1) when it cannot be stored, and when the vertex or edge
+// count is beyond what the graph store holds.
+[[nodiscard]] SearchGraph prepare_graph(vertex_t num_vertices, const std::vector<vertex_t>& ends);
+
+// The numbered graph file at path, read as the command line reads it. Raises common::Failure
+// with the reader's message when it cannot be read.
+[[nodiscard]] SearchGraph open_graph_file(const std::string& path);
+
+// The parameters of one run, checked by check_parameters.
+struct SearchParameters {
+  double gamma = 1;
+  double mu = 1;
+  std::int64_t min_size = 1;
+  std::int64_t max_results = -1;  // -1: no limit
+  double time_limit = -1;         // seconds; -1: no limit
+};
+
+// The command line's message (without its line end) for a parameter out of range, none when all
+// are good: gamma in [0.5, 1], mu in (0, 1], min_size at least 1, max_results -1 or at least 0,
+// time_limit -1 or above 0.
+[[nodiscard]] std::optional<std::string> check_parameters(const SearchParameters& parameters);
+
+// A run on its own thread. The constructor starts it; next takes what it found; the destructor
+// stops it (as stop does) and waits for the thread.
+class Search {
+ public:
+  // Searches graph (taken over) around queries (vertex numbers of it, in order; repeats
+  // allowed) with parameters (checked before). capacity bounds the vertex numbers buffered
+  // between the search and its reader. Raises common::Failure(1) when the search's memory
+  // cannot be had; nothing runs then.
+  Search(SearchGraph graph, std::vector<vertex_t> queries, SearchParameters parameters,
+         std::size_t capacity);
+  Search(const Search&) = delete;
+  Search& operator=(const Search&) = delete;
+  Search(Search&&) = delete;
+  Search& operator=(Search&&) = delete;
+  ~Search();
+
+  // Waits at most wait for found sets (each seed first, then the members in the order they
+  // joined, as the command line writes them) and moves them into batch. running while more may
+  // come; complete after the last set was taken; failed (see message) when the search failed.
+  [[nodiscard]] Ending next(Batch& batch, std::chrono::milliseconds wait);
+
+  // Stops the search at its next safe point and waits for the thread; sets not yet taken are
+  // dropped. Nothing when it has ended already.
+  void stop();
+
+  // Why the search ended early (none: it searched every query vertex, or it has not ended).
+  // Read it once next has returned complete.
+  [[nodiscard]] korvex::StopReason stop_reason() const;
+
+  // The failure's message after next returned failed (the command line's text, line end
+  // included).
+  [[nodiscard]] std::string message() const { return channel_.message(); }
+
+ private:
+  struct State;
+  void run();
+
+  ResultChannel channel_;
+  std::unique_ptr<State> state_;  // the run, its sink and its control
+  std::thread thread_;
+};
+
+}  // namespace pykorvex

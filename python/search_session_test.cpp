@@ -1,0 +1,128 @@
+// Tests of a search on its own thread: the command line's sets in its order, the checks of the
+// parameters, failures, and a search stopped by its reader.
+#include "search_session.hpp"
+
+#include <chrono>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "failure.hpp"
+
+namespace {
+
+using pykorvex::Batch;
+using pykorvex::Ending;
+using pykorvex::Search;
+using pykorvex::SearchParameters;
+using pykorvex::vertex_t;
+using namespace std::chrono_literals;
+
+using Sets = std::vector<std::vector<vertex_t>>;
+
+Ending collect(Search& search, Sets& sets) {
+  Batch batch;
+  for (;;) {
+    const Ending ending = search.next(batch, 10ms);
+    for (std::size_t k = 0; k < batch.size(); ++k) {
+      sets.emplace_back(batch.set(k).begin(), batch.set(k).end());
+    }
+    if (ending != Ending::running) {
+      return ending;
+    }
+  }
+}
+
+// The triangle 0-1-2 with the pendant vertex 3 at 2:
+//
+//   0 --- 1
+//    \   /
+//      2 --- 3
+const std::vector<vertex_t> triangle_with_pendant = {0, 1, 0, 2, 1, 2, 2, 3};
+
+TEST(Search, GivesTheCommandLinesSetsOfTheWorkedExample) {
+  struct Case {
+    double gamma, mu;
+    std::vector<vertex_t> queries;
+    std::int64_t min_size;
+    Sets expected;
+  };
+  const Case cases[] = {
+      {0.5, 0.5, {0}, 1, {{0, 1}, {0, 2}}},
+      {1.0, 1.0, {0, 1, 2, 3}, 1, {{0, 1, 2}, {2, 3}}},
+      {1.0, 1.0, {0, 1, 2, 3}, 3, {{0, 1, 2}}},
+      {1.0, 1.0, {3, 3}, 1, {{3}}},  // 2 is no query vertex; a repeated seed finds nothing new
+      {1.0, 1.0, {}, 1, {}},
+  };
+  for (const Case& c : cases) {
+    SearchParameters p;
+    p.gamma = c.gamma;
+    p.mu = c.mu;
+    p.min_size = c.min_size;
+    Search search(pykorvex::prepare_graph(4, triangle_with_pendant), c.queries, p, 16);
+    Sets sets;
+    EXPECT_EQ(collect(search, sets), Ending::complete);
+    EXPECT_EQ(sets, c.expected) << "gamma " << c.gamma << " mu " << c.mu << " min " << c.min_size;
+  }
+}
+
+TEST(Search, MaxResultsStopsAfterThatManySets) {
+  SearchParameters p;
+  p.max_results = 1;
+  Search search(pykorvex::prepare_graph(4, triangle_with_pendant), {0, 1, 2, 3}, p, 16);
+  Sets sets;
+  EXPECT_EQ(collect(search, sets), Ending::complete);
+  EXPECT_EQ(sets, (Sets{{0, 1, 2}}));
+}
+
+TEST(Search, ParameterChecksGiveTheCommandLinesMessages) {
+  const auto problem = [](double gamma, double mu, std::int64_t min_size) {
+    SearchParameters p;
+    p.gamma = gamma;
+    p.mu = mu;
+    p.min_size = min_size;
+    return pykorvex::check_parameters(p).value_or("");
+  };
+  EXPECT_EQ(problem(0.5, 1, 1), "");
+  EXPECT_EQ(problem(1, 0.01, 1), "");
+  EXPECT_EQ(problem(0.49, 1, 1), "Gamma must be between 0.5 and 1");
+  EXPECT_EQ(problem(1.01, 1, 1), "Gamma must be between 0.5 and 1");
+  EXPECT_EQ(problem(0.0 / 0.0, 1, 1), "Gamma must be between 0.5 and 1");
+  EXPECT_EQ(problem(1, 0, 1), "Mu must be a positive real less than or equal to 1");
+  EXPECT_EQ(problem(1, 1.5, 1), "Mu must be a positive real less than or equal to 1");
+  EXPECT_EQ(problem(1, 1, 0), "min_size must be a positive integer, not 0");
+}
+
+TEST(Search, AGraphFileThatCannotBeReadRaisesTheReadersFailure) {
+  EXPECT_THROW((void)pykorvex::open_graph_file("/nonexistent/graph.txt"), common::Failure);
+}
+
+TEST(Search, DestroyingARunningSearchStopsIt) {
+  // A dense graph with every vertex a query, many sets at gamma 0.9, and a channel of one
+  // number: the reader takes the first sets and leaves while the search waits on it.
+  std::vector<vertex_t> ends;
+  const vertex_t n = 30;
+  for (vertex_t u = 0; u < n; ++u) {
+    for (vertex_t v = u + 1; v < n; ++v) {
+      if ((u * 7 + v * 3) % 5 != 0) {
+        ends.push_back(u);
+        ends.push_back(v);
+      }
+    }
+  }
+  std::vector<vertex_t> queries(static_cast<std::size_t>(n));
+  for (vertex_t v = 0; v < n; ++v) {
+    queries[static_cast<std::size_t>(v)] = v;
+  }
+  SearchParameters p;
+  p.gamma = 0.9;
+  Batch batch;
+  {
+    Search search(pykorvex::prepare_graph(n, ends), queries, p, 1);
+    while (search.next(batch, 10ms) == Ending::running && batch.size() == 0) {
+    }
+    EXPECT_GE(batch.size(), 1U);
+  }  // the destructor stops the search and joins its thread
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+"""Bad arguments raise the command line's messages as ValueError, unknown query labels KeyError,
+and graphs of no known form TypeError; nothing is searched then."""
+
+import os
+import tempfile
+import unittest
+
+import networkx
+
+import korvex
+
+EDGES = [("a", "b"), ("b", "c"), ("a", "c")]
+
+
+class Errors(unittest.TestCase):
+    def test_parameters_out_of_range_raise_value_error_with_the_command_line_message(self):
+        gamma = "Gamma must be between 0.5 and 1"
+        mu = "Mu must be a positive real less than or equal to 1"
+        cases = [
+            (dict(gamma=0.49), gamma), (dict(gamma=1.01), gamma), (dict(gamma=float("nan")), gamma),
+            (dict(gamma=1, mu=0), mu), (dict(gamma=1, mu=-0.5), mu), (dict(gamma=1, mu=1.5), mu),
+            (dict(gamma=1, min_size=0), "min_size must be a positive integer, not 0"),
+            (dict(gamma=1, min_size=2.5), "min_size must be a positive integer, not 2.5"),
+            (dict(gamma=1, max_results=-1), "max_results must be a non-negative integer, not -1"),
+            (dict(gamma=1, time_limit=0), "time_limit must be a positive number of seconds, not 0"),
+            (dict(gamma=1, threads=0), "threads must be a positive integer, not 0"),
+        ]
+        for arguments, message in cases:
+            for function in (korvex.quasi_cliques, korvex.iter_quasi_cliques):
+                with self.subTest(arguments=arguments, function=function.__name__):
+                    with self.assertRaises(ValueError) as raised:
+                        function(EDGES, **arguments)
+                    self.assertEqual(str(raised.exception), message)
+
+    def test_gamma_is_checked_before_mu_as_on_the_command_line(self):
+        with self.assertRaisesRegex(ValueError, "^Gamma"):
+            korvex.quasi_cliques(EDGES, 0.2, 7)
+
+    def test_unknown_query_raises_key_error_naming_it(self):
+        for queries, shown in [(["a", "zz"], "'zz'"), ([("a",)], "('a',)"), ("x", "'x'")]:
+            with self.subTest(queries=queries):
+                with self.assertRaises(KeyError) as raised:
+                    korvex.iter_quasi_cliques(EDGES, 1.0, queries=queries)
+                self.assertIn(shown, str(raised.exception))
+        with tempfile.TemporaryDirectory() as work:
+            path = os.path.join(work, "g.txt")
+            with open(path, "w") as out:
+                out.write("3 1\n0 1\n")
+            for query in (3, -1, "0", 1.0):
+                with self.subTest(query=query), self.assertRaises(KeyError):
+                    korvex.quasi_cliques(path, 1.0, queries=[query])
+
+    def test_graphs_of_no_known_form(self):
+        with self.assertRaisesRegex(TypeError, "graph must be a networkx graph"):
+            korvex.quasi_cliques(42, 1.0)
+        with self.assertRaisesRegex(ValueError, r"^Edge 1 of the graph is \('b',\), not a \(u, v\) pair"):
+            korvex.quasi_cliques([("a", "b"), ("b",)], 1.0)
+        with self.assertRaisesRegex(ValueError, "Edge 0 of the graph is 'ab'"):
+            korvex.quasi_cliques(["ab"], 1.0)
+        with self.assertRaises(TypeError):  # an unhashable label
+            korvex.quasi_cliques([(["a"], "b")], 1.0)
+        with self.assertRaisesRegex(ValueError, "directed"):
+            korvex.quasi_cliques(networkx.DiGraph(EDGES), 1.0)
+        with self.assertRaisesRegex(TypeError, "gamma must be a number"):
+            korvex.quasi_cliques(EDGES, "0.9")
+
+    def test_graph_files_that_cannot_be_read(self):
+        with self.assertRaises(FileNotFoundError):
+            korvex.quasi_cliques("/nonexistent/graph.txt", 1.0)
+        with tempfile.TemporaryDirectory() as work:
+            path = os.path.join(work, "g.txt")
+            with open(path, "w") as out:
+                out.write("3 2\n0 1\n")
+            with self.assertRaises(ValueError) as raised:
+                korvex.quasi_cliques(path, 1.0)
+            self.assertIn(path, str(raised.exception))
+
+
+if __name__ == "__main__":
+    unittest.main()
