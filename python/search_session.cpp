@@ -115,12 +115,6 @@ struct Search::State {
 
 SearchGraph prepare_graph(vertex_t num_vertices, const std::vector<vertex_t>& ends) {
   const std::size_t num_edges = ends.size() / 2;
-  if (num_edges > static_cast<std::size_t>(INT32_MAX) ||
-      graph::graph_block_size(num_vertices, static_cast<vertex_t>(num_edges)) >
-          graph::max_graph_size) {
-    common::fail(1, "The graph of %d vertices and %zu edges is too large for the graph store\n",
-                 num_vertices, num_edges);
-  }
   // The graph goes through the numbered graph file reader, in an anonymous memory file, so that
   // its lists are exactly those the command line builds from the same edges.
   const ClosedAtEnd file(::memfd_create("korvex-graph", MFD_CLOEXEC));
@@ -140,8 +134,7 @@ SearchGraph prepare_graph(vertex_t num_vertices, const std::vector<vertex_t>& en
 
 SearchGraph open_graph_file(const std::string& path) {
   SearchGraph graph;
-  graph.G = graph::read_graph(path, korvex::matrix_cutoff, korvex::hash_cutoff);
-  korvex::check_searchable(*graph.G, path);
+  graph.G = graph::read_graph(path);
   graph.num_vertices = graph.G->num_vertices;
   return graph;
 }
