@@ -120,12 +120,11 @@ int generate(const Options& o, const std::string& graph_path, const std::string&
   // vertices), their pairs chosen now so that the background fills the rest of m.
   std::vector<std::pair<std::int32_t, std::int32_t>> planted;
   for (std::int32_t g = 0; g < o.groups; ++g) {
-    const std::int32_t base = o.n - (g + 1) * o.group_size;
-    for (std::int32_t a = 0; a < o.group_size; ++a) {
-      for (std::int32_t b = a + 1; b < o.group_size; ++b) {
+    const auto base = static_cast<std::size_t>(o.n - (g + 1) * o.group_size);
+    for (std::size_t a = 0; a < static_cast<std::size_t>(o.group_size); ++a) {
+      for (std::size_t b = a + 1; b < static_cast<std::size_t>(o.group_size); ++b) {
         if (static_cast<double>(random.next() >> 11) / 9007199254740992.0 < o.density) {
-          planted.emplace_back(name[static_cast<std::size_t>(base + a)],
-                               name[static_cast<std::size_t>(base + b)]);
+          planted.emplace_back(name[base + a], name[base + b]);
         }
       }
     }

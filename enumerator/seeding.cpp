@@ -238,7 +238,7 @@ void compute_bounds(Search& search) {
     const bool query = is_query(search, w);
     if (adjacent_in_row(search.adjacency, seed, w) != 0) {
       start_adjacent(search, i, query);
-    } else if (low_degree > G.vertex[qc.v[i]].degree) {
+    } else if (low_degree > static_cast<double>(G.vertex[qc.v[i]].degree)) {
       ++search.counters.lowdegcand;
       --qc.n;
       qc_swap(qc, i, qc.n);
