@@ -106,12 +106,13 @@ void lower_non_adjacent(Search& search, int j, bool w_query) {
   }
 }
 
-// The candidate at position j within two hops of the joining vertex w: update and test.
-void add_to_near_candidate(Search& search, int j, local_t w, bool w_query) {
+// The candidate at position j within two hops of the joining vertex (adjacent to it or not):
+// update and test.
+void add_to_near_candidate(Search& search, int j, bool adjacent, bool w_query) {
   Quasiclique& qc = search.qc;
   Counters& counters = search.counters;
   const local_t u = qc.l[j];
-  if (connected(search, w, u) != 0) {
+  if (adjacent) {
     if (!w_query) {
       qc.gv[j] -= search.input->tolerances.addgadjnq;
     }
@@ -144,11 +145,18 @@ void add_to_candidates(Search& search, local_t w, bool w_query) {
   if (qc.c + 1 >= qc.n) {
     return;
   }
-  const row_word_t* near = two_hop_row(search.adjacency, *search.input->G, w);
+  // A neighbour of w is within two hops; the two-hop row is computed at the first candidate
+  // that is not a neighbour, which in a dense region may never come.
+  const AdjacencyRow adjacent_to_w = adjacency_row(search.adjacency, w);
+  const row_word_t* near = nullptr;
   for (int j = qc.c + 1; j < qc.n; ++j) {
     const local_t u = qc.l[j];
-    if (in_row(near, u)) {
-      add_to_near_candidate(search, j, w, w_query);
+    const bool adjacent = adjacent_in_row(search.adjacency, adjacent_to_w, u) != 0;
+    if (!adjacent && near == nullptr) {
+      near = two_hop_row(search.adjacency, *search.input->G, w);
+    }
+    if (adjacent || in_row(near, u)) {
+      add_to_near_candidate(search, j, adjacent, w_query);
     } else {
       lower_non_adjacent(search, j, w_query);
       ++search.counters.d2cand;

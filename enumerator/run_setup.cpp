@@ -80,8 +80,14 @@ void init_search(Search& search, const SearchInput& input) {
   try {
     search.marks.assign(input.query.begin(), input.query.end());
     init_seed_adjacency(search.adjacency, G.num_vertices, region);
+    use_whole_graph(search.adjacency, G);
+    if (search.adjacency.whole_graph) {
+      // The region's marks are kept by vertex number.
+      search.region_marks.resize(std::max(positions, static_cast<std::size_t>(G.num_vertices)));
+    }
     search.second_order_below.reserve(region);
     search.second_order_above.reserve(region);
+    search.region.reserve(region + 1);
   } catch (const std::bad_alloc&) {
     common::fail_system(1, "Error allocating the search's per-vertex state", ENOMEM);
   }

@@ -228,14 +228,21 @@ TEST(SearchOracle, WritesExactlyTheMaximalQuasiCliquesOnRandomGraphs) {
   }
 }
 
-// The output file and counters of a whole run on the instance; matrix_bytes 0 makes every
-// region use the sorted local lists instead of the bit matrices.
-std::string run_with_matrix_limit(std::uint64_t seed, std::size_t matrix_bytes) {
+// How a run answers adjacency questions: one region of the whole graph (the default for graphs
+// this small), a region per seed with bit matrices, or a region per seed with sorted lists.
+enum class Regions { whole_graph, per_seed_matrices, per_seed_lists };
+
+// The output file and counters of a whole run on the instance with the given regions.
+std::string run_with_regions(std::uint64_t seed, Regions regions) {
   const Instance instance = random_instance(seed);
-  search_testing::RunFiles files{matrix_bytes == 0 ? "lists_" : "matrix_"};
+  search_testing::RunFiles files{std::to_string(static_cast<int>(regions)) + "_"};
   korvex::Run run;
   set_up_instance(run, files, instance);
-  run.search.adjacency.matrix_bytes = matrix_bytes;
+  EXPECT_TRUE(run.search.adjacency.whole_graph);
+  if (regions != Regions::whole_graph) {
+    limit_region_matrices(run.search.adjacency,
+                          regions == Regions::per_seed_lists ? 0 : default_matrix_bytes);
+  }
   run_queries(run, nullptr);
   const Counters& k = run.search.counters;
   std::ostringstream result;
@@ -248,9 +255,12 @@ std::string run_with_matrix_limit(std::uint64_t seed, std::size_t matrix_bytes) 
   return result.str();
 }
 
-TEST(SearchOracle, SortedListsGiveTheAnswersOfTheBitMatrices) {
+TEST(SearchOracle, PerSeedRegionsGiveTheAnswersOfTheWholeGraph) {
   for (std::uint64_t seed = 1; seed <= 400; ++seed) {
-    ASSERT_EQ(run_with_matrix_limit(seed, 0), run_with_matrix_limit(seed, default_matrix_bytes))
+    const std::string whole = run_with_regions(seed, Regions::whole_graph);
+    ASSERT_EQ(run_with_regions(seed, Regions::per_seed_matrices), whole)
+        << "instance " << seed << ": " << random_instance(seed).describe();
+    ASSERT_EQ(run_with_regions(seed, Regions::per_seed_lists), whole)
         << "instance " << seed << ": " << random_instance(seed).describe();
   }
 }

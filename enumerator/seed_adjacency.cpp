@@ -25,6 +25,7 @@ void clear_region(SeedAdjacency& adjacency) {
   }
   adjacency.vertices.clear();
   adjacency.row_owner = -1;
+  adjacency.whole_graph = false;
 }
 
 // The matrix form: one row of bits per local number, the bit of every region neighbour set.
@@ -133,8 +134,36 @@ std::uint32_t next_stamp(SeedAdjacency& adjacency) {
   return adjacency.stamp;
 }
 
+void use_whole_graph(SeedAdjacency& adjacency, const graph::Graph& G) {
+  const auto n = static_cast<std::size_t>(G.num_vertices);
+  const std::size_t words = (n + 63) / 64;
+  if (G.num_vertices > whole_graph_vertices ||
+      2 * n * words * sizeof(row_word_t) > adjacency.matrix_bytes) {
+    return;
+  }
+  clear_region(adjacency);
+  for (std::size_t v = 0; v < n; ++v) {
+    adjacency.vertices.push_back(static_cast<graph_enum_t>(v));
+    adjacency.local[v] = static_cast<std::int32_t>(v);
+  }
+  adjacency.words = words;
+  adjacency.use_matrix = true;
+  build_matrix(adjacency, G);
+  adjacency.whole_graph = true;
+}
+
+void limit_region_matrices(SeedAdjacency& adjacency, std::size_t bytes) {
+  adjacency.matrix_bytes = bytes;
+  if (adjacency.whole_graph) {
+    clear_region(adjacency);
+  }
+}
+
 void prepare_region(SeedAdjacency& adjacency, const graph::Graph& G,
                     std::span<const graph_enum_t> region) {
+  if (adjacency.whole_graph) {
+    return;
+  }
   clear_region(adjacency);
   adjacency.vertices.assign(region.begin(), region.end());
   const std::size_t k = region.size();

@@ -20,9 +20,13 @@ using row_word_t = std::uint64_t;
 using local_t = std::int32_t;  // a vertex's number within the current region
 
 // The default limit for the two bit matrices of a region together (at most an eighth of the
-// memory the process may use): larger regions use sorted lists. 2 x 8192^2 bits are 16 MB; a region of that size costs tens of millions of adjacency
-// tests in seeding alone.
+// memory the process may use): larger regions use sorted lists. 2 x 8192^2 bits are 16 MB; a region
+// of that size costs tens of millions of adjacency tests in seeding alone.
 constexpr std::size_t default_matrix_bytes = std::size_t{256} << 20;
+
+// A graph of at most this many vertices is one region for all seeds, numbered by vertex number:
+// its matrices (at most 16 MB) are built once, and a two-hop row once per vertex and run.
+constexpr graph_enum_t whole_graph_vertices = 8192;
 
 // Invariant between seeds: local[v] is -1 for every vertex not in the region, and the local
 // number of v in [0, vertices.size()) for every region vertex; vertices is its inverse.
@@ -31,6 +35,7 @@ struct SeedAdjacency {
   std::vector<graph_enum_t> vertices;               // per local number: the vertex
   std::size_t words = 0;                            // words of one row of bits over the region
   bool use_matrix = true;                           // the region's bits are in the matrices below
+  bool whole_graph = false;                         // the region is the whole graph, for every seed
   std::size_t matrix_bytes = default_matrix_bytes;  // the largest pair of matrices to build
   std::vector<row_word_t> adjacency;                // matrix form: one row per local number
   std::vector<row_word_t> two_hop;                  // matrix form: the two-hop rows computed so far
@@ -51,8 +56,17 @@ void init_seed_adjacency(SeedAdjacency& adjacency, graph_enum_t num_vertices,
 // A fresh visit stamp: every vertex counts as not visited under it.
 [[nodiscard]] std::uint32_t next_stamp(SeedAdjacency& adjacency);
 
+// Makes the whole graph G the region of every seed, numbered by vertex number, when it has at
+// most whole_graph_vertices vertices and its matrices fit in matrix_bytes; builds them.
+void use_whole_graph(SeedAdjacency& adjacency, const graph::Graph& G);
+
+// Sets the limit of the region matrices, leaving the whole-graph region: later regions are
+// built per seed, in the list form when their matrices would pass bytes.
+void limit_region_matrices(SeedAdjacency& adjacency, std::size_t bytes);
+
 // Makes region (distinct vertices; the seed first) the current region, numbered in that order,
-// and builds its adjacency answers from the lists of G. May grow the buffers.
+// and builds its adjacency answers from the lists of G; nothing with the whole-graph region.
+// May grow the buffers.
 void prepare_region(SeedAdjacency& adjacency, const graph::Graph& G,
                     std::span<const graph_enum_t> region);
 

@@ -94,15 +94,21 @@ void reserve_positions(Search& search, std::size_t positions) {
   }
 }
 
-// Appends every vertex of entries that has not been a seed and is not placed yet. A self-loop
-// entry names the seed, which carries the seed-done bit.
+// Appends every vertex of entries that has not been a seed and is not placed yet. An earlier
+// seed is no candidate, but joins the region (once) after the candidates, so that two-hop rows
+// find its neighbours in its matrix row. A self-loop entry names the seed, which is placed.
 template <class Entries, class VertexOf>
 void append_candidates(Search& search, const Entries& entries, VertexOf vertex_of) {
   Quasiclique& qc = search.qc;
   for (const auto& entry : entries) {
     const graph_enum_t u = vertex_of(entry);
     mark_t& marks = search.marks[static_cast<std::size_t>(u)];
-    if ((marks & (seed_done_bit | placed_bit)) != 0) {
+    if ((marks & placed_bit) != 0) {
+      continue;
+    }
+    if ((marks & seed_done_bit) != 0) {
+      marks |= placed_bit;
+      search.region.push_back(u);
       continue;
     }
     marks = static_cast<mark_t>((marks | placed_bit) & ~removal_mark);
@@ -111,19 +117,22 @@ void append_candidates(Search& search, const Entries& entries, VertexOf vertex_o
   }
 }
 
-// Numbers the region in position order, qc.l[p] = p, each vertex with its query bit and without
-// a removal mark.
+// Numbers the region in position order, qc.l[p] = p (or the vertex number, with the whole graph
+// as the region), each vertex with its query bit and without a removal mark.
 void number_region(Search& search) {
   Quasiclique& qc = search.qc;
   const std::vector<mark_t>& query = search.input->query;
+  const bool whole = search.adjacency.whole_graph;
   for (std::size_t p = 0; p < static_cast<std::size_t>(qc.n); ++p) {
-    qc.l[p] = static_cast<local_t>(p);
-    search.region_marks[p] = query[static_cast<std::size_t>(qc.v[p])];
+    const local_t a = whole ? qc.v[p] : static_cast<local_t>(p);
+    qc.l[p] = a;
+    search.region_marks[static_cast<std::size_t>(a)] = query[static_cast<std::size_t>(qc.v[p])];
   }
 }
 
 // The candidates: the seed's neighbours in list order, then its second-order neighbours; a
-// vertex listed twice (a repeated edge) is placed once. Then the region's adjacency answers.
+// vertex listed twice (a repeated edge) is placed once. Then the region's adjacency answers,
+// the earlier seeds within two hops included.
 void place_candidates(Search& search, graph_enum_t vertex) {
   const graph::Graph& G = *search.input->G;
   Quasiclique& qc = search.qc;
@@ -132,15 +141,17 @@ void place_candidates(Search& search, graph_enum_t vertex) {
   reserve_positions(search, 2 + neighbours.size() + search.second_order_below.size() +
                                 search.second_order_above.size());
   const auto same = [](graph_enum_t u) { return u; };
+  search.region.clear();
+  search.marks[static_cast<std::size_t>(vertex)] |= placed_bit;
   append_candidates(search, neighbours, [](const graph::Edge& edge) { return edge.vertex; });
   append_candidates(search, search.second_order_below, same);
   append_candidates(search, search.second_order_above, same);
-  for (int i = 1; i < qc.n; ++i) {
-    search.marks[static_cast<std::size_t>(qc.v[static_cast<std::size_t>(i)])] &=
-        static_cast<mark_t>(~placed_bit);
+  // The region: the seed and the candidates in position order, then the earlier seeds.
+  search.region.insert(search.region.begin(), qc.v.begin(), qc.v.begin() + qc.n);
+  for (const graph_enum_t u : search.region) {
+    search.marks[static_cast<std::size_t>(u)] &= static_cast<mark_t>(~placed_bit);
   }
-  prepare_region(search.adjacency, G,
-                 std::span<const graph_enum_t>(qc.v.data(), static_cast<std::size_t>(qc.n)));
+  prepare_region(search.adjacency, G, search.region);
   number_region(search);
 }
 
