@@ -1,0 +1,38 @@
+// The committed sets: a flat store of the sets and the containment index's lists of the sets
+// that hold each vertex, behind one reader-writer lock.
+#include "committed_sets.hpp"
+
+#include <mutex>
+#include <span>
+
+namespace parallel {
+
+CommittedSets::CommittedSets(graph_enum_t num_vertices) {
+  containment::init_index(index_, num_vertices);
+}
+
+void CommittedSets::append(const ItemResult& result) {
+  const std::unique_lock lock(mutex_);
+  for (std::size_t k = 0; k < result.num_sets(); ++k) {
+    const std::span<const graph_enum_t> members = result.set(k);
+    (void)containment::add_set(index_, members);
+    vertices_.insert(vertices_.end(), members.begin(), members.end());
+    ends_.push_back(vertices_.size());
+  }
+}
+
+std::uint64_t CommittedSets::copy_sets_holding(graph_enum_t vertex, ItemResult& out) const {
+  const std::shared_lock lock(mutex_);
+  for (const std::uint32_t k : containment::sets_holding(index_, vertex)) {
+    const std::uint64_t begin = k == 0 ? 0 : ends_[k - 1];
+    out.add_set(std::span<const graph_enum_t>(vertices_.data() + begin, ends_[k] - begin));
+  }
+  return ends_.size();
+}
+
+bool CommittedSets::holds_since(graph_enum_t vertex, std::uint64_t from) const {
+  const std::span<const std::uint32_t> holding = containment::sets_holding(index_, vertex);
+  return !holding.empty() && holding.back() >= from;
+}
+
+}  // namespace parallel
