@@ -10,19 +10,45 @@
 #include <vector>
 
 #include "command_line.hpp"
+#include "distributed_run.hpp"
 #include "failure.hpp"
+#include "fast_parallel.hpp"
 #include "run_setup.hpp"
 #include "search.hpp"
 #include "stop_signals.hpp"
+#include "thread_option.hpp"
+
+namespace {
+
+// A failed process of an MPI job ends the whole job: the others could wait for it forever.
+int end_failed(const parallel::ProcessSession& session, int status) {
+  if (session.world().size > 1) {
+    session.abort(status);
+  }
+  return status;
+}
+
+}  // namespace
 
 // A run stopped by SIGINT or SIGTERM keeps every complete result: the search ends at its next
 // safe point, the output is closed after its last complete line, the summary is printed and
 // marked, and the status is 128 + the signal's number, as if the signal had ended the process.
+//
+// `korvex --threads N ...` (before the positional arguments, or right after `--engine fast`)
+// searches on N threads; under mpirun every process does, with one thread each unless
+// --threads says otherwise, and process 0 alone writes the output. Either way the output is the
+// sequential run's. Under mpirun a failure anywhere ends the whole job with its message.
 int main(int argc, char** argv) {
-  const std::span<const char* const> args(argv, static_cast<std::size_t>(argc));
+  parallel::ProcessSession session(argc, argv);
+  const parallel::ProcessWorld world = session.world();
+  const parallel::ThreadOption thread_option = parallel::take_thread_option(
+      std::span<const char* const>(argv, static_cast<std::size_t>(argc)));
+  const std::span<const char* const> args(thread_option.args);
   if (const std::optional<std::string> text = korvex::info_text(args)) {
     return common::print_text(*text);
   }
+  const bool parallel_run = thread_option.threads > 0 || world.size > 1;
+  const int threads = std::max(thread_option.threads, 1);
   try {
     // `korvex --engine fast ...` runs the fast search on the positional arguments that follow;
     // every other command line is the classic one.
@@ -30,7 +56,9 @@ int main(int argc, char** argv) {
         std::string_view(args[2]) == "fast") {
       std::vector<const char*> rest{args[0]};
       rest.insert(rest.end(), args.begin() + 3, args.end());
-      fast::run_positional(rest, stdout);
+      fast::run_positional(
+          rest, stdout,
+          parallel_run ? parallel::fast_runner(world, threads) : fast::PositionalRunner{});
       if (const int signal_number = common::stop_signal(); signal_number != 0) {
         return korvex::report_interruption(signal_number, stdout);
       }
@@ -50,10 +78,10 @@ int main(int argc, char** argv) {
     }
     return 0;
   } catch (const common::Failure& f) {
-    return common::report(f);
+    return end_failed(session, common::report(f));
   } catch (const std::bad_alloc&) {
-    return common::report_out_of_memory();
+    return end_failed(session, common::report_out_of_memory());
   } catch (const std::length_error&) {  // a size beyond what any allocation can give
-    return common::report_out_of_memory();
+    return end_failed(session, common::report_out_of_memory());
   }
 }

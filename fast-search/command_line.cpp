@@ -60,6 +60,12 @@ std::vector<vertex_t> read_queries(common::BlockReader& in, vertex_t num_vertice
   return queries;
 }
 
+// Takes every set and writes none: the sink of a process that does not write the output.
+class NullSink : public SetSink {
+ public:
+  void write_set(std::span<const vertex_t> /*members*/) override {}
+};
+
 }  // namespace
 
 void LineSink::write_set(std::span<const vertex_t> members) {
@@ -72,7 +78,8 @@ void LineSink::write_set(std::span<const vertex_t> members) {
   out_.put('\n');
 }
 
-void run_positional(std::span<const char* const> args, std::FILE* summary) {
+void run_positional(std::span<const char* const> args, std::FILE* summary,
+                    const PositionalRunner& runner) {
   if (args.size() != 6 && args.size() != 7) {
     common::fail(1, usage_format, !args.empty() && args[0] != nullptr ? args[0] : "korvex");
   }
@@ -98,15 +105,21 @@ void run_positional(std::span<const char* const> args, std::FILE* summary) {
   }
   const std::vector<vertex_t> queries = read_queries(in, G->num_vertices);
   common::OutputFile out;
-  if (!out.open(args[5])) {
+  if (runner.writes_output && !out.open(args[5])) {
     common::fail_system(1, "Unable to open output file for writing");
   }
   // A stop signal ends the run between two seeds or inside a long one; the seeds committed by
   // then are complete in the output.
   common::catch_stop_signals();
-  LineSink sink(out);
-  const Summary result =
-      run_fast_search(*G, params, queries, sink, [] { return common::stop_signal() != 0; });
+  LineSink lines(out);
+  NullSink nothing;
+  SetSink& sink = runner.writes_output ? static_cast<SetSink&>(lines) : nothing;
+  const StopHook stop = [] { return common::stop_signal() != 0; };
+  const Summary result = runner.search ? runner.search(*G, params, queries, sink, stop)
+                                       : run_fast_search(*G, params, queries, sink, stop);
+  if (!runner.writes_output) {
+    return;
+  }
   out.close();
   const Counters& c = result.counters;
   std::fprintf(summary,

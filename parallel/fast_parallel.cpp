@@ -1,0 +1,105 @@
+// The fast search's seeds as the items of an ordered run. A seed's result carries its sets as
+// the search found them and its counters, plus whether the search ran to its end.
+#include "fast_parallel.hpp"
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+namespace parallel {
+namespace {
+
+// The counters of a seed in an item's result, in this order, then the completion flag.
+constexpr std::size_t num_counters = 6;
+constexpr std::size_t complete_at = num_counters;
+
+std::array<std::int64_t, num_counters> counters_of(const fast::Counters& c) {
+  return {c.seeds, c.nodes, c.maximality_nodes, c.candidates, c.found, c.written};
+}
+
+void add_counters(fast::Counters& total, std::span<const std::int64_t> c) {
+  total.seeds += c[0];
+  total.nodes += c[1];
+  total.maximality_nodes += c[2];
+  total.candidates += c[3];
+  total.found += c[4];
+}
+
+// One thread's search of seeds, with its own workspace.
+class FastSeedSearch : public ItemSearch {
+ public:
+  FastSeedSearch(const fast::PreparedGraph& prepared, const fast::StopHook& stop)
+      : prepared_(prepared), stop_(stop) {}
+
+  void search(std::size_t item, const ItemResult& /*input*/, ItemResult& result) override {
+    fast::search_seed(prepared_, item, workspace_, sets_, stop_);
+    result.vertices.assign(sets_.members.begin(), sets_.members.end());
+    result.ends.assign(sets_.ends.begin(), sets_.ends.end());
+    const auto counters = counters_of(sets_.counters);
+    result.counters.assign(counters.begin(), counters.end());
+    result.counters.push_back(sets_.complete ? 1 : 0);
+  }
+
+ private:
+  const fast::PreparedGraph& prepared_;
+  const fast::StopHook& stop_;
+  fast::Workspace workspace_;
+  fast::SeedSets sets_;
+};
+
+}  // namespace
+
+fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLimits limits,
+                                const graph::Graph& G, const fast::Params& params,
+                                std::span<const fast::vertex_t> queries, fast::SetSink& sink,
+                                const fast::StopHook& stop) {
+  const fast::PreparedGraph prepared = fast::prepare_graph(G, params, queries);
+  std::atomic<int> run_stop{0};
+  // The searches stop when the run stops (a failure, process 0's word) or the caller says so.
+  const fast::StopHook search_stop = [&] {
+    return run_stop.load(std::memory_order_relaxed) != 0 || (stop && stop());
+  };
+  fast::Summary summary;
+  const OrderedRun run{
+      .make_search = [&](int) { return std::make_unique<FastSeedSearch>(prepared, search_stop); },
+      .prepare = {},
+      .commit =
+          [&](std::size_t /*item*/, const ItemResult& result) {
+            if (result.counters[complete_at] == 0) {
+              // The search was stopped inside this seed: nothing of it is written.
+              summary.stopped = true;
+              run_stop.store(1);
+              return;
+            }
+            add_counters(summary.counters, result.counters);
+            for (std::size_t k = 0; k < result.num_sets(); ++k) {
+              sink.write_set(result.set(k));
+            }
+            summary.counters.written += static_cast<std::int64_t>(result.num_sets());
+          },
+      .tick =
+          [&](std::size_t) {
+            if (stop && stop()) {
+              run_stop.store(1);
+            }
+          }};
+  const std::size_t committed =
+      run_distributed(world, prepared.seeds.size(), threads, limits, run, run_stop);
+  if (world.rank == 0 && committed < prepared.seeds.size()) {
+    summary.stopped = true;
+  }
+  return summary;
+}
+
+fast::PositionalRunner fast_runner(const ProcessWorld& world, int threads) {
+  return {.search =
+              [world, threads](const graph::Graph& G, const fast::Params& params,
+                               std::span<const fast::vertex_t> queries, fast::SetSink& sink,
+                               const fast::StopHook& stop) {
+                return run_fast_parallel(world, threads, WindowLimits{}, G, params, queries, sink,
+                                         stop);
+              },
+          .writes_output = world.rank == 0};
+}
+
+}  // namespace parallel

@@ -1,0 +1,30 @@
+// The fast search on several threads and processes: its seeds are independent subproblems, so
+// each is searched on any thread of any process and the seeds are committed in seed order, which
+// gives exactly the sets, the order and the counters of the run on one thread.
+#pragma once
+
+#include <span>
+
+#include "command_line.hpp"
+#include "distributed_run.hpp"
+#include "fast_search.hpp"
+
+namespace parallel {
+
+// fast::run_fast_search over `threads` threads (at least 1) of every process of world, with at
+// most limits' results waiting for their commit: every process prepares the graph; the sets
+// are written to sink on process 0 only, in the order the run on one thread writes them. stop
+// is polled on every thread (it must be safe to call from any thread); the run then ends after
+// the last seed committed. A failure raises on process 0 as the run on one thread would raise
+// it; every process of world must call this. The summary is meaningful on process 0.
+[[nodiscard]] fast::Summary run_fast_parallel(const ProcessWorld& world, int threads,
+                                              WindowLimits limits, const graph::Graph& G,
+                                              const fast::Params& params,
+                                              std::span<const fast::vertex_t> queries,
+                                              fast::SetSink& sink, const fast::StopHook& stop);
+
+// The runner of fast::run_positional that searches with run_fast_parallel on `threads` threads
+// of every process of world, with the default window; only process 0 writes the output.
+[[nodiscard]] fast::PositionalRunner fast_runner(const ProcessWorld& world, int threads);
+
+}  // namespace parallel

@@ -1,0 +1,226 @@
+// korvex on several threads and processes against the sequential run, end to end: for every
+// thread count and process count the output file must hold the sequential run's bytes and the
+// summary the sequential run's counters, on the random instances of the oracle test (repeated
+// edges and self-loops, repeated query vertices, every gamma and mu range) and on real graphs
+// with every vertex a query. Also: an interrupted parallel run keeps complete lines only, and a
+// failing process ends the whole job with its message.
+#include <cctype>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "random_instance.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using korvex::search_testing::Instance;
+using korvex::search_testing::random_instance;
+
+constexpr bool sanitized =
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    true;
+#else
+    false;
+#endif
+
+constexpr bool thread_sanitized =
+#if defined(__SANITIZE_THREAD__)
+    true;
+#else
+    false;
+#endif
+
+// The summary without its timing block: the quasi-cliques written, the calls and the counters.
+std::string summary_without_timing(const std::string& summary) {
+  std::istringstream lines(summary);
+  std::string kept;
+  bool timing = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("Timing summary", 0) == 0) {
+      timing = true;
+    } else if (line.rfind("Heuristic summary", 0) == 0) {
+      timing = false;
+    }
+    if (!timing) {
+      kept += line + '\n';
+    }
+  }
+  return kept;
+}
+
+struct Outcome {
+  int status = 0;
+  std::string output;   // the output file's bytes
+  std::string summary;  // standard output without the timing block
+  std::string err;
+};
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// The search engine of a run: the classic one, or the fast one.
+enum class Engine { classic, fast };
+
+// Runs `prefix korvex [--engine fast] [--threads N] graph gamma mu queries out [min_size]`;
+// threads 0 leaves --threads out, so that the sequential run is the one made.
+Outcome run_korvex(const std::string& prefix, Engine engine, int threads, const std::string& graph,
+                   const std::string& queries, const std::string& gamma, const std::string& mu,
+                   const std::string& min_size, const std::string& out_name) {
+  const std::string out = ::test_support::temp_path(out_name);
+  std::string command = prefix;
+  command += quoted(KORVEX_PROGRAM);
+  if (engine == Engine::fast) {
+    command += " --engine fast";
+  }
+  if (threads > 0) {
+    command += " --threads ";
+    command += std::to_string(threads);
+  }
+  for (const std::string& word :
+       {quoted(graph), gamma, mu, quoted(queries), quoted(out), min_size}) {
+    command += ' ';
+    command += word;
+  }
+  const ::test_support::ProgramRun run = ::test_support::run_command(command);
+  return {run.status, ::test_support::read_file(out), summary_without_timing(run.out), run.err};
+}
+
+// The mpirun prefix for ranks processes of this machine. Open MPI keeps memory to the end of
+// the process on purpose: the leak check of a sanitizer build is off for these runs.
+std::string mpirun(int ranks) {
+#ifdef KORVEX_MPIRUN
+  return "env ASAN_OPTIONS=detect_leaks=0 " + quoted(KORVEX_MPIRUN_LOCAL) + " " +
+         quoted(KORVEX_MPIRUN) + " " + std::to_string(ranks) + " ";
+#else
+  (void)ranks;
+  return "";
+#endif
+}
+
+struct Files {
+  std::string graph;
+  std::string queries;
+};
+
+Files write_instance(const Instance& instance) {
+  std::string queries = std::to_string(instance.queries.size()) + "\n";
+  for (const graph::graph_enum_t q : instance.queries) {
+    queries += std::to_string(q) + "\n";
+  }
+  return {::test_support::write_file("graph.txt", instance.graph_file()),
+          ::test_support::write_file("queries.txt", queries)};
+}
+
+// Every parallel form of the run gives the sequential run's output and summary.
+void expect_sequential_bytes(Engine engine, const Files& files, const std::string& gamma,
+                             const std::string& mu, const std::string& min_size,
+                             const std::vector<int>& thread_counts,
+                             const std::vector<int>& process_counts, const std::string& what) {
+  const Outcome sequential =
+      run_korvex("", engine, 0, files.graph, files.queries, gamma, mu, min_size, "seq.txt");
+  ASSERT_EQ(sequential.status, 0) << what << "\n" << sequential.err;
+  for (const int threads : thread_counts) {
+    const Outcome parallel =
+        run_korvex("", engine, threads, files.graph, files.queries, gamma, mu, min_size, "par.txt");
+    ASSERT_EQ(parallel.status, 0) << what << ", " << threads << " threads\n" << parallel.err;
+    ASSERT_EQ(parallel.output, sequential.output) << what << ", " << threads << " threads";
+    ASSERT_EQ(parallel.summary, sequential.summary) << what << ", " << threads << " threads";
+  }
+  for (const int ranks : process_counts) {
+    const Outcome distributed = run_korvex(mpirun(ranks), engine, 2, files.graph, files.queries,
+                                           gamma, mu, min_size, "mpi.txt");
+    ASSERT_EQ(distributed.status, 0) << what << ", " << ranks << " processes\n" << distributed.err;
+    ASSERT_EQ(distributed.output, sequential.output) << what << ", " << ranks << " processes";
+    ASSERT_EQ(distributed.summary, sequential.summary) << what << ", " << ranks << " processes";
+  }
+}
+
+std::vector<int> process_counts() {
+#ifdef KORVEX_MPIRUN
+  return {2, 3};
+#else
+  return {};
+#endif
+}
+
+class ParallelKorvex : public testing::TestWithParam<Engine> {};
+
+TEST_P(ParallelKorvex, ThreadsGiveTheSequentialBytesOnRandomInstances) {
+  const std::uint64_t instances = thread_sanitized ? 40 : 400;
+  for (std::uint64_t seed = 1; seed <= instances; ++seed) {
+    const Instance instance = random_instance(seed);
+    expect_sequential_bytes(GetParam(), write_instance(instance), instance.gamma.text(),
+                            instance.mu.text(), std::to_string(instance.min_size), {1, 2, 3, 8}, {},
+                            "instance " + std::to_string(seed) + ": " + instance.describe());
+    if (HasFatalFailure()) {
+      return;
+    }
+  }
+}
+
+TEST_P(ParallelKorvex, ProcessesGiveTheSequentialBytesOnRandomInstances) {
+  if (process_counts().empty()) {
+    GTEST_SKIP() << "this build has no MPI";
+  }
+  // Every start of mpirun costs a fraction of a second: a sample of the instances.
+  for (std::uint64_t seed = 1; seed <= (sanitized ? 4 : 16); ++seed) {
+    const Instance instance = random_instance(seed * 7);
+    expect_sequential_bytes(GetParam(), write_instance(instance), instance.gamma.text(),
+                            instance.mu.text(), std::to_string(instance.min_size), {},
+                            process_counts(),
+                            "instance " + std::to_string(seed * 7) + ": " + instance.describe());
+    if (HasFatalFailure()) {
+      return;
+    }
+  }
+}
+
+// Every vertex of graph as a query, in vertex order.
+std::string all_queries(const fs::path& graph) {
+  std::istringstream header(::test_support::read_file(graph.string()).substr(0, 64));
+  long n = 0;
+  header >> n;
+  std::string text = std::to_string(n) + "\n";
+  for (long i = 0; i < n; ++i) {
+    text += std::to_string(i) + "\n";
+  }
+  return ::test_support::write_file("queries.txt", text);
+}
+
+TEST_P(ParallelKorvex, ThreadsAndProcessesGiveTheSequentialBytesOnRealGraphs) {
+  const fs::path data = KORVEX_DATA_DIR;
+  if (!fs::exists(data)) {
+    GTEST_SKIP() << "the shared data folder " << data << " is absent";
+  }
+  if (sanitized) {
+    GTEST_SKIP() << "real graphs run in the Release build only";
+  }
+  struct Row {
+    const char* graph;
+    const char* gamma;
+    const char* min_size;
+  };
+  for (const Row& row :
+       {Row{"yeast-dip", "0.9", "5"}, Row{"snap-ca-GrQc", "0.9", "5"},
+        Row{"planted-small", "0.9", "5"}, Row{"yeast-krogan2006-core", "0.75", "5"}}) {
+    const fs::path graph = data / row.graph / "graph.txt";
+    expect_sequential_bytes(GetParam(), {graph.string(), all_queries(graph)}, row.gamma, "0.5",
+                            row.min_size, {2, 3, 8}, process_counts(),
+                            std::string(row.graph) + " gamma " + row.gamma);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ParallelKorvex, testing::Values(Engine::classic, Engine::fast),
+                         [](const testing::TestParamInfo<Engine>& info) {
+                           return info.param == Engine::classic ? "Classic" : "Fast";
+                         });
+
+}  // namespace

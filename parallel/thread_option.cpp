@@ -1,0 +1,58 @@
+// --threads on the classic command line, and the usable cores.
+#include "thread_option.hpp"
+
+#include <charconv>
+#include <climits>
+#include <string>
+
+#include <sched.h>
+
+#include "excerpt.hpp"
+#include "failure.hpp"
+
+namespace parallel {
+
+int parse_thread_count(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1) {
+    common::fail(1, "--threads must be a positive whole number, not \"%s\"\n",
+                 common::excerpt(text).c_str());
+  }
+  return value;
+}
+
+ThreadOption take_thread_option(std::span<const char* const> args) {
+  ThreadOption option;
+  option.args.assign(args.begin(), args.end());
+  std::size_t at = 1;
+  if (at + 1 < option.args.size() && std::string_view(option.args[at]) == "--engine") {
+    at += 2;
+  }
+  if (at >= option.args.size()) {
+    return option;
+  }
+  const std::string_view word = option.args[at];
+  if (word == "--threads") {
+    option.threads = parse_thread_count(at + 1 < option.args.size() ? option.args[at + 1] : "");
+    option.args.erase(
+        option.args.begin() + static_cast<std::ptrdiff_t>(at),
+        option.args.begin() + static_cast<std::ptrdiff_t>(std::min(at + 2, option.args.size())));
+  } else if (word.rfind("--threads=", 0) == 0) {
+    option.threads = parse_thread_count(word.substr(10));
+    option.args.erase(option.args.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  return option;
+}
+
+int usable_cores() noexcept {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) {
+    return 1;
+  }
+  const int count = CPU_COUNT(&set);
+  return count > 0 ? count : 1;
+}
+
+}  // namespace parallel
