@@ -1,5 +1,6 @@
 // korvex: the maximal (mu, gamma)-quasi-cliques around the query vertices of a graph. A thin
 // main over the korvex_search library: it sets the run up, runs it and reports a failure.
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -9,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
+#include "classic_parallel.hpp"
 #include "command_line.hpp"
 #include "distributed_run.hpp"
 #include "failure.hpp"
@@ -39,17 +43,19 @@ int end_failed(const parallel::ProcessSession& session, int status) {
 // --threads says otherwise, and process 0 alone writes the output. Either way the output is the
 // sequential run's. Under mpirun a failure anywhere ends the whole job with its message.
 int main(int argc, char** argv) {
-  parallel::ProcessSession session(argc, argv);
-  const parallel::ProcessWorld world = session.world();
-  const parallel::ThreadOption thread_option = parallel::take_thread_option(
-      std::span<const char* const>(argv, static_cast<std::size_t>(argc)));
-  const std::span<const char* const> args(thread_option.args);
-  if (const std::optional<std::string> text = korvex::info_text(args)) {
+  const std::span<const char* const> all_args(argv, static_cast<std::size_t>(argc));
+  if (const std::optional<std::string> text = korvex::info_text(all_args)) {
     return common::print_text(*text);
   }
-  const bool parallel_run = thread_option.threads > 0 || world.size > 1;
-  const int threads = std::max(thread_option.threads, 1);
+  parallel::ProcessSession session(argc, argv);
+  const parallel::ProcessWorld world = session.world();
   try {
+    const parallel::ThreadOption thread_option = parallel::take_thread_option(
+        std::span<const char* const>(argv, static_cast<std::size_t>(argc)));
+    const std::span<const char* const> args(thread_option.args);
+    // One thread in one process is the sequential run itself.
+    const bool parallel_run = thread_option.threads > 1 || world.size > 1;
+    const int threads = std::max(thread_option.threads, 1);
     // `korvex --engine fast ...` runs the fast search on the positional arguments that follow;
     // every other command line is the classic one.
     if (args.size() >= 3 && std::string_view(args[1]) == "--engine" &&
@@ -65,13 +71,19 @@ int main(int argc, char** argv) {
       return 0;
     }
     korvex::Run run;
-    korvex::set_up(run, args);
+    korvex::set_up(run, args, world.rank == 0);
     // Installed only now: until the output exists, a signal loses nothing and ends the process
     // at once, however long the graph takes to load.
     common::catch_stop_signals();
     run.control.poll = korvex::poll_stop_signal;
     run.control.context = &run.control;
-    const korvex::StopReason reason = korvex::run_queries(run);
+    const korvex::StopReason reason =
+        parallel_run ? parallel::run_queries_parallel(
+                           run, world, threads, ::isatty(STDERR_FILENO) != 0 ? stderr : nullptr)
+                     : korvex::run_queries(run);
+    if (world.rank != 0) {
+      return 0;  // process 0 writes the output and the summary
+    }
     korvex::finish_run(run);
     if (reason == korvex::StopReason::interrupted) {
       return korvex::report_interruption(common::stop_signal(), stdout);

@@ -3,8 +3,6 @@
 // memory released.
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cinttypes>
 #include <cstddef>
 #include <cstdio>
 #include <limits>
@@ -13,6 +11,7 @@
 #include <unistd.h>
 
 #include "failure.hpp"
+#include "progress_line.hpp"
 #include "run_setup.hpp"
 #include "search.hpp"
 #include "search_steps.hpp"
@@ -20,55 +19,6 @@
 
 namespace korvex {
 namespace {
-
-using progress_clock = std::chrono::steady_clock;
-
-// The shortest time between two drawings of the progress line.
-constexpr progress_clock::duration progress_interval = std::chrono::milliseconds(250);
-
-// The progress line of a run on stream (none: nothing is shown). It is drawn at the start,
-// redrawn at most every progress_interval, and cleared when the loop ends, also by a failure,
-// so that a message that follows starts on a clean line.
-struct ProgressLine {
-  std::FILE* stream;
-  progress_clock::time_point start = progress_clock::now();
-  progress_clock::time_point last_draw = start;
-
-  explicit ProgressLine(std::FILE* progress) : stream(progress) {}
-  ProgressLine(const ProgressLine&) = delete;
-  ProgressLine& operator=(const ProgressLine&) = delete;
-  ProgressLine(ProgressLine&&) = delete;
-  ProgressLine& operator=(ProgressLine&&) = delete;
-  ~ProgressLine() {
-    if (stream != nullptr) {
-      std::fputs("\r\033[K", stream);
-      std::fflush(stream);
-    }
-  }
-};
-
-// Redraws the line: the query vertices done of all, the quasi-cliques written, the time since
-// the loop began. Failures to write it are ignored: it is no part of the result.
-void draw_progress(ProgressLine& line, std::size_t done, std::size_t total, std::int64_t num_qcs,
-                   progress_clock::time_point now) {
-  const double seconds = std::chrono::duration<double>(now - line.start).count();
-  std::fprintf(line.stream,
-               "\rkorvex: %zu of %zu query vertices, %" PRId64 " quasi-cliques, %.1f s\033[K", done,
-               total, num_qcs, seconds);
-  std::fflush(line.stream);
-  line.last_draw = now;
-}
-
-void update_progress(ProgressLine& line, std::size_t done, std::size_t total,
-                     std::int64_t num_qcs) {
-  if (line.stream == nullptr) {
-    return;
-  }
-  const progress_clock::time_point now = progress_clock::now();
-  if (now - line.last_draw >= progress_interval) {
-    draw_progress(line, done, total, num_qcs, now);
-  }
-}
 
 template <class T>
 void release(std::vector<T>& array) {
@@ -117,9 +67,7 @@ StopReason search_seed(Search& search, graph_enum_t vertex) {
 
 StopReason run_queries(Run& run, std::FILE* progress) {
   ProgressLine line(progress);
-  if (line.stream != nullptr) {
-    draw_progress(line, 0, run.query.size(), run.commit.num_qcs, line.start);
-  }
+  draw_progress(line, 0, run.query.size(), run.commit.num_qcs);
   switch_clock(run.commit.clock, &run.commit.clock.enumtime);
   restart_countdown(run.search);
   const std::size_t total = run.query.size();

@@ -220,7 +220,7 @@ void connect_search(Run& run) {
   run.commit.control = &run.control;
 }
 
-void set_up(Run& run, std::span<const char* const> argv) {
+void set_up(Run& run, std::span<const char* const> argv, bool create_output) {
   switch_clock(run.commit.clock, &run.commit.clock.inittime);
   if (argv.size() != 6 && argv.size() != 7) {
     common::fail(1, usage_format, !argv.empty() && argv[0] != nullptr ? argv[0] : "korvex");
@@ -256,7 +256,7 @@ void set_up(Run& run, std::span<const char* const> argv) {
   connect_search(run);
   init_search(run.search, run.input);
   init_max_index(run.commit.index, initial_maxlevel, run.G->num_vertices);
-  if (!run.commit.out.open(argv[5])) {
+  if (create_output && !run.commit.out.open(argv[5])) {
     common::fail_system(1, "Unable to open output file for writing");
   }
   input.tolerances = derive_tolerances(input.gamma, input.mu);

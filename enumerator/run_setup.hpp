@@ -32,8 +32,9 @@ void connect_search(Run& run);
 // parameters, reads and marks the query vertices, allocates the search state and the index,
 // creates the output file and derives the tolerances. Raises common::Failure with the message
 // and status of whatever failed. The output file is created last, so a run refused for any
-// input (or for want of memory) leaves an earlier result alone.
-void set_up(Run& run, std::span<const char* const> argv);
+// input (or for want of memory) leaves an earlier result alone. With create_output false (a
+// searching process of an MPI job other than the first) the output file is left untouched.
+void set_up(Run& run, std::span<const char* const> argv, bool create_output = true);
 
 // The tested set is the search state's members and candidates, qc.v[0 .. n), with c >= 1,
 // tested against the index the search holds. check_max is 0 when a quasi-clique recorded below

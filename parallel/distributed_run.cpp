@@ -73,16 +73,6 @@ MPI_Datatype datatype_of() {
 }
 
 template <class T>
-void send_array(const std::vector<T>& data, int dest, int tag) {
-  for (std::size_t begin = 0; begin < data.size(); begin += chunk_entries) {
-    const std::size_t count = std::min(chunk_entries, data.size() - begin);
-    check_mpi(MPI_Send(data.data() + begin, static_cast<int>(count), datatype_of<T>(), dest, tag,
-                       MPI_COMM_WORLD),
-              "MPI_Send");
-  }
-}
-
-template <class T>
 void receive_array(std::vector<T>& data, std::uint64_t size, int source, int tag) {
   data.resize(size);
   for (std::size_t begin = 0; begin < data.size(); begin += chunk_entries) {
@@ -108,26 +98,92 @@ std::pair<std::string, int> describe(const std::exception_ptr& failure) {
   }
 }
 
-void send_packet(std::size_t item, const ItemResult& packet, int dest, int tag) {
-  std::string message;
-  int status = 0;
-  if (packet.failure != nullptr) {
-    std::tie(message, status) = describe(packet.failure);
+// Packets on their way out. Every packet is sent without waiting for its receiver (two
+// processes that both send a large packet to each other would otherwise wait for each other
+// forever); a packet's buffers live here until all its messages are delivered.
+class Outbox {
+ public:
+  Outbox() = default;
+  Outbox(const Outbox&) = delete;
+  Outbox& operator=(const Outbox&) = delete;
+  Outbox(Outbox&&) = delete;
+  Outbox& operator=(Outbox&&) = delete;
+  // Waits for every packet to be delivered; the receivers must still be receiving.
+  ~Outbox() { finish(); }
+
+  // Starts sending the packet of item to dest (its header with tag, its data with tag + 1).
+  void post(std::size_t item, ItemResult packet, int dest, int tag) {
+    auto sending = std::make_unique<Sending>();
+    sending->packet = std::move(packet);
+    std::string message;
+    int status = 0;
+    if (sending->packet.failure != nullptr) {
+      std::tie(message, status) = describe(sending->packet.failure);
+    }
+    sending->text.assign(message.begin(), message.end());
+    const ItemResult& p = sending->packet;
+    sending->header = {item,
+                       p.counters.size(),
+                       p.ends.size(),
+                       p.vertices.size(),
+                       static_cast<std::uint64_t>(status),
+                       sending->text.size()};
+    start(*sending, sending->header.data(), header_words, MPI_UINT64_T, dest, tag);
+    start_array(*sending, p.counters, dest, tag + 1);
+    start_array(*sending, p.ends, dest, tag + 1);
+    start_array(*sending, p.vertices, dest, tag + 1);
+    start_array(*sending, sending->text, dest, tag + 1);
+    pending_.push_back(std::move(sending));
   }
-  const std::array<std::uint64_t, header_words> header = {item,
-                                                          packet.counters.size(),
-                                                          packet.ends.size(),
-                                                          packet.vertices.size(),
-                                                          static_cast<std::uint64_t>(status),
-                                                          message.size()};
-  check_mpi(MPI_Send(header.data(), header_words, MPI_UINT64_T, dest, tag, MPI_COMM_WORLD),
-            "MPI_Send");
-  send_array(packet.counters, dest, tag + 1);
-  send_array(packet.ends, dest, tag + 1);
-  send_array(packet.vertices, dest, tag + 1);
-  const std::vector<char> text(message.begin(), message.end());
-  send_array(text, dest, tag + 1);
-}
+
+  // Forgets the packets delivered so far, in the order posted.
+  void progress() {
+    while (!pending_.empty()) {
+      Sending& front = *pending_.front();
+      int done = 0;
+      check_mpi(MPI_Testall(static_cast<int>(front.requests.size()), front.requests.data(), &done,
+                            MPI_STATUSES_IGNORE),
+                "MPI_Testall");
+      if (done == 0) {
+        return;
+      }
+      pending_.pop_front();
+    }
+  }
+
+  void finish() noexcept {
+    for (const auto& sending : pending_) {
+      MPI_Waitall(static_cast<int>(sending->requests.size()), sending->requests.data(),
+                  MPI_STATUSES_IGNORE);
+    }
+    pending_.clear();
+  }
+
+ private:
+  struct Sending {
+    Header header{};
+    ItemResult packet;
+    std::vector<char> text;
+    std::vector<MPI_Request> requests;
+  };
+
+  static void start(Sending& sending, const void* data, int count, MPI_Datatype type, int dest,
+                    int tag) {
+    MPI_Request request = MPI_REQUEST_NULL;
+    check_mpi(MPI_Isend(data, count, type, dest, tag, MPI_COMM_WORLD, &request), "MPI_Isend");
+    sending.requests.push_back(request);
+  }
+
+  template <class T>
+  static void start_array(Sending& sending, const std::vector<T>& data, int dest, int tag) {
+    for (std::size_t begin = 0; begin < data.size(); begin += chunk_entries) {
+      const std::size_t count = std::min(chunk_entries, data.size() - begin);
+      start(sending, data.data() + begin, static_cast<int>(count), datatype_of<T>(), dest, tag);
+    }
+  }
+
+  std::deque<std::unique_ptr<Sending>> pending_;
+};
 
 Header receive_header(int source, int tag) {
   Header header{};
@@ -189,6 +245,7 @@ class Dealer {
 
   // Handles every waiting message and hands out what it can; true when it did something.
   bool service() {
+    outbox_.progress();
     bool did = false;
     for (int handled = 0; handled < 64; ++handled) {
       int flag = 0;
@@ -248,7 +305,8 @@ class Dealer {
           slot.failure = input_.failure;
           window_.done(*item);
         } else {
-          send_packet(*item, input_, r, tag_item);
+          outbox_.post(*item, std::move(input_), r, tag_item);
+          input_ = ItemResult{};
         }
         --wanted;
         did = true;
@@ -293,6 +351,7 @@ class Dealer {
   std::vector<std::size_t> wanted_;
   std::vector<bool> told_no_more_;
   ItemResult input_;
+  Outbox outbox_;  // item packets on their way out
 };
 
 std::size_t run_on_first(const ProcessWorld& world, std::size_t num_items, int threads,
@@ -367,6 +426,7 @@ std::size_t run_on_other(int threads, const OrderedRun& run, std::atomic<int>& s
     workers.emplace_back(search_items, w, std::ref(inbox), std::cref(run));
   }
   const std::size_t target = static_cast<std::size_t>(threads) + 1;
+  Outbox outbox;          // result packets on their way to process 0
   std::size_t asked = 0;  // items asked for and not yet received
   bool told_interrupt = false;
   for (bool stopping = false; !stopping;) {
@@ -385,8 +445,9 @@ std::size_t run_on_other(int threads, const OrderedRun& run, std::atomic<int>& s
         MPI_Abort(MPI_COMM_WORLD, status);
       }
     }
-    for (const auto& [item, result] : results) {
-      send_packet(item, result, 0, tag_result);
+    outbox.progress();
+    for (auto& [item, result] : results) {
+      outbox.post(item, std::move(result), 0, tag_result);
       did = true;
     }
     if (!inbox.no_more && held + asked < target) {
@@ -438,6 +499,7 @@ std::size_t run_on_other(int threads, const OrderedRun& run, std::atomic<int>& s
   for (std::thread& t : workers) {
     t.join();
   }
+  outbox.finish();  // process 0 receives (and drops) what is still on its way
   send_signal(0, tag_goodbye);
   return 0;
 }

@@ -1,0 +1,242 @@
+// The classic search's query vertices as the items of an ordered run.
+//
+// Why the bytes are the sequential run's. The sequential run searches query vertex i (the seed
+// q) with an index of every set written before: the earlier seeds' and q's own so far. The
+// search reads the index only through check_maximality, whose tested set (members and
+// candidates) always holds q at position 0; so only the written sets that hold q can change an
+// answer, and with it a branch, an exchange of positions, a line or a counter of seed i.
+// Everything else a seed's search reads is fixed before the run: the graph, the parameters, the
+// query marks, and the seed-done marks, which are the query vertices before i in file order.
+// A worker therefore searches seed i with an index of its own, filled first with the committed
+// sets that hold q (a snapshot, together with the number of sets committed at that moment) and
+// then with q's sets as it finds them. When seed i's turn to commit comes, every earlier seed is
+// committed; if no set committed after the snapshot holds q, every answer of the worker's index
+// was the sequential run's, and so are its lines, their order and its counters. Otherwise the
+// committing thread searches seed i again with the snapshot now complete, which is exact.
+//
+// The simpler scheme (each seed searched with an index of its own sets only, then each set
+// written unless a set written before contains it) writes the same sets, but not always in the
+// same order: a branch that the sequential run cuts early at a set of an earlier seed leaves the
+// candidates' positions in another order than the full search of that branch, and the order
+// decides ties in the choice of the next candidate. On the random instances of the tests, 0.7 %
+// of the runs differ that way in the order of lines or of members.
+#include "classic_parallel.hpp"
+
+#include <array>
+#include <bit>
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+#include "committed_sets.hpp"
+#include "progress_line.hpp"
+#include "run_setup.hpp"
+#include "search.hpp"
+#include "stop_signals.hpp"
+
+namespace parallel {
+namespace {
+
+using korvex::Counters;
+using korvex::RunControl;
+using korvex::Search;
+using korvex::StopReason;
+
+// An item's result holds the seed's counters, then its seeding cycles, the number of sets
+// committed when its snapshot was taken, and whether its search ran to the end.
+constexpr std::size_t num_counters = sizeof(Counters) / sizeof(std::int64_t);
+static_assert(sizeof(Counters) == num_counters * sizeof(std::int64_t));
+constexpr std::size_t prep_cycles_at = num_counters;
+constexpr std::size_t snapshot_at = num_counters + 1;
+constexpr std::size_t complete_at = num_counters + 2;
+constexpr std::size_t result_words = num_counters + 3;
+
+void add_counters(Counters& total, std::span<const std::int64_t> seed) {
+  auto words = std::bit_cast<std::array<std::int64_t, num_counters>>(total);
+  for (std::size_t k = 0; k < num_counters; ++k) {
+    words[k] += seed[k];
+  }
+  total = std::bit_cast<Counters>(words);
+}
+
+// Forgets every set recorded in index: the bytes of their members in every node they touch.
+// Costs the sets' total size times the levels, not the index's size.
+void forget_sets(korvex::MaxIndex& index, const ItemResult& sets, std::int64_t first) {
+  for (std::size_t k = 0; k < sets.num_sets(); ++k) {
+    std::int64_t word = (first + static_cast<std::int64_t>(k)) / 8;
+    for (int level = 0; level <= index.maxlevel; ++level, word /= 8) {
+      const std::int64_t block = korvex::max_index(index, level, word);
+      for (const graph_enum_t u : sets.set(k)) {
+        index.qc_index[static_cast<std::size_t>(block * index.block_bytes + u)] = 0;
+      }
+    }
+  }
+}
+
+// What a seed's search watches: the run's stop requests and the stop signals, polled every few
+// thousand steps on the search's own thread.
+struct WatchedControl {
+  RunControl control;
+  const RunControl* run = nullptr;
+
+  explicit WatchedControl(const RunControl& run_control) : run(&run_control) {
+    control.poll = [](void* context) {
+      auto* self = static_cast<WatchedControl*>(context);
+      if (const StopReason reason = korvex::stop_reason(*self->run); reason != StopReason::none) {
+        korvex::request_stop(self->control, reason);
+      } else if (common::stop_signal() != 0) {
+        korvex::request_stop(self->control, StopReason::interrupted);
+      }
+    };
+    control.context = this;
+  }
+  WatchedControl(const WatchedControl&) = delete;
+  WatchedControl& operator=(const WatchedControl&) = delete;
+  WatchedControl(WatchedControl&&) = delete;
+  WatchedControl& operator=(WatchedControl&&) = delete;
+  ~WatchedControl() = default;
+};
+
+// One thread's search of seeds: a search state of its own over the run's input, with an index
+// of its own and a sink that keeps the sets in the item's result.
+class SeedSearch : public ItemSearch {
+ public:
+  explicit SeedSearch(const korvex::Run& run) : run_(run), watched_(run.control) {
+    search_.input = &run.input;
+    search_.index = &index_;
+    search_.sink = {&SeedSearch::keep_set, this};
+    search_.control = &watched_.control;
+    search_.clock = &clock_;
+    korvex::init_search(search_, run.input);
+    korvex::init_max_index(index_, korvex::initial_maxlevel, run.input.G->num_vertices);
+  }
+
+  // Searches seed item with the sets of input (the committed sets that hold it) in its index.
+  void search(std::size_t item, const ItemResult& input, ItemResult& result) override {
+    mark_earlier_seeds(item);
+    for (std::size_t k = 0; k < input.num_sets(); ++k) {
+      korvex::record_qc(index_, recorded_++, input.set(k));
+    }
+    result_ = &result;
+    search_.counters = Counters{};
+    clock_.preptime = 0;
+    korvex::restart_countdown(search_);
+    const StopReason reason = korvex::search_seed(search_, run_.query[item]);
+    const auto counters = std::bit_cast<std::array<std::int64_t, num_counters>>(search_.counters);
+    result.counters.assign(counters.begin(), counters.end());
+    result.counters.resize(result_words, 0);
+    result.counters[prep_cycles_at] = clock_.preptime;
+    result.counters[snapshot_at] = input.counters.empty() ? 0 : input.counters[0];
+    result.counters[complete_at] = reason == StopReason::none ? 1 : 0;
+    forget_sets(index_, input, 0);
+    forget_sets(index_, result, static_cast<std::int64_t>(input.num_sets()));
+    recorded_ = 0;
+    result_ = nullptr;
+  }
+
+ private:
+  static void keep_set(void* context, std::span<const graph_enum_t> members) {
+    auto* self = static_cast<SeedSearch*>(context);
+    self->result_->add_set(members);
+    korvex::record_qc(self->index_, self->recorded_++, members);
+  }
+
+  // The seed-done marks of item's search: every query vertex before it in file order. Items
+  // come in increasing order, so each mark is set once.
+  void mark_earlier_seeds(std::size_t item) {
+    for (; marked_ < item; ++marked_) {
+      search_.marks[static_cast<std::size_t>(run_.query[marked_])] |= korvex::seed_done_bit;
+    }
+    marked_ = item + 1;  // the search marks its own seed
+  }
+
+  const korvex::Run& run_;
+  WatchedControl watched_;
+  korvex::Clock clock_;
+  korvex::MaxIndex index_;
+  Search search_;
+  ItemResult* result_ = nullptr;
+  std::int64_t recorded_ = 0;
+  std::size_t marked_ = 0;
+};
+
+// The commit side: the staleness test, the second search of a stale seed, and the writing.
+class ClassicCommit {
+ public:
+  explicit ClassicCommit(korvex::Run& run)
+      : run_(run), committed_(run.input.G->num_vertices), again_(run) {}
+
+  // The input of item's search: the committed sets that hold its seed, and their count.
+  void prepare(std::size_t item, ItemResult& input) const {
+    const std::uint64_t mark = committed_.copy_sets_holding(run_.query[item], input);
+    input.counters.assign(1, static_cast<std::int64_t>(mark));
+  }
+
+  // Returns false when the run stops here (the seed's search was stopped, or the commit side
+  // reached its limit).
+  bool commit(std::size_t item, const ItemResult& result) {
+    const ItemResult* exact = &result;
+    const auto snapshot = static_cast<std::uint64_t>(result.counters[snapshot_at]);
+    if (result.counters[complete_at] != 0 && committed_.holds_since(run_.query[item], snapshot)) {
+      input_.clear();
+      prepare(item, input_);
+      redo_.clear();
+      again_.search(item, input_, redo_);
+      exact = &redo_;
+    }
+    if (exact->counters[complete_at] == 0) {
+      return false;
+    }
+    add_counters(run_.search.counters, exact->counters);
+    run_.commit.clock.preptime += exact->counters[prep_cycles_at];
+    for (std::size_t k = 0; k < exact->num_sets(); ++k) {
+      korvex::commit_qc(&run_.commit, exact->set(k));
+    }
+    committed_.append(*exact);
+    return korvex::stop_reason(run_.control) == StopReason::none;
+  }
+
+ private:
+  korvex::Run& run_;
+  CommittedSets committed_;
+  SeedSearch again_;  // the committing thread's own search, for stale seeds
+  ItemResult input_;
+  ItemResult redo_;
+};
+
+}  // namespace
+
+StopReason run_queries_parallel(korvex::Run& run, const ProcessWorld& world, int threads,
+                                std::FILE* progress) {
+  korvex::switch_clock(run.commit.clock, &run.commit.clock.enumtime);
+  const std::size_t total = run.query.size();
+  korvex::ProgressLine line(world.rank == 0 ? progress : nullptr);
+  korvex::draw_progress(line, 0, total, run.commit.num_qcs);
+  std::unique_ptr<ClassicCommit> commit;
+  if (world.rank == 0) {
+    commit = std::make_unique<ClassicCommit>(run);
+  }
+  const OrderedRun ordered{
+      .make_search = [&run](int) { return std::make_unique<SeedSearch>(run); },
+      .prepare = [&commit](std::size_t item, ItemResult& input) { commit->prepare(item, input); },
+      .commit =
+          [&](std::size_t item, const ItemResult& result) {
+            if (!commit->commit(item, result)) {
+              korvex::request_stop(run.control, korvex::stop_reason(run.control) == StopReason::none
+                                                    ? StopReason::interrupted
+                                                    : korvex::stop_reason(run.control));
+            }
+          },
+      .tick =
+          [&](std::size_t done) {
+            if (common::stop_signal() != 0) {
+              korvex::request_stop(run.control, StopReason::interrupted);
+            }
+            korvex::update_progress(line, done, total, run.commit.num_qcs);
+          }};
+  // The run's own stop request is the ordered run's: a failure sets it to StopReason::failed.
+  (void)run_distributed(world, total, threads, WindowLimits{}, ordered, run.control.stop);
+  return korvex::stop_reason(run.control);
+}
+
+}  // namespace parallel
