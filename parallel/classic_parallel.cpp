@@ -4,22 +4,30 @@
 // q) with an index of every set written before: the earlier seeds' and q's own so far. The
 // search reads the index only through check_maximality, whose tested set (members and
 // candidates) always holds q at position 0; so only the written sets that hold q can change an
-// answer, and with it a branch, an exchange of positions, a line or a counter of seed i.
-// Everything else a seed's search reads is fixed before the run: the graph, the parameters, the
-// query marks, and the seed-done marks, which are the query vertices before i in file order.
-// A worker therefore searches seed i with an index of its own, filled first with the committed
-// sets that hold q (a snapshot, together with the number of sets committed at that moment) and
-// then with q's sets as it finds them. When seed i's turn to commit comes, every earlier seed is
-// committed; if no set committed after the snapshot holds q, every answer of the worker's index
-// was the sequential run's, and so are its lines, their order and its counters. Otherwise the
-// committing thread searches seed i again with the snapshot now complete, which is exact.
+// answer, and with it a branch, an exchange of positions, a line or a counter of seed i. And
+// only which sets those are matters, not their order or number. Everything else a seed's search
+// reads is fixed before the run: the graph, the parameters, the query marks, and the seed-done
+// marks, which are the query vertices before i in file order. So seed i, searched with an index
+// of its own that holds first the earlier seeds' sets that hold q and then q's sets as it finds
+// them, writes the sequential run's lines in the sequential order and counts the same counts.
 //
-// The simpler scheme (each seed searched with an index of its own sets only, then each set
-// written unless a set written before contains it) writes the same sets, but not always in the
-// same order: a branch that the sequential run cuts early at a set of an earlier seed leaves the
-// candidates' positions in another order than the full search of that branch, and the order
-// decides ties in the choice of the next candidate. On the random instances of the tests, 0.7 %
-// of the runs differ that way in the order of lines or of members.
+// Those earlier sets are known beforehand: the fast search (an exact search of the same
+// problem, run first on every thread) finds the family of all sets, and the sequential run
+// writes each set from the first of its query vertices in file order. Every seed is then
+// searched at once with its predicted earlier sets. Seeds are committed in query order, and the
+// prediction is checked there: when seed i's turn comes, the sets that hold q among those
+// committed are exactly its earlier sets; if they are not the predicted ones (the two searches
+// disagree, or the fast one could not run), the committing thread searches seed i again with
+// the committed ones, which is the sequential search itself. So the bytes never depend on the
+// fast search being right; only the speed does.
+//
+// Two simpler schemes fall short. Searching each seed with an index of its own sets only and
+// writing each set that no set written before contains gives the same sets, but not always in
+// the same order: a branch that the sequential run cuts early at an earlier seed's set leaves
+// the candidates' positions in another order than the full search of that branch, and the order
+// decides ties in the choice of the next candidate (0.7 % of the random test instances differ
+// in the order of lines or of members). Waiting for the earlier seeds' commits instead is exact
+// but chains the seeds: on yeast-biogrid at gamma 1, a hub waits for most of its neighbours.
 #include "classic_parallel.hpp"
 
 #include <array>
@@ -29,6 +37,9 @@
 #include <memory>
 
 #include "committed_sets.hpp"
+#include "failure.hpp"
+#include "fast_parallel.hpp"
+#include "predicted_sets.hpp"
 #include "progress_line.hpp"
 #include "run_setup.hpp"
 #include "search.hpp"
@@ -42,14 +53,13 @@ using korvex::RunControl;
 using korvex::Search;
 using korvex::StopReason;
 
-// An item's result holds the seed's counters, then its seeding cycles, the number of sets
-// committed when its snapshot was taken, and whether its search ran to the end.
+// An item's result holds the seed's counters, then its seeding cycles and whether its search
+// ran to the end.
 constexpr std::size_t num_counters = sizeof(Counters) / sizeof(std::int64_t);
 static_assert(sizeof(Counters) == num_counters * sizeof(std::int64_t));
 constexpr std::size_t prep_cycles_at = num_counters;
-constexpr std::size_t snapshot_at = num_counters + 1;
-constexpr std::size_t complete_at = num_counters + 2;
-constexpr std::size_t result_words = num_counters + 3;
+constexpr std::size_t complete_at = num_counters + 1;
+constexpr std::size_t result_words = num_counters + 2;
 
 void add_counters(Counters& total, std::span<const std::int64_t> seed) {
   auto words = std::bit_cast<std::array<std::int64_t, num_counters>>(total);
@@ -111,7 +121,8 @@ class SeedSearch : public ItemSearch {
     korvex::init_max_index(index_, korvex::initial_maxlevel, run.input.G->num_vertices);
   }
 
-  // Searches seed item with the sets of input (the committed sets that hold it) in its index.
+  // Searches seed item with the sets of input (the earlier seeds' sets that hold it) in its
+  // index.
   void search(std::size_t item, const ItemResult& input, ItemResult& result) override {
     mark_earlier_seeds(item);
     for (std::size_t k = 0; k < input.num_sets(); ++k) {
@@ -126,7 +137,6 @@ class SeedSearch : public ItemSearch {
     result.counters.assign(counters.begin(), counters.end());
     result.counters.resize(result_words, 0);
     result.counters[prep_cycles_at] = clock_.preptime;
-    result.counters[snapshot_at] = input.counters.empty() ? 0 : input.counters[0];
     result.counters[complete_at] = reason == StopReason::none ? 1 : 0;
     forget_sets(index_, input, 0);
     forget_sets(index_, result, static_cast<std::int64_t>(input.num_sets()));
@@ -160,32 +170,47 @@ class SeedSearch : public ItemSearch {
   std::size_t marked_ = 0;
 };
 
-// The commit side: the staleness test, the second search of a stale seed, and the writing.
+// The commit side: the check of a seed's predicted earlier sets against the committed ones,
+// the second search of a seed whose prediction was wrong, and the writing.
 class ClassicCommit {
  public:
-  explicit ClassicCommit(korvex::Run& run)
-      : run_(run), committed_(run.input.G->num_vertices), again_(run) {}
+  ClassicCommit(korvex::Run& run, PredictedSets predicted)
+      : run_(run),
+        predicted_(std::move(predicted)),
+        committed_(run.input.G->num_vertices),
+        again_(run),
+        prediction_holds_(predicted_.valid()) {}
 
-  // The input of item's search: the committed sets that hold its seed, and their count.
+  // The input of item's search: its predicted earlier sets. Safe from any thread.
   void prepare(std::size_t item, ItemResult& input) const {
-    const std::uint64_t mark = committed_.copy_sets_holding(run_.query[item], input);
-    input.counters.assign(1, static_cast<std::int64_t>(mark));
+    predicted_.copy_earlier_sets(run_.query, item, input);
   }
 
   // Returns false when the run stops here (the seed's search was stopped, or the commit side
   // reached its limit).
   bool commit(std::size_t item, const ItemResult& result) {
     const ItemResult* exact = &result;
-    const auto snapshot = static_cast<std::uint64_t>(result.counters[snapshot_at]);
-    if (result.counters[complete_at] != 0 && committed_.holds_since(run_.query[item], snapshot)) {
-      input_.clear();
-      prepare(item, input_);
-      redo_.clear();
-      again_.search(item, input_, redo_);
-      exact = &redo_;
+    if (result.counters[complete_at] != 0 && !prediction_holds_) {
+      // Some earlier seed wrote other sets than predicted: compare this seed's earlier sets.
+      actual_.clear();
+      (void)committed_.copy_sets_holding(run_.query[item], actual_);
+      predicted_input_.clear();
+      prepare(item, predicted_input_);
+      if (!same_family(actual_, predicted_input_)) {
+        redo_.clear();
+        again_.search(item, actual_, redo_);
+        exact = &redo_;
+      }
     }
     if (exact->counters[complete_at] == 0) {
       return false;
+    }
+    if (prediction_holds_) {
+      // While every seed so far wrote its predicted sets, the committed sets that hold a later
+      // seed are that seed's predicted earlier sets: checking each seed's own sets suffices.
+      predicted_input_.clear();
+      predicted_.copy_own_sets(item, predicted_input_);
+      prediction_holds_ = same_family(*exact, predicted_input_);
     }
     add_counters(run_.search.counters, exact->counters);
     run_.commit.clock.preptime += exact->counters[prep_cycles_at];
@@ -198,11 +223,48 @@ class ClassicCommit {
 
  private:
   korvex::Run& run_;
+  const PredictedSets predicted_;
   CommittedSets committed_;
-  SeedSearch again_;  // the committing thread's own search, for stale seeds
-  ItemResult input_;
+  SeedSearch again_;  // the committing thread's own search, for wrongly predicted seeds
+  ItemResult actual_;
+  ItemResult predicted_input_;
   ItemResult redo_;
+  bool prediction_holds_;  // every seed committed so far wrote its predicted sets
 };
+
+// Collects the sets of the fast search.
+class CollectSets : public fast::SetSink {
+ public:
+  explicit CollectSets(ItemResult& sets) : sets_(sets) {}
+  void write_set(std::span<const fast::vertex_t> members) override { sets_.add_set(members); }
+
+ private:
+  ItemResult& sets_;
+};
+
+// The family of the run's sets by the fast search on every thread and process, on process 0;
+// empty on the others, and when the fast search was stopped or failed (every seed is then
+// searched again at its commit, as the sequential run searches it).
+PredictedSets predict_sets(korvex::Run& run, const ProcessWorld& world, int threads) {
+  const fast::Params params{
+      .gamma = run.input.gamma, .mu = run.input.mu, .min_size = run.input.min_qc_size};
+  ItemResult sets;
+  CollectSets collect(sets);
+  try {
+    const fast::Summary summary = run_fast_parallel(
+        world, threads, WindowLimits{}, *run.input.G, params, run.query, collect, [&run] {
+          return korvex::stop_reason(run.control) != StopReason::none || common::stop_signal() != 0;
+        });
+    if (summary.stopped || world.rank != 0) {
+      return {};
+    }
+  } catch (const common::Failure&) {
+    return {};
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+  return {std::move(sets), run.query, run.input.G->num_vertices};
+}
 
 }  // namespace
 
@@ -212,9 +274,10 @@ StopReason run_queries_parallel(korvex::Run& run, const ProcessWorld& world, int
   const std::size_t total = run.query.size();
   korvex::ProgressLine line(world.rank == 0 ? progress : nullptr);
   korvex::draw_progress(line, 0, total, run.commit.num_qcs);
+  PredictedSets predicted = predict_sets(run, world, threads);
   std::unique_ptr<ClassicCommit> commit;
   if (world.rank == 0) {
-    commit = std::make_unique<ClassicCommit>(run);
+    commit = std::make_unique<ClassicCommit>(run, std::move(predicted));
   }
   const OrderedRun ordered{
       .make_search = [&run](int) { return std::make_unique<SeedSearch>(run); },

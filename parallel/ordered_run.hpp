@@ -43,7 +43,9 @@ struct ItemResult {
 
 // Bounds of the results that wait for their commit.
 struct WindowLimits {
-  std::size_t items = 64;  // items handed out and not committed, at most (at least 1)
+  // Items handed out and not committed, at most (at least 1). Many, so that the long items of a
+  // run all start early while one of them holds the commit point; the bytes bound the memory.
+  std::size_t items = 4096;
   // No new item is handed out while the results that wait hold more bytes than this, unless the
   // item is the next one to commit; so memory is bounded by this plus the items in flight.
   std::size_t bytes = std::size_t{256} << 20;
