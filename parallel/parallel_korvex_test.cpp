@@ -64,7 +64,7 @@ struct Outcome {
   std::string err;
 };
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
+using ::test_support::quoted;
 
 // The search engine of a run: the classic one, or the fast one.
 enum class Engine { classic, fast };
@@ -216,6 +216,55 @@ TEST_P(ParallelKorvex, ThreadsAndProcessesGiveTheSequentialBytesOnRealGraphs) {
                             row.min_size, {2, 3, 8}, process_counts(),
                             std::string(row.graph) + " gamma " + row.gamma);
   }
+}
+
+TEST(ParallelKorvexStop, AnInterruptedRunKeepsTheStartOfTheSequentialLines) {
+  const fs::path data = KORVEX_DATA_DIR;
+  if (!fs::exists(data)) {
+    GTEST_SKIP() << "the shared data folder " << data << " is absent";
+  }
+  if (sanitized) {
+    GTEST_SKIP() << "real graphs run in the Release build only";
+  }
+  // ca-GrQc at 0.75 runs for seconds, most of them in one query vertex's search.
+  const fs::path graph = data / "snap-ca-GrQc" / "graph.txt";
+  const std::string queries = all_queries(graph);
+  const Outcome sequential =
+      run_korvex("", Engine::classic, 0, graph.string(), queries, "0.75", "0.5", "10", "seq.txt");
+  ASSERT_EQ(sequential.status, 0) << sequential.err;
+  const std::string out = ::test_support::temp_path("stopped.txt");
+  const ::test_support::ProgramRun stopped = ::test_support::run_and_signal(
+      quoted(KORVEX_PROGRAM) + " --threads 4 " + quoted(graph.string()) + " 0.75 0.5 " +
+          quoted(queries) + " " + quoted(out) + " 10",
+      SIGINT, out);
+  EXPECT_EQ(stopped.status, 130) << stopped.err;
+  EXPECT_NE(stopped.out.find("Run interrupted by SIGINT"), std::string::npos) << stopped.out;
+  const std::string written = ::test_support::read_file(out);
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(written.back(), '\n') << "the output ends on a complete line";
+  EXPECT_LT(written.size(), sequential.output.size()) << "the run stopped early";
+  EXPECT_EQ(sequential.output.compare(0, written.size(), written), 0)
+      << "the output is the start of the sequential run's";
+}
+
+TEST(ParallelKorvexStop, AFailingProcessEndsTheWholeJobWithItsMessage) {
+  if (process_counts().empty()) {
+    GTEST_SKIP() << "this build has no MPI";
+  }
+  // Process 1 is given a graph file that does not exist; process 0 the real one, so it waits
+  // for process 1 until the job ends.
+  const Files files = write_instance(random_instance(3));
+  const std::string missing = ::test_support::temp_path("missing/graph.txt");
+  const std::string out = ::test_support::temp_path("out.txt");
+  const std::string korvex = quoted(KORVEX_PROGRAM) + " --threads 2 ";
+  const std::string rest = " 0.75 0.5 " + quoted(files.queries) + " " + quoted(out);
+  const std::string script = "if [ \"$OMPI_COMM_WORLD_RANK\" = 1 ]; then exec " + korvex +
+                             quoted(missing) + rest + "; else exec " + korvex +
+                             quoted(files.graph) + rest + "; fi";
+  const ::test_support::ProgramRun run =
+      ::test_support::run_command(mpirun(2) + "sh -c " + quoted(script));
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("Unable to open file \"" + missing + "\""), std::string::npos) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ParallelKorvex, testing::Values(Engine::classic, Engine::fast),
