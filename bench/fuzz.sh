@@ -24,10 +24,13 @@ for target in "${targets[@]}"; do
   name=$(basename "$target")
   folder=$(dirname "$target")
   mkdir -p "$root/build/fuzz/corpus/$name" "$work/$name"
-  # The grown corpus first (new inputs go there), the seeds of the repository second.
+  # The grown corpus first (new inputs go there), the seeds of the repository second. The
+  # targets' own output is closed (-close_fd_mask=3): the graph reader reports every bad edge;
+  # libFuzzer's reports go through a descriptor of its own.
   (cd "$work/$name" &&
     "$root/build/fuzz/$target" "$root/build/fuzz/corpus/$name" "$root/$folder/fuzz-corpus/$name" \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -close_fd_mask=3 \
       -artifact_prefix="$work/$name/" >"$work/$name.log" 2>&1) &
 done
 wait || true
