@@ -25,6 +25,9 @@ struct Search {
   SeedSets& sets;
   const StopHook& stop;
   bool stopped = false;
+  // Words of a bit row that hold the positions the current search may use as members: the
+  // eligible positions come first, so the main search reads only their words.
+  std::int32_t width = 0;
   // The maximality decision of a found set F runs the same search over every position, with F
   // as the members, for a quasi-clique of at least superset_lower = |F| + 1 vertices.
   bool superset_mode = false;
@@ -32,31 +35,35 @@ struct Search {
   bool superset_found = false;
 };
 
-// The degrees inside S u C of the node at depth, in data.degree, and data.union_mask = S u C.
-// Returns the size of S u C.
+// The degrees inside S u C and inside S of the vertices of S u C, in data.degree and
+// data.member_degree, and data.union_mask = S u C. Returns the size of S u C.
 std::int32_t measure(Search& search, const word_t* members, const word_t* candidates) {
   WorkspaceData& data = search.data;
-  const std::int32_t words = data.words;
+  const std::int32_t width = search.width;
   word_t* mask = data.union_mask.data();
-  for (std::int32_t i = 0; i < words; ++i) {
+  for (std::int32_t i = 0; i < data.words; ++i) {
     mask[i] = members[i] | candidates[i];
   }
   std::int32_t size = 0;
-  for_each_bit(mask, words, [&](std::int32_t p) {
-    data.degree[static_cast<std::size_t>(p)] = count_common(data.row(p), mask, words);
+  for_each_bit(mask, width, [&](std::int32_t p) {
+    const word_t* row = data.row(p);
+    data.degree[static_cast<std::size_t>(p)] = count_common(row, mask, width);
+    data.member_degree[static_cast<std::size_t>(p)] = count_common(row, members, width);
     ++size;
   });
   return size;
 }
 
-// Shrinks the candidates of a node until every vertex of S u C meets the degree bound of the
-// smallest size the node can still reach; returns false when no quasi-clique of at least the
-// minimum size is left in the node. On return data.union_mask and data.degree describe S u C.
+// Shrinks the candidates of a node until every vertex of S u C meets the bounds of a member of
+// a quasi-clique T of the node (lower <= |T| <= upper): need[lower] neighbours in S u C, and,
+// since need[t] - t never grows with t, at least need[upper] - upper + |S| neighbours in S
+// (one more for a candidate, which is not in S). Returns false when no quasi-clique of at least
+// the minimum size is left in the node. On return data.union_mask and data.degree describe S u C.
 bool reduce(Search& search, const word_t* members, word_t* candidates, std::int32_t& size,
             std::int32_t& upper) {
   WorkspaceData& data = search.data;
   const Thresholds& t = search.t;
-  const std::int32_t words = data.words;
+  const std::int32_t words = search.width;
   const std::int32_t chosen = count_bits(members, words);
   const std::int32_t lower =
       std::max(chosen, search.superset_mode ? search.superset_lower : t.min_size);
@@ -73,13 +80,18 @@ bool reduce(Search& search, const word_t* members, word_t* candidates, std::int3
       return false;
     }
     const std::int32_t need = t.need[static_cast<std::size_t>(lower)];
+    const std::int32_t member_need = t.need[static_cast<std::size_t>(upper)] - upper + chosen;
+    const bool full = upper == chosen;  // no candidate can join
     bool member_fails = false;
     bool changed = false;
     for_each_bit(data.union_mask.data(), words, [&](std::int32_t p) {
-      if (data.degree[static_cast<std::size_t>(p)] >= need) {
+      const bool member = test_bit(members, p);
+      const std::int32_t in_members = data.member_degree[static_cast<std::size_t>(p)];
+      if (data.degree[static_cast<std::size_t>(p)] >= need &&
+          in_members >= member_need + (member ? 0 : 1) && (member || !full)) {
         return;
       }
-      if (test_bit(members, p)) {
+      if (member) {
         member_fails = true;
       } else {
         clear_bit(candidates, p);
@@ -224,10 +236,14 @@ bool has_superset(Search& search, std::int32_t depth, std::int32_t size) {
     members[i] = found_members[i] | found_candidates[i];
     candidates[i] = data.all_mask[static_cast<std::size_t>(i)] & ~members[i];
   }
+  // No single vertex extends the set (extendable was asked first), so a superset has at least
+  // two more vertices.
   search.superset_mode = true;
-  search.superset_lower = size + 1;
+  search.superset_lower = size + 2;
   search.superset_found = false;
+  search.width = data.words;
   node(search, depth + 1);
+  search.width = data.eligible_words;
   search.superset_mode = false;
   const bool found = search.superset_found;
   search.superset_found = false;
@@ -334,7 +350,8 @@ void node(Search& search, std::int32_t depth) {
   if (dense && queries >= t.query_need[static_cast<std::size_t>(size)]) {
     if (search.superset_mode) {
       search.superset_found = true;
-    } else if (!extendable(search, size) && !has_superset(search, depth, size) && !search.stopped) {
+    } else if (!extendable(search, size) && (t.hereditary || !has_superset(search, depth, size)) &&
+               !search.stopped) {
       keep(search, depth);
     }
     return;
@@ -377,6 +394,7 @@ void node(Search& search, std::int32_t depth) {
 void search_subproblem(const PreparedGraph& prepared, WorkspaceData& data, SeedSets& sets,
                        const StopHook& stop) {
   Search search{prepared, prepared.thresholds, data, sets, stop};
+  search.width = data.eligible_words;
   reserve_frame(data, 0);
   const auto words = static_cast<std::size_t>(data.words);
   std::fill_n(data.frame(0, 0), 2 * words, 0);

@@ -45,6 +45,9 @@ struct Thresholds {
   std::vector<std::int32_t> query_cap;   // [c]: largest t whose query_need[t] <= c
   std::int32_t adjacent_common = 0;      // common neighbours an adjacent pair of members needs
   std::int32_t distant_common = 0;       // the same for a non-adjacent pair; INT32_MAX: none can be
+  // gamma = 1: the quasi-cliques are cliques (with the query count), so a set that no single
+  // vertex extends is maximal.
+  bool hereditary = false;
 };
 
 // The read-only state of a run. The adjacency holds the core only (every vertex that can be in a

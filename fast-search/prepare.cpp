@@ -177,6 +177,10 @@ Thresholds make_thresholds(const Params& params, std::int32_t max_size) {
     }
   }
   set_pair_bounds(t);
+  t.hereditary = true;
+  for (std::size_t size = 1; size < sizes; ++size) {
+    t.hereditary = t.hereditary && t.need[size] == static_cast<std::int32_t>(size) - 1;
+  }
   return t;
 }
 

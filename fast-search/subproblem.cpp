@@ -120,22 +120,37 @@ bool peel(const PreparedGraph& p, WorkspaceData& data, std::int32_t adjacent) {
   return true;
 }
 
-// Renumbers the vertices that survived peeling to positions 0 .. size - 1 (the seed stays at 0),
-// clears the marks of the others, and builds the bit rows and masks; eligible positions are the
-// seed and the vertices that are no earlier seed.
+// Renumbers the vertices that survived peeling to positions 0 .. size - 1: the seed at 0, then
+// the other eligible vertices (no earlier seed), then the earlier seeds. Clears the marks of
+// the others, and builds the bit rows and masks.
 void build_rows(const PreparedGraph& p, WorkspaceData& data) {
   const std::int32_t rank = p.seed_rank[static_cast<std::size_t>(data.vertex[0])];
-  std::int32_t size = 0;
-  for (std::size_t i = 0; i < data.vertex.size(); ++i) {
-    const vertex_t v = data.vertex[i];
-    if (data.degree_in[i] < 0) {
-      data.local[static_cast<std::size_t>(v)] = -1;
-    } else {
-      data.local[static_cast<std::size_t>(v)] = size;
-      data.vertex[static_cast<std::size_t>(size++)] = v;
+  const auto eligible = [&p, rank](vertex_t v) {
+    return p.seed_rank[static_cast<std::size_t>(v)] >= rank;
+  };
+  std::vector<vertex_t>& kept = data.queue;
+  kept.clear();
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t i = 0; i < data.vertex.size(); ++i) {
+      const vertex_t v = data.vertex[i];
+      if (data.degree_in[i] >= 0 && eligible(v) == (pass == 0)) {
+        kept.push_back(v);
+      }
+    }
+    if (pass == 0) {
+      data.eligible_words = (static_cast<std::int32_t>(kept.size()) + 63) / 64;
     }
   }
-  data.vertex.resize(static_cast<std::size_t>(size));
+  for (std::size_t i = 0; i < data.vertex.size(); ++i) {
+    if (data.degree_in[i] < 0) {
+      data.local[static_cast<std::size_t>(data.vertex[i])] = -1;
+    }
+  }
+  data.vertex.swap(kept);
+  const auto size = static_cast<std::int32_t>(data.vertex.size());
+  for (std::int32_t i = 0; i < size; ++i) {
+    data.local[static_cast<std::size_t>(data.vertex[static_cast<std::size_t>(i)])] = i;
+  }
   data.size = size;
   data.words = (size + 63) / 64;
   const auto words = static_cast<std::size_t>(data.words);
@@ -147,6 +162,7 @@ void build_rows(const PreparedGraph& p, WorkspaceData& data) {
   data.extension.assign(words, 0);
   if (data.degree.size() < static_cast<std::size_t>(size)) {
     data.degree.resize(static_cast<std::size_t>(size));
+    data.member_degree.resize(static_cast<std::size_t>(size));
   }
   for (std::int32_t i = 0; i < size; ++i) {
     const vertex_t v = data.vertex[static_cast<std::size_t>(i)];
@@ -158,7 +174,7 @@ void build_rows(const PreparedGraph& p, WorkspaceData& data) {
       }
     }
     set_bit(data.all_mask.data(), i);
-    if (p.seed_rank[static_cast<std::size_t>(v)] >= rank) {
+    if (eligible(v)) {
       set_bit(data.eligible_mask.data(), i);
     }
     if (p.query[static_cast<std::size_t>(v)] != 0) {

@@ -36,8 +36,10 @@ struct WorkspaceData {
   std::vector<word_t> frames;         // per depth: members, candidates, scratch (3 x words)
   std::vector<word_t> union_mask;     // members and candidates of the current node
   std::vector<word_t> extension;      // scratch of the maximality test
+  std::int32_t eligible_words = 0;    // words holding the eligible positions, which come first
   std::vector<std::int32_t> degree;   // per position: neighbours in union_mask
-  std::vector<vertex_t> found;        // scratch: one found set as vertex numbers
+  std::vector<std::int32_t> member_degree;  // per position: neighbours among the members
+  std::vector<vertex_t> found;              // scratch: one found set as vertex numbers
 
   [[nodiscard]] word_t* row(std::int32_t p) {
     return rows.data() + static_cast<std::size_t>(p) * static_cast<std::size_t>(words);
