@@ -54,6 +54,73 @@ std::int32_t measure(Search& search, const word_t* members, const word_t* candid
   return size;
 }
 
+// The largest size chosen + k of a quasi-clique T of the node by the members' degrees: the
+// members have at most sum(deg_S) + (the k largest member degrees of candidates) neighbours in T
+// together, and need chosen x need[chosen + k]. Returns chosen - 1 when no k fits. Needs
+// data.member_degree of the node.
+std::int32_t sum_bound(Search& search, const word_t* members, std::int32_t chosen,
+                       std::int32_t size) {
+  WorkspaceData& data = search.data;
+  const Thresholds& t = search.t;
+  std::vector<std::int32_t>& histogram = data.histogram;
+  std::fill_n(histogram.begin(), chosen + 1, 0);
+  std::int64_t total = 0;
+  for_each_bit(data.union_mask.data(), search.width, [&](std::int32_t p) {
+    const std::int32_t d = data.member_degree[static_cast<std::size_t>(p)];
+    if (test_bit(members, p)) {
+      total += d;
+    } else {
+      ++histogram[static_cast<std::size_t>(d)];
+    }
+  });
+  const std::int32_t most = std::min(size, t.max_size) - chosen;
+  std::int32_t best = total >= std::int64_t{chosen} * t.need[static_cast<std::size_t>(chosen)]
+                          ? 0
+                          : -1;
+  std::int32_t k = 0;
+  for (std::int32_t d = chosen; d >= 0 && k < most; --d) {
+    for (std::int32_t c = histogram[static_cast<std::size_t>(d)]; c > 0 && k < most; --c) {
+      total += d;
+      ++k;
+      if (total >= std::int64_t{chosen} * t.need[static_cast<std::size_t>(chosen + k)]) {
+        best = k;
+      }
+    }
+  }
+  return chosen + best;
+}
+
+// Drops every candidate that shares too few neighbours in S u C with some member (the pair
+// bounds of a set of at least lower vertices). Returns whether one was dropped.
+bool pair_filter(Search& search, const word_t* members, word_t* candidates, std::int32_t lower) {
+  WorkspaceData& data = search.data;
+  const std::int32_t width = search.width;
+  const std::int32_t adjacent = search.t.adjacent_from[static_cast<std::size_t>(lower)];
+  const std::int32_t distant = search.t.distant_from[static_cast<std::size_t>(lower)];
+  const word_t* mask = data.union_mask.data();
+  bool changed = false;
+  for_each_bit(candidates, width, [&](std::int32_t x) {
+    const word_t* row_x = data.row(x);
+    bool fits = true;
+    for_each_bit(members, width, [&](std::int32_t u) {
+      if (!fits) {
+        return;
+      }
+      const word_t* row_u = data.row(u);
+      std::int32_t common = 0;
+      for (std::int32_t i = 0; i < width; ++i) {
+        common += std::popcount(row_x[i] & row_u[i] & mask[i]);
+      }
+      fits = common >= (test_bit(row_x, u) ? adjacent : distant);
+    });
+    if (!fits) {
+      clear_bit(candidates, x);
+      changed = true;
+    }
+  });
+  return changed;
+}
+
 // Shrinks the candidates of a node until every vertex of S u C meets the bounds of a member of
 // a quasi-clique T of the node (lower <= |T| <= upper): need[lower] neighbours in S u C, and,
 // since need[t] - t never grows with t, at least need[upper] - upper + |S| neighbours in S
@@ -76,6 +143,7 @@ bool reduce(Search& search, const word_t* members, word_t* candidates, std::int3
       upper = std::min(
           upper, t.size_cap[static_cast<std::size_t>(data.degree[static_cast<std::size_t>(p)])]);
     });
+    upper = std::min(upper, sum_bound(search, members, chosen, size));
     if (upper < lower) {
       return false;
     }
@@ -100,6 +168,9 @@ bool reduce(Search& search, const word_t* members, word_t* candidates, std::int3
     });
     if (member_fails) {
       return false;
+    }
+    if (!changed && search.superset_mode) {
+      changed = pair_filter(search, members, candidates, lower);
     }
     if (!changed) {
       return true;
@@ -344,6 +415,22 @@ void node(Search& search, std::int32_t depth) {
       pivot = p;
     }
   });
+  // A member short of neighbours is preferred: branching on its non-neighbours takes or drops
+  // several vertices per branch.
+  if (size <= t.max_size) {
+    std::int32_t member_least = INT32_MAX;
+    std::int32_t member_pivot = -1;
+    for_each_bit(members, search.width, [&](std::int32_t p) {
+      if (data.degree[static_cast<std::size_t>(p)] < member_least) {
+        member_least = data.degree[static_cast<std::size_t>(p)];
+        member_pivot = p;
+      }
+    });
+    if (member_least < t.need[static_cast<std::size_t>(size)]) {
+      pivot = member_pivot;
+      least = member_least;
+    }
+  }
   const std::int32_t queries =
       count_common(data.union_mask.data(), data.query_mask.data(), data.words);
   const bool dense = size <= t.max_size && least >= t.need[static_cast<std::size_t>(size)];

@@ -43,6 +43,10 @@ struct Thresholds {
   std::vector<std::int32_t> query_need;  // [t]: query members a t-set needs
   std::vector<std::int32_t> size_cap;    // [d]: largest t whose need[t] <= d
   std::vector<std::int32_t> query_cap;   // [c]: largest t whose query_need[t] <= c
+  // [L]: common neighbours a pair of members of a set of at least L vertices needs, adjacent or
+  // not (INT32_MAX: no such pair can be non-adjacent).
+  std::vector<std::int32_t> adjacent_from;
+  std::vector<std::int32_t> distant_from;
   std::int32_t adjacent_common = 0;      // common neighbours an adjacent pair of members needs
   std::int32_t distant_common = 0;       // the same for a non-adjacent pair; INT32_MAX: none can be
   // gamma = 1: the quasi-cliques are cliques (with the query count), so a set that no single

@@ -25,23 +25,29 @@ std::int32_t least_count(double factor, std::int32_t units) {
   return c;
 }
 
-// The smallest common-neighbour count of a pair of members, over the sizes t from min_size up:
-// an adjacent pair shares at least 2 need[t] - t neighbours, a non-adjacent one 2 need[t] - t + 2
-// among the t - 2 others, and a non-adjacent pair needs room for one non-neighbour each.
+// The smallest common-neighbour count of a pair of members of a set of at least L vertices,
+// for every L (suffix minima over the sizes t >= L): an adjacent pair shares at least
+// 2 need[t] - t neighbours, a non-adjacent one 2 need[t] - t + 2 among the t - 2 others, and a
+// non-adjacent pair needs room for one non-neighbour each.
 void set_pair_bounds(Thresholds& t) {
-  t.adjacent_common = INT32_MAX;
-  t.distant_common = INT32_MAX;
-  for (std::int32_t size = std::max(t.min_size, 2); size <= t.max_size; ++size) {
-    const std::int32_t need = t.need[static_cast<std::size_t>(size)];
-    t.adjacent_common = std::min(t.adjacent_common, std::max(0, 2 * need - size));
-    const std::int32_t distant = 2 * need - size + 2;
-    if (size - 1 - need >= 1 && distant <= size - 2) {
-      t.distant_common = std::min(t.distant_common, std::max(0, distant));
+  const auto sizes = static_cast<std::size_t>(t.max_size) + 2;
+  t.adjacent_from.assign(sizes, 0);
+  t.distant_from.assign(sizes, INT32_MAX);
+  std::int32_t adjacent = INT32_MAX;
+  std::int32_t distant = INT32_MAX;
+  for (std::int32_t size = t.max_size; size >= 0; --size) {
+    if (size >= 2) {
+      const std::int32_t need = t.need[static_cast<std::size_t>(size)];
+      adjacent = std::min(adjacent, std::max(0, 2 * need - size));
+      if (size - 1 - need >= 1 && 2 * need - size + 2 <= size - 2) {
+        distant = std::min(distant, std::max(0, 2 * need - size + 2));
+      }
     }
+    t.adjacent_from[static_cast<std::size_t>(size)] = adjacent == INT32_MAX ? 0 : adjacent;
+    t.distant_from[static_cast<std::size_t>(size)] = distant;
   }
-  if (t.adjacent_common == INT32_MAX) {
-    t.adjacent_common = 0;
-  }
+  t.adjacent_common = t.adjacent_from[static_cast<std::size_t>(t.min_size)];
+  t.distant_common = t.distant_from[static_cast<std::size_t>(t.min_size)];
 }
 
 // The CSR of G without self-loops and repeated edges, each list sorted.

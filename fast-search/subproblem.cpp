@@ -163,6 +163,7 @@ void build_rows(const PreparedGraph& p, WorkspaceData& data) {
   if (data.degree.size() < static_cast<std::size_t>(size)) {
     data.degree.resize(static_cast<std::size_t>(size));
     data.member_degree.resize(static_cast<std::size_t>(size));
+    data.histogram.resize(static_cast<std::size_t>(size) + 1);
   }
   for (std::int32_t i = 0; i < size; ++i) {
     const vertex_t v = data.vertex[static_cast<std::size_t>(i)];
