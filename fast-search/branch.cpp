@@ -33,7 +33,16 @@ struct Search {
   bool superset_mode = false;
   std::int32_t superset_lower = 0;
   bool superset_found = false;
+  // Nodes the superset search may still use; when they run out the decision is left to the
+  // commit (superset_open).
+  std::int64_t superset_budget = 0;
+  bool superset_open = false;
 };
+
+// Superset searches longer than this leave the decision to the containment index of the commit.
+constexpr std::int64_t superset_budget = 256;
+
+enum class Superset { none, exists, open };
 
 // The degrees inside S u C and inside S of the vertices of S u C, in data.degree and
 // data.member_degree, and data.union_mask = S u C. Returns the size of S u C.
@@ -74,9 +83,8 @@ std::int32_t sum_bound(Search& search, const word_t* members, std::int32_t chose
     }
   });
   const std::int32_t most = std::min(size, t.max_size) - chosen;
-  std::int32_t best = total >= std::int64_t{chosen} * t.need[static_cast<std::size_t>(chosen)]
-                          ? 0
-                          : -1;
+  std::int32_t best =
+      total >= std::int64_t{chosen} * t.need[static_cast<std::size_t>(chosen)] ? 0 : -1;
   std::int32_t k = 0;
   for (std::int32_t d = chosen; d >= 0 && k < most; --d) {
     for (std::int32_t c = histogram[static_cast<std::size_t>(d)]; c > 0 && k < most; --c) {
@@ -260,8 +268,9 @@ bool extendable(Search& search, std::int32_t size) {
   return found;
 }
 
-// Buffers S u C of the node at depth as a set: the seed first, the others ascending.
-void keep(Search& search, std::int32_t depth) {
+// Buffers S u C of the node at depth as a set: the seed first, the others ascending; maximal
+// when the superset search decided it.
+void keep(Search& search, std::int32_t depth, bool maximal) {
   WorkspaceData& data = search.data;
   std::vector<vertex_t>& found = data.found;
   found.clear();
@@ -280,6 +289,7 @@ void keep(Search& search, std::int32_t depth) {
   sets.members.push_back(data.vertex[0]);
   sets.members.insert(sets.members.end(), found.begin(), found.end());
   sets.ends.push_back(static_cast<std::int64_t>(sets.members.size()));
+  sets.maximal.push_back(maximal ? 1 : 0);
   ++sets.counters.found;
 }
 
@@ -294,10 +304,12 @@ void reserve_frame(WorkspaceData& data, std::int32_t depth) {
 
 void node(Search& search, std::int32_t depth);
 
-// True when a quasi-clique of the subproblem's positions (earlier seeds included) strictly
-// contains S u C of the node at depth, which is a quasi-clique of size vertices.
-bool has_superset(Search& search, std::int32_t depth, std::int32_t size) {
+// Whether a quasi-clique of the subproblem's positions (earlier seeds included) strictly contains
+// S u C of the node at depth, which is a quasi-clique of size vertices; open when the search
+// for one ran out of its node budget.
+Superset has_superset(Search& search, std::int32_t depth, std::int32_t size) {
   WorkspaceData& data = search.data;
+  const Thresholds& t = search.t;
   reserve_frame(data, depth);
   word_t* members = data.frame(depth + 1, 0);
   word_t* candidates = data.frame(depth + 1, 1);
@@ -305,20 +317,48 @@ bool has_superset(Search& search, std::int32_t depth, std::int32_t size) {
   const word_t* found_candidates = data.frame(depth, 1);
   for (std::int32_t i = 0; i < data.words; ++i) {
     members[i] = found_members[i] | found_candidates[i];
-    candidates[i] = data.all_mask[static_cast<std::size_t>(i)] & ~members[i];
+  }
+  // A superset T has at most upper vertices (by the query count and the members' degrees in
+  // the whole subproblem), so each of its new vertices has at least need[upper] - upper +
+  // size + 1 neighbours in the set: count them along the members' rows.
+  std::int32_t upper = t.query_cap[static_cast<std::size_t>(
+      std::min(count_bits(data.query_mask.data(), data.words), t.max_size))];
+  for_each_bit(members, data.words, [&](std::int32_t u) {
+    upper =
+        std::min(upper, t.size_cap[static_cast<std::size_t>(count_bits(data.row(u), data.words))]);
+  });
+  if (upper < size + 2) {
+    return Superset::none;
+  }
+  const std::int32_t least = t.need[static_cast<std::size_t>(upper)] - upper + size + 1;
+  std::fill_n(data.member_degree.begin(), data.size, 0);
+  for_each_bit(members, data.words, [&](std::int32_t u) {
+    for_each_bit(data.row(u), data.words,
+                 [&](std::int32_t x) { ++data.member_degree[static_cast<std::size_t>(x)]; });
+  });
+  std::fill_n(candidates, data.words, 0);
+  for (std::int32_t x = 0; x < data.size; ++x) {
+    if (data.member_degree[static_cast<std::size_t>(x)] >= least && !test_bit(members, x)) {
+      set_bit(candidates, x);
+    }
   }
   // No single vertex extends the set (extendable was asked first), so a superset has at least
   // two more vertices.
   search.superset_mode = true;
   search.superset_lower = size + 2;
   search.superset_found = false;
+  search.superset_open = false;
+  search.superset_budget = superset_budget;
   search.width = data.words;
   node(search, depth + 1);
   search.width = data.eligible_words;
   search.superset_mode = false;
-  const bool found = search.superset_found;
+  const Superset result = search.superset_found  ? Superset::exists
+                          : search.superset_open ? Superset::open
+                                                 : Superset::none;
   search.superset_found = false;
-  return found;
+  search.superset_open = false;
+  return result;
 }
 
 // Starts the child at depth + 1 with members and candidates copied from depth, then changed by
@@ -386,11 +426,15 @@ void branch_on_member(Search& search, std::int32_t depth, std::int32_t p, std::i
 void node(Search& search, std::int32_t depth) {
   WorkspaceData& data = search.data;
   const Thresholds& t = search.t;
-  if (search.superset_found) {
+  if (search.superset_found || search.superset_open) {
     return;
   }
   Counters& counters = search.sets.counters;
   ++(search.superset_mode ? counters.maximality_nodes : counters.nodes);
+  if (search.superset_mode && --search.superset_budget < 0) {
+    search.superset_open = true;
+    return;
+  }
   if ((counters.nodes + counters.maximality_nodes) % poll_interval == 0 && search.stop &&
       search.stop()) {
     search.stopped = true;
@@ -437,9 +481,11 @@ void node(Search& search, std::int32_t depth) {
   if (dense && queries >= t.query_need[static_cast<std::size_t>(size)]) {
     if (search.superset_mode) {
       search.superset_found = true;
-    } else if (!extendable(search, size) && (t.hereditary || !has_superset(search, depth, size)) &&
-               !search.stopped) {
-      keep(search, depth);
+    } else if (!extendable(search, size)) {
+      const Superset superset = t.hereditary ? Superset::none : has_superset(search, depth, size);
+      if (superset != Superset::exists && !search.stopped) {
+        keep(search, depth, superset == Superset::none);
+      }
     }
     return;
   }

@@ -1,18 +1,42 @@
-// The ordered commit of the seeds' sets. Every set a seed's search keeps is already known to be
-// maximal (the subproblem holds every vertex a superset could add), so the commit writes them in
-// the order found, seed after seed in seed order.
+// The ordered commit of the seeds' sets. Seeds are committed in seed order and a seed's sets
+// largest first, so that every maximal set that can contain a set is written before it: a
+// superset's first seed is never later, and within a seed it is larger.
+#include <algorithm>
+#include <numeric>
+
 #include "fast_search.hpp"
 
 namespace fast {
 
-std::int64_t commit_seed(const SeedSets& sets, SetSink& sink) {
-  std::int64_t begin = 0;
-  for (const std::int64_t end : sets.ends) {
-    sink.write_set(std::span<const vertex_t>(sets.members.data() + begin,
-                                             static_cast<std::size_t>(end - begin)));
-    begin = end;
+void init_committer(Committer& committer, vertex_t num_vertices) {
+  containment::init_index(committer.index, num_vertices);
+  committer.order.clear();
+}
+
+std::int64_t commit_seed(Committer& committer, const SeedSets& sets, SetSink& sink) {
+  const auto begin = [&sets](std::size_t i) { return i == 0 ? 0 : sets.ends[i - 1]; };
+  std::vector<std::int64_t>& order = committer.order;
+  order.resize(sets.ends.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::int64_t a, std::int64_t b) {
+    const auto ia = static_cast<std::size_t>(a);
+    const auto ib = static_cast<std::size_t>(b);
+    return sets.ends[ia] - begin(ia) > sets.ends[ib] - begin(ib);
+  });
+  std::int64_t written = 0;
+  for (const std::int64_t i : order) {
+    const auto index = static_cast<std::size_t>(i);
+    const std::span<const vertex_t> members(
+        sets.members.data() + begin(index),
+        static_cast<std::size_t>(sets.ends[index] - begin(index)));
+    if (sets.maximal[index] == 0 && containment::has_container(committer.index, members)) {
+      continue;
+    }
+    containment::add_set(committer.index, members);
+    sink.write_set(members);
+    ++written;
   }
-  return static_cast<std::int64_t>(sets.ends.size());
+  return written;
 }
 
 }  // namespace fast

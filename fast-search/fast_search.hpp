@@ -1,14 +1,14 @@
 // The fast exact search: every maximal (mu, gamma)-quasi-clique with at least the minimum size
 // that holds a query vertex, each once, by divide and conquer over the query vertices with a
-// bit-parallel local graph per subproblem, and an ordered commit.
+// bit-parallel local graph per subproblem, and an ordered commit through the containment index.
 //
 // A run has three steps, so that seeds can be searched on several threads and committed in order:
 //   1. prepare_graph: a read-only PreparedGraph (compact sorted adjacency of the graph's core, the
 //      seed order, the size thresholds), built once in O(n + m);
 //   2. search_seed: one subproblem, a function of (PreparedGraph, seed index, own Workspace) that
 //      buffers the sets it finds in a SeedSets record and touches nothing shared;
-//   3. commit_seed: seeds in seed order, each seed's sets written in the order found; every set
-//      is known to be maximal when it is buffered, so the commit needs no shared index.
+//   3. commit_seed: seeds in seed order, each seed's sets largest first; a set the search proved
+//      maximal is written, an open one only when no set written before contains it.
 // run_fast_search does all three on one thread.
 #pragma once
 
@@ -18,6 +18,7 @@
 #include <span>
 #include <vector>
 
+#include "containment_index.hpp"
 #include "graph.hpp"
 
 namespace fast {
@@ -47,8 +48,8 @@ struct Thresholds {
   // not (INT32_MAX: no such pair can be non-adjacent).
   std::vector<std::int32_t> adjacent_from;
   std::vector<std::int32_t> distant_from;
-  std::int32_t adjacent_common = 0;      // common neighbours an adjacent pair of members needs
-  std::int32_t distant_common = 0;       // the same for a non-adjacent pair; INT32_MAX: none can be
+  std::int32_t adjacent_common = 0;  // common neighbours an adjacent pair of members needs
+  std::int32_t distant_common = 0;   // the same for a non-adjacent pair; INT32_MAX: none can be
   // gamma = 1: the quasi-cliques are cliques (with the query count), so a set that no single
   // vertex extends is maximal.
   bool hereditary = false;
@@ -89,6 +90,9 @@ struct SeedSets {
   vertex_t seed = -1;
   std::vector<vertex_t> members;
   std::vector<std::int64_t> ends;
+  // Per set: 1 when the search proved it maximal; 0 when its superset search ran out of budget
+  // and the commit decides with the sets written before.
+  std::vector<std::uint8_t> maximal;
   Counters counters;
   bool complete = false;  // false: the search was stopped; the record must not be committed
 };
@@ -125,17 +129,30 @@ class SetSink {
 
 // Searches the subproblem of seeds[seed_index]: the seed with every vertex within two hops.
 // Fills sets (cleared first) with every maximal quasi-clique of at least min_size vertices that
-// holds the seed and no earlier seed, each once. A set is kept only when no quasi-clique of the
-// subproblem, earlier seeds included, strictly contains it; since every superset lies in the
-// seed's two-hop neighbourhood, that decides maximality in the whole graph. Stops early, with
-// complete false, when stop returns true. Allocates only when the workspace must grow.
+// holds the seed and no earlier seed, each once, and with no other set except ones marked open
+// (maximal 0). A set is marked maximal when a search over the subproblem, earlier seeds
+// included, finds no quasi-clique that strictly contains it; since every superset lies in the
+// seed's two-hop neighbourhood, that decides maximality in the whole graph. A search that needs
+// more than a few hundred nodes is cut and its set left open. Stops early, with complete false,
+// when stop returns true. Allocates only when the workspace must grow.
 void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspace& workspace,
                  SeedSets& sets, const StopHook& stop);
 
-// Commits the sets of the next seed in seed order: writes each to sink in the order found and
-// returns their number. Requires sets.complete; seeds must be committed in seed order for the
-// output order to be the run's.
-std::int64_t commit_seed(const SeedSets& sets, SetSink& sink);
+// The ordered commit: every set written so far, in the containment index.
+struct Committer {
+  containment::Index index;
+  std::vector<std::int64_t> order;  // scratch: a seed's sets by decreasing size
+};
+
+// Makes committer empty, for a graph of num_vertices vertices.
+void init_committer(Committer& committer, vertex_t num_vertices);
+
+// Commits the sets of the next seed: largest first (ties in the order found), writes to sink
+// every set proved maximal and every open one that no set written before contains (earlier
+// seeds' sets and this seed's larger ones: a maximal superset of an open set is among them),
+// records each written set in the index, and returns the number written. Requires
+// sets.complete and that the seeds are committed in seed order.
+std::int64_t commit_seed(Committer& committer, const SeedSets& sets, SetSink& sink);
 
 // What a run did.
 struct Summary {

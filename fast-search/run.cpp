@@ -19,6 +19,7 @@ void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspac
   sets.seed = prepared.seeds[seed_index];
   sets.members.clear();
   sets.ends.clear();
+  sets.maximal.clear();
   sets.counters = Counters{};
   sets.counters.seeds = 1;
   sets.complete = true;
@@ -35,6 +36,8 @@ Summary run_fast_search(const graph::Graph& G, const Params& params,
                         std::span<const vertex_t> queries, SetSink& sink, const StopHook& stop) {
   const PreparedGraph prepared = prepare_graph(G, params, queries);
   Workspace workspace;
+  Committer committer;
+  init_committer(committer, G.num_vertices);
   SeedSets sets;
   Summary summary;
   for (std::size_t i = 0; i < prepared.seeds.size(); ++i) {
@@ -52,7 +55,7 @@ Summary run_fast_search(const graph::Graph& G, const Params& params,
     summary.counters.maximality_nodes += sets.counters.maximality_nodes;
     summary.counters.candidates += sets.counters.candidates;
     summary.counters.found += sets.counters.found;
-    summary.counters.written += commit_seed(sets, sink);
+    summary.counters.written += commit_seed(committer, sets, sink);
   }
   return summary;
 }

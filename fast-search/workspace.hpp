@@ -27,18 +27,18 @@ struct WorkspaceData {
 
   // The subproblem: local position -> vertex, the seed at position 0.
   std::vector<vertex_t> vertex;
-  std::int32_t size = 0;              // positions
-  std::int32_t words = 0;             // words of one bit row
-  std::vector<word_t> rows;           // size x words: row p holds the neighbours of position p
-  std::vector<word_t> query_mask;     // query positions
-  std::vector<word_t> all_mask;       // every position
-  std::vector<word_t> eligible_mask;  // positions a found set may hold: no earlier seed
-  std::vector<word_t> frames;         // per depth: members, candidates, scratch (3 x words)
-  std::vector<word_t> union_mask;     // members and candidates of the current node
-  std::vector<word_t> extension;      // scratch of the maximality test
-  std::int32_t eligible_words = 0;    // words holding the eligible positions, which come first
-  std::vector<std::int32_t> degree;   // per position: neighbours in union_mask
-  std::vector<std::int32_t> histogram;      // per member degree: candidates, in sum_bound
+  std::int32_t size = 0;                // positions
+  std::int32_t words = 0;               // words of one bit row
+  std::vector<word_t> rows;             // size x words: row p holds the neighbours of position p
+  std::vector<word_t> query_mask;       // query positions
+  std::vector<word_t> all_mask;         // every position
+  std::vector<word_t> eligible_mask;    // positions a found set may hold: no earlier seed
+  std::vector<word_t> frames;           // per depth: members, candidates, scratch (3 x words)
+  std::vector<word_t> union_mask;       // members and candidates of the current node
+  std::vector<word_t> extension;        // scratch of the maximality test
+  std::int32_t eligible_words = 0;      // words holding the eligible positions, which come first
+  std::vector<std::int32_t> degree;     // per position: neighbours in union_mask
+  std::vector<std::int32_t> histogram;  // per member degree: candidates, in sum_bound
   std::vector<std::int32_t> member_degree;  // per position: neighbours among the members
   std::vector<vertex_t> found;              // scratch: one found set as vertex numbers
 
