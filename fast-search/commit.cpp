@@ -8,8 +8,9 @@
 
 namespace fast {
 
-void init_committer(Committer& committer, vertex_t num_vertices) {
+void init_committer(Committer& committer, vertex_t num_vertices, const Thresholds& thresholds) {
   containment::init_index(committer.index, num_vertices);
+  committer.record = !thresholds.hereditary;
   committer.order.clear();
 }
 
@@ -32,7 +33,9 @@ std::int64_t commit_seed(Committer& committer, const SeedSets& sets, SetSink& si
     if (sets.maximal[index] == 0 && containment::has_container(committer.index, members)) {
       continue;
     }
-    containment::add_set(committer.index, members);
+    if (committer.record) {
+      containment::add_set(committer.index, members);
+    }
     sink.write_set(members);
     ++written;
   }

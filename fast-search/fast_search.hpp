@@ -141,11 +141,12 @@ void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspac
 // The ordered commit: every set written so far, in the containment index.
 struct Committer {
   containment::Index index;
+  bool record = true;  // false when no set can be open (gamma 1): the index stays empty
   std::vector<std::int64_t> order;  // scratch: a seed's sets by decreasing size
 };
 
-// Makes committer empty, for a graph of num_vertices vertices.
-void init_committer(Committer& committer, vertex_t num_vertices);
+// Makes committer empty, for a graph of num_vertices vertices and the prepared run's thresholds.
+void init_committer(Committer& committer, vertex_t num_vertices, const Thresholds& thresholds);
 
 // Commits the sets of the next seed: largest first (ties in the order found), writes to sink
 // every set proved maximal and every open one that no set written before contains (earlier

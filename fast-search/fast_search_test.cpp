@@ -1,16 +1,155 @@
-// Tests of the fast search.
+// Tests of the fast search through its library interface: the integer thresholds, the issue's
+// small counterexample and the worked example against known answers, the stop hook, and the
+// seed order's independence of the query file's order.
 #include "fast_search.hpp"
 
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "test_support.hpp"
 
 namespace fast {
 namespace {
 
-TEST(Thresholds, NeedMatchesTheToleranceOfTheDensityTests) {
-  const Thresholds t = make_thresholds(Params{0.75, 0.5, 1}, 12);
+using Set = std::vector<vertex_t>;  // members ascending
+
+// Keeps the written sets (sorted) and the first member of each line.
+class CollectingSink : public SetSink {
+ public:
+  void write_set(std::span<const vertex_t> members) override {
+    firsts.push_back(members.front());
+    Set set(members.begin(), members.end());
+    std::sort(set.begin(), set.end());
+    sets.push_back(set);
+  }
+  std::vector<Set> sets;
+  std::vector<vertex_t> firsts;
+};
+
+graph::GraphPtr read_edges(const std::string& text) {
+  return graph::read_graph(::test_support::write_file("graph.txt", text), -1, -1);
+}
+
+std::set<Set> run(const graph::Graph& G, const Params& params, const std::vector<vertex_t>& queries,
+                  CollectingSink& sink) {
+  const Summary summary = run_fast_search(G, params, queries, sink);
+  EXPECT_FALSE(summary.stopped);
+  EXPECT_EQ(summary.counters.written, static_cast<std::int64_t>(sink.sets.size()));
+  return {sink.sets.begin(), sink.sets.end()};
+}
+
+TEST(Thresholds, IntegerFormsKeepTheToleranceOfTheDensityTests) {
+  // 0.6666666666666666 x 3 falls short of 2 by less than the tolerance: it behaves as 2/3.
+  const Thresholds t = make_thresholds(Params{0.6666666666666666, 0.3, 1}, 12);
   EXPECT_EQ(t.need[1], 0);
-  EXPECT_EQ(t.need[5], 3);
-  EXPECT_EQ(t.need[6], 4);
+  EXPECT_EQ(t.need[4], 2);
+  EXPECT_EQ(t.need[7], 4);
+  EXPECT_EQ(t.query_need[10], 3);  // 0.3 x 10 = 3.0000000000000004 - 1e-10
+  EXPECT_EQ(t.size_cap[2], 4);     // need[4] = 2 <= 2 < need[5] = 3
+  EXPECT_EQ(t.query_cap[1], 3);
+  EXPECT_FALSE(t.hereditary);
+  EXPECT_TRUE(make_thresholds(Params{1, 0.5, 3}, 10).hereditary);
+}
+
+// The 10-vertex graph on which a published enumerator returns {0,1,2,5,6,8} and {0,1,4,5,6,8},
+// both of which vertex 3 extends, at gamma 0.75 and minimum size 5.
+constexpr const char* counterexample =
+    "10 38\n0 1\n0 2\n0 3\n0 4\n0 6\n0 7\n0 8\n0 9\n1 2\n1 3\n1 4\n1 5\n1 6\n1 7\n1 8\n1 9\n"
+    "2 3\n2 5\n2 6\n2 7\n2 9\n3 4\n3 5\n3 6\n3 7\n3 8\n4 5\n4 6\n4 7\n4 9\n5 6\n5 7\n5 8\n"
+    "5 9\n6 7\n6 8\n6 9\n7 9\n";
+
+TEST(FastSearch, CounterexampleGivesOnlyMaximalSets) {
+  const graph::GraphPtr G = read_edges(counterexample);
+  CollectingSink sink;
+  const std::set<Set> found = run(*G, Params{0.75, 0.5, 5}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, sink);
+  EXPECT_FALSE(found.contains(Set{0, 1, 2, 5, 6, 8}));
+  EXPECT_FALSE(found.contains(Set{0, 1, 4, 5, 6, 8}));
+  EXPECT_TRUE(found.contains(Set{0, 1, 2, 3, 5, 6, 8}));
+  // Brute force over the 1024 subsets: every maximal 0.75-quasi-clique of at least 5 vertices.
+  std::vector<std::uint32_t> adjacent(10, 0);
+  for (vertex_t v = 0; v < 10; ++v) {
+    for (const graph::Edge& e : std::span(G->vertex[v].edge_list, G->vertex[v].degree)) {
+      adjacent[static_cast<std::size_t>(v)] |= 1U << e.vertex;
+    }
+  }
+  const auto quasi_clique = [&](std::uint32_t s) {
+    const int size = std::popcount(s);
+    for (int v = 0; v < 10; ++v) {
+      if ((s >> v & 1U) != 0 && 4 * std::popcount(adjacent[v] & s) < 3 * (size - 1)) {
+        return false;
+      }
+    }
+    return true;
+  };
+  std::set<Set> expected;
+  for (std::uint32_t s = 1; s < 1024; ++s) {
+    bool maximal = std::popcount(s) >= 5 && quasi_clique(s);
+    for (std::uint32_t t = s + 1; maximal && t < 1024; ++t) {
+      maximal = (t & s) != s || !quasi_clique(t);
+    }
+    if (maximal) {
+      Set set;
+      for (vertex_t v = 0; v < 10; ++v) {
+        if ((s >> v & 1U) != 0) {
+          set.push_back(v);
+        }
+      }
+      expected.insert(set);
+    }
+  }
+  EXPECT_EQ(found, expected);
+}
+
+TEST(FastSearch, WorkedExampleAndQueryListForms) {
+  // 0 --- 1
+  //  \   /
+  //    2 --- 3     (the edge 0-1 twice, a self-loop at 3)
+  const graph::GraphPtr G = read_edges("4 6\n0 1\n0 2\n1 2\n2 3\n1 0\n3 3\n");
+  struct Case {
+    const char* name;
+    Params params;
+    std::vector<vertex_t> queries;
+    std::set<Set> expected;
+  };
+  const std::vector<Case> cases = {
+      {"worked example", {0.5, 0.5, 1}, {0}, {{0, 1}, {0, 2}}},
+      {"repeated query", {0.5, 0.5, 1}, {0, 0}, {{0, 1}, {0, 2}}},
+      {"all queries", {0.5, 0.5, 1}, {3, 2, 1, 0}, {{0, 1, 2}, {0, 2, 3}, {1, 2, 3}}},
+      {"triangle at gamma 1", {1, 0.5, 1}, {0, 1, 2, 3}, {{0, 1, 2}, {2, 3}}},
+      {"minimum size above every set", {1, 0.5, 4}, {0, 1, 2, 3}, {}},
+      {"isolated query alone", {1, 1, 1}, {3}, {{3}}},
+      {"no query", {0.5, 0.5, 1}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    CollectingSink sink;
+    EXPECT_EQ(run(*G, c.params, c.queries, sink), c.expected) << c.name;
+    for (std::size_t i = 0; i < sink.firsts.size(); ++i) {
+      EXPECT_NE(std::find(c.queries.begin(), c.queries.end(), sink.firsts[i]), c.queries.end())
+          << c.name << ": a line led by a vertex that is no query vertex";
+    }
+  }
+}
+
+TEST(FastSearch, StopHookEndsTheRunWithCompleteSeedsOnly) {
+  const graph::GraphPtr G = read_edges(counterexample);
+  const std::vector<vertex_t> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  CollectingSink full;
+  const std::set<Set> everything = run(*G, Params{0.75, 0.5, 5}, all, full);
+  for (int polls = 0; polls < 6; ++polls) {
+    CollectingSink sink;
+    int calls = 0;
+    const Summary summary = run_fast_search(*G, Params{0.75, 0.5, 5}, all, sink,
+                                            [&calls, polls] { return calls++ >= polls; });
+    EXPECT_TRUE(summary.stopped) << polls;
+    EXPECT_LE(summary.counters.seeds, polls);
+    for (const Set& set : sink.sets) {
+      EXPECT_TRUE(everything.contains(set)) << "stopped after " << polls << " polls";
+    }
+  }
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ Summary run_fast_search(const graph::Graph& G, const Params& params,
   const PreparedGraph prepared = prepare_graph(G, params, queries);
   Workspace workspace;
   Committer committer;
-  init_committer(committer, G.num_vertices);
+  init_committer(committer, G.num_vertices, prepared.thresholds);
   SeedSets sets;
   Summary summary;
   for (std::size_t i = 0; i < prepared.seeds.size(); ++i) {
