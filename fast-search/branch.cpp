@@ -90,7 +90,8 @@ std::int32_t sum_bound(Search& search, const word_t* members, std::int32_t chose
     for (std::int32_t c = histogram[static_cast<std::size_t>(d)]; c > 0 && k < most; --c) {
       total += d;
       ++k;
-      if (total >= std::int64_t{chosen} * t.need[static_cast<std::size_t>(chosen + k)]) {
+      if (total >= std::int64_t{chosen} *
+                       t.need[static_cast<std::size_t>(chosen) + static_cast<std::size_t>(k)]) {
         best = k;
       }
     }
