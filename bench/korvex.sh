@@ -17,6 +17,8 @@ min_size=${2:-5}
 shift $(($# < 2 ? $# : 2))
 small_mu=${SMALL_MU:-0.02}
 mkdir -p "$work"
+# shellcheck source=bench/korvex_rows.sh
+source "$here/korvex_rows.sh"
 
 cmake -S "$root" -B "$build" -DKORVEX_COMPONENTS="common;graph-store;enumerator" \
   -DKORVEX_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -47,27 +49,8 @@ measure() {
     "$wall" "$(echo "$kb / 1024" | bc -l)" "$qcs" "$calls"
 }
 
-graphs=()
-if [[ $# -gt 0 ]]; then
-  for name in "$@"; do graphs+=("$data/$name/graph.txt"); done
-else
-  graphs=("$data"/*/graph.txt)
-fi
-
 echo "korvex search, minimum size $min_size, time limit $limit s, commit $(git -C "$root" rev-parse --short HEAD)"
 echo
 echo "| graph | query vertices | gamma | mu | wall | peak MB | quasi-cliques | Enumerate() calls |"
 echo "|---|---|---|---|---|---|---|---|"
-for graph in "${graphs[@]}"; do
-  [[ -f $graph ]] || continue
-  name=$(basename "$(dirname "$graph")")
-  n=$(head -c 64 "$graph" | awk 'NR == 1 { print $1 }')
-  all=$work/all-$name.txt
-  small=$work/small-$name.txt
-  [[ -f $all ]] || { echo "$n"; seq 0 $((n - 1)); } >"$all"
-  [[ -f $small ]] || { echo 10; for i in $(seq 0 9); do echo $((i * n / 10)); done; } >"$small"
-  for gamma in 1 0.9 0.75; do
-    measure "$name" "$graph" "$all" "$gamma" 0.5 "all $n"
-  done
-  measure "$name" "$graph" "$small" 0.9 "$small_mu" "10"
-done
+for_each_row measure "$@"

@@ -15,8 +15,11 @@ b=$2
 limit=${3:-20}
 shift $(($# < 3 ? $# : 3))
 runs=${RUNS:-3}
+small_mu=0.02
 work=$root/bench/work/korvex_vs
 mkdir -p "$work"
+# shellcheck source=bench/korvex_rows.sh
+source "$here/korvex_rows.sh"
 
 # one PROGRAM GRAPH QUERIES GAMMA MU OUT: "wall peak_kb" of one run, or "stopped".
 one() {
@@ -39,10 +42,16 @@ row() {
     printf '| %s | %s | %s | %s | > %s s | | | |\n' "$name" "$label" "$gamma" "$mu" "$limit"
     return
   fi
-  local wa=() ma=() wb=() mb=()
+  local wa=() ma=() wb=() mb=() result
   read -r w m <<<"$first"; wa+=("$w"); ma+=("$m")
   for ((i = 0; i < runs; i++)); do
-    read -r w m <<<"$(one "$b" "$graph" "$queries" "$gamma" "$mu" "$work/out-b.txt")"
+    result=$(one "$b" "$graph" "$queries" "$gamma" "$mu" "$work/out-b.txt")
+    if [[ $result == stopped ]]; then
+      printf '| %s | %s | %s | %s | %.2f s, %.0f MB | failed or > %s s | | |\n' "$name" "$label" \
+        "$gamma" "$mu" "${wa[0]}" "$(echo "${ma[0]} / 1024" | bc -l)" "$limit"
+      return
+    fi
+    read -r w m <<<"$result"
     wb+=("$w"); mb+=("$m")
     if ((i + 1 < runs)); then
       read -r w m <<<"$(one "$a" "$graph" "$queries" "$gamma" "$mu" "$work/out-a.txt")"
@@ -59,24 +68,6 @@ row() {
     "$(echo "$pb / 1024" | bc -l)" "$(echo "$ta / ($tb + 0.005)" | bc -l)" "$same"
 }
 
-graphs=()
-if [[ $# -gt 0 ]]; then
-  for name in "$@"; do graphs+=("$data/$name/graph.txt"); done
-else
-  graphs=("$data"/*/graph.txt)
-fi
 echo "| graph | queries | gamma | mu | A | B | A/B | output |"
 echo "|---|---|---|---|---|---|---|---|"
-for graph in "${graphs[@]}"; do
-  [[ -f $graph ]] || continue
-  name=$(basename "$(dirname "$graph")")
-  n=$(head -c 64 "$graph" | awk 'NR == 1 { print $1 }')
-  all=$work/all-$name.txt
-  small=$work/small-$name.txt
-  [[ -f $all ]] || { echo "$n"; seq 0 $((n - 1)); } >"$all"
-  [[ -f $small ]] || { echo 10; for i in $(seq 0 9); do echo $((i * n / 10)); done; } >"$small"
-  for gamma in 1 0.9 0.75; do
-    row "$name" "$graph" "$all" "$gamma" 0.5 "all $n"
-  done
-  row "$name" "$graph" "$small" 0.9 0.02 "10"
-done
+for_each_row row "$@"

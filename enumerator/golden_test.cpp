@@ -160,13 +160,6 @@ std::string query_file(const std::string& graph, const std::string& kind) {
 
 bool print_mode() { return std::getenv("KORVEX_GOLDEN_PRINT") != nullptr; }
 
-constexpr bool sanitized =
-#if defined(__SANITIZE_ADDRESS__)
-    true;
-#else
-    false;
-#endif
-
 TEST(GoldenRuns, WorkedExample) {
   // 0 --- 1
   //  \   /
@@ -205,7 +198,7 @@ TEST(GoldenRuns, RealGraphs) {
   }
   for (const GoldenRow& row : golden_rows) {
     const std::string graph = (data / row.graph / "graph.txt").string();
-    if (row.heavy && sanitized && !print_mode()) {
+    if (row.heavy && ::test_support::sanitized && !print_mode()) {
       continue;
     }
     const Result result =
