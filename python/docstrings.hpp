@@ -69,7 +69,8 @@ queries: the labels of the query vertices (a str is one label), searched in
   their order; None makes every vertex a query vertex (mu then binds no set).
   A label that is no vertex raises KeyError.
 
-min_size: the least number of members of a set written (a positive integer):
+min_size: the least number of members of a set written (a positive whole
+  number):
 
   >>> korvex.quasi_cliques(edges, gamma=1.0, min_size=3)
   [[0, 1, 2]]

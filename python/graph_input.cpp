@@ -176,8 +176,31 @@ LabelledGraph convert_path(const py::handle& graph) {
   return result;
 }
 
-py::object query_label_error(const py::handle& label) {
-  return py::str("Query vertex {!r} is not a vertex of the graph").attr("format")(label);
+// The most labels among which the closest names to an unknown query are looked for.
+constexpr std::size_t max_names_compared = 100000;
+
+// The message of an unknown query label; for a str, with the closest str labels of the graph
+// that could be meant (a misspelling), when there are any.
+py::str query_label_error(const LabelledGraph& graph, const py::handle& label) {
+  py::str message = py::str("Query vertex {!r} is not a vertex of the graph").format(label);
+  if (!py::isinstance<py::str>(label) || graph.labels.size() > max_names_compared) {
+    return message;
+  }
+  py::list names;
+  for (const py::object& name : graph.labels) {
+    if (py::isinstance<py::str>(name)) {
+      names.append(name);
+    }
+  }
+  const py::list close = py::module_::import("difflib").attr("get_close_matches")(label, names, 5);
+  if (close.empty()) {
+    return message;
+  }
+  py::list shown;
+  for (const py::handle name : close) {
+    shown.append(py::repr(name));
+  }
+  return py::str("{}; the closest names are {}").format(message, py::str(", ").attr("join")(shown));
 }
 
 }  // namespace
@@ -223,7 +246,7 @@ std::vector<vertex_t> convert_queries(const LabelledGraph& graph, const py::hand
     } else if (PyErr_Occurred() != nullptr) {
       throw py::error_already_set();
     }
-    PyErr_SetObject(PyExc_KeyError, query_label_error(label).ptr());
+    PyErr_SetObject(PyExc_KeyError, query_label_error(graph, label).ptr());
     throw py::error_already_set();
   }
   return numbers;

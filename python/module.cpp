@@ -35,9 +35,9 @@ double real_parameter(const py::handle& value, const char* name) {
 }
 
 // value as an integer (anything with __index__), or ValueError naming the parameter.
-std::int64_t integer_parameter(const py::handle& value, const char* name, const char* what) {
+std::int64_t integer_parameter(const py::handle& value, const char* name) {
   if (py::isinstance<py::bool_>(value) || !py::hasattr(value, "__index__")) {
-    throw py::value_error(std::string(name) + " must be " + what + ", not " +
+    throw py::value_error(std::string(name) + " must be a positive whole number, not " +
                           py::repr(value).cast<std::string>());
   }
   return py::int_(py::reinterpret_borrow<py::object>(value)).cast<std::int64_t>();
@@ -49,17 +49,15 @@ SearchParameters parameters_of(const py::handle& gamma, const py::handle& mu,
   SearchParameters p;
   p.gamma = real_parameter(gamma, "gamma");
   p.mu = real_parameter(mu, "mu");
-  p.min_size = integer_parameter(min_size, "min_size", "a positive integer");
-  if (!threads.is_none()) {
-    const std::int64_t n = integer_parameter(threads, "threads", "a positive integer");
-    if (n < 1) {
-      throw py::value_error("threads must be a positive integer, not " + std::to_string(n));
-    }
+  p.min_size = integer_parameter(min_size, "min_size");
+  if (!threads.is_none() && integer_parameter(threads, "threads") < 1) {
+    throw py::value_error("threads must be a positive whole number, not " +
+                          py::repr(threads).cast<std::string>());
   }
   if (!max_results.is_none()) {
-    p.max_results = integer_parameter(max_results, "max_results", "a non-negative integer");
-    if (p.max_results < 0) {
-      throw py::value_error("max_results must be a non-negative integer, not " +
+    p.max_results = integer_parameter(max_results, "max_results");
+    if (p.max_results < 1) {
+      throw py::value_error("max_results must be a positive whole number, not " +
                             std::to_string(p.max_results));
     }
   }

@@ -55,13 +55,6 @@ class NumberWriter {
   std::string buffer_;
 };
 
-// The text of a double that reads back as exactly the same value.
-std::string exact_text(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
-
 // Closes a file descriptor at the end of its scope.
 struct ClosedAtEnd {
   int fd;
@@ -148,13 +141,7 @@ std::optional<std::string> check_parameters(const SearchParameters& p) {
     return "Mu must be a positive real less than or equal to 1";
   }
   if (p.min_size < 1) {
-    return "min_size must be a positive integer, not " + std::to_string(p.min_size);
-  }
-  if (p.max_results < -1) {
-    return "max_results must be a non-negative integer, not " + std::to_string(p.max_results);
-  }
-  if (!(p.time_limit == -1 || p.time_limit > 0)) {
-    return "time_limit must be a positive number of seconds, not " + exact_text(p.time_limit);
+    return "min_size must be a positive whole number, not " + std::to_string(p.min_size);
   }
   return std::nullopt;
 }

@@ -42,13 +42,12 @@ struct SearchParameters {
   double gamma = 1;
   double mu = 1;
   std::int64_t min_size = 1;
-  std::int64_t max_results = -1;  // -1: no limit
-  double time_limit = -1;         // seconds; -1: no limit
+  std::int64_t max_results = -1;  // at least 1; -1: no limit
+  double time_limit = -1;         // seconds, above 0; -1: no limit
 };
 
 // The command line's message (without its line end) for a parameter out of range, none when all
-// are good: gamma in [0.5, 1], mu in (0, 1], min_size at least 1, max_results -1 or at least 0,
-// time_limit -1 or above 0.
+// are good: gamma in [0.5, 1], mu in (0, 1], min_size at least 1.
 [[nodiscard]] std::optional<std::string> check_parameters(const SearchParameters& parameters);
 
 // A run on its own thread. The constructor starts it; next takes what it found; the destructor

@@ -90,7 +90,7 @@ TEST(Search, ParameterChecksGiveTheCommandLinesMessages) {
   EXPECT_EQ(problem(0.0 / 0.0, 1, 1), "Gamma must be between 0.5 and 1");
   EXPECT_EQ(problem(1, 0, 1), "Mu must be a positive real less than or equal to 1");
   EXPECT_EQ(problem(1, 1.5, 1), "Mu must be a positive real less than or equal to 1");
-  EXPECT_EQ(problem(1, 1, 0), "min_size must be a positive integer, not 0");
+  EXPECT_EQ(problem(1, 1, 0), "min_size must be a positive whole number, not 0");
 }
 
 TEST(Search, AGraphFileThatCannotBeReadRaisesTheReadersFailure) {

@@ -19,11 +19,15 @@ class Errors(unittest.TestCase):
         cases = [
             (dict(gamma=0.49), gamma), (dict(gamma=1.01), gamma), (dict(gamma=float("nan")), gamma),
             (dict(gamma=1, mu=0), mu), (dict(gamma=1, mu=-0.5), mu), (dict(gamma=1, mu=1.5), mu),
-            (dict(gamma=1, min_size=0), "min_size must be a positive integer, not 0"),
-            (dict(gamma=1, min_size=2.5), "min_size must be a positive integer, not 2.5"),
-            (dict(gamma=1, max_results=-1), "max_results must be a non-negative integer, not -1"),
+            (dict(gamma=1, min_size=0), "min_size must be a positive whole number, not 0"),
+            (dict(gamma=1, min_size=2.5), "min_size must be a positive whole number, not 2.5"),
+            (dict(gamma=1, max_results=0), "max_results must be a positive whole number, not 0"),
+            (dict(gamma=1, max_results=-1), "max_results must be a positive whole number, not -1"),
             (dict(gamma=1, time_limit=0), "time_limit must be a positive number of seconds, not 0"),
-            (dict(gamma=1, threads=0), "threads must be a positive integer, not 0"),
+            (dict(gamma=1, time_limit=-2.5),
+             "time_limit must be a positive number of seconds, not -2.5"),
+            (dict(gamma=1, threads=0), "threads must be a positive whole number, not 0"),
+            (dict(gamma=1, threads="2"), "threads must be a positive whole number, not '2'"),
         ]
         for arguments, message in cases:
             for function in (korvex.quasi_cliques, korvex.iter_quasi_cliques):
@@ -37,11 +41,21 @@ class Errors(unittest.TestCase):
             korvex.quasi_cliques(EDGES, 0.2, 7)
 
     def test_unknown_query_raises_key_error_naming_it(self):
-        for queries, shown in [(["a", "zz"], "'zz'"), ([("a",)], "('a',)"), ("x", "'x'")]:
+        proteins = [("YDL140C", "YFR004W"), ("YFR004W", "YER022W"), ("YER022W", "YDL140C"), (1, 2)]
+        cases = [
+            (["YDL140C", "zz"], "Query vertex 'zz' is not a vertex of the graph"),
+            ([("a",)], "Query vertex ('a',) is not a vertex of the graph"),
+            ("YFR004", "Query vertex 'YFR004' is not a vertex of the graph; the closest names are "
+                       "'YFR004W'"),
+            (["YDL14OC"], "Query vertex 'YDL14OC' is not a vertex of the graph; the closest names "
+                          "are 'YDL140C'"),
+            ([1.5], "Query vertex 1.5 is not a vertex of the graph"),
+        ]
+        for queries, message in cases:
             with self.subTest(queries=queries):
                 with self.assertRaises(KeyError) as raised:
-                    korvex.iter_quasi_cliques(EDGES, 1.0, queries=queries)
-                self.assertIn(shown, str(raised.exception))
+                    korvex.iter_quasi_cliques(proteins, 1.0, queries=queries)
+                self.assertEqual(raised.exception.args, (message,))
         with tempfile.TemporaryDirectory() as work:
             path = os.path.join(work, "g.txt")
             with open(path, "w") as out:

@@ -77,7 +77,6 @@ class Iteration(unittest.TestCase):
         self.assertEqual(len(first), 7)
         self.assertEqual(list(korvex.iter_quasi_cliques(edges, gamma, min_size=min_size,
                                                         max_results=7)), first)
-        self.assertEqual(korvex.quasi_cliques(edges, gamma, min_size=min_size, max_results=0), [])
         small = korvex.quasi_cliques(TRIANGLE_WITH_PENDANT, 0.5, max_results=100)
         self.assertEqual(small, korvex.quasi_cliques(TRIANGLE_WITH_PENDANT, 0.5))
         # A time limit ends a search of minutes with the sets found until then, in order.
