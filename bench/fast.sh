@@ -58,7 +58,7 @@ row() {
   queries "$graph" "$count" "$work/queries.txt"
   c=$(run classic "$graph" "$gamma" "$mu" "$work/queries.txt" "$min")
   f=$(run fast "$graph" "$gamma" "$mu" "$work/queries.txt" "$min")
-  read -r cw cm cs <<<"$c $c"
+  read -r cw cm cs <<<"$c"
   read -r fw fm fs <<<"$f"
   ratio=""
   if [[ $cw =~ ^[0-9.]+$ && $fw =~ ^[0-9.]+$ ]]; then

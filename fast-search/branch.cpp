@@ -507,6 +507,23 @@ void node(Search& search, std::int32_t depth) {
     }
     return;
   }
+  // When the query count caps the size below |S u C|, the query candidates are decided first:
+  // once they are, the cap is fixed and the members' neighbour bounds shrink the rest at once.
+  if (t.query_cap[static_cast<std::size_t>(std::min(queries, t.max_size))] < size) {
+    std::int32_t query_pivot = -1;
+    std::int32_t query_least = INT32_MAX;
+    for_each_bit(candidates, search.width, [&](std::int32_t p) {
+      if (test_bit(data.query_mask.data(), p) &&
+          data.degree[static_cast<std::size_t>(p)] < query_least) {
+        query_least = data.degree[static_cast<std::size_t>(p)];
+        query_pivot = p;
+      }
+    });
+    if (query_pivot >= 0) {
+      branch_on_candidate(search, depth, query_pivot);
+      return;
+    }
+  }
   if (!test_bit(members, pivot)) {
     branch_on_candidate(search, depth, pivot);
     return;
