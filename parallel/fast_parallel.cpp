@@ -38,6 +38,8 @@ class FastSeedSearch : public ItemSearch {
     const auto counters = counters_of(sets_.counters);
     result.counters.assign(counters.begin(), counters.end());
     result.counters.push_back(sets_.complete ? 1 : 0);
+    // After the flag: per set, whether its search proved it maximal (fast::SeedSets::maximal).
+    result.counters.insert(result.counters.end(), sets_.maximal.begin(), sets_.maximal.end());
   }
 
  private:
@@ -60,6 +62,10 @@ fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLi
     return run_stop.load(std::memory_order_relaxed) != 0 || (stop && stop());
   };
   fast::Summary summary;
+  // The commit decides open sets with the sets written before, as the sequential run does.
+  fast::Committer committer;
+  fast::init_committer(committer, G.num_vertices, prepared.thresholds);
+  fast::SeedSets committed_sets;
   const OrderedRun run{
       .make_search = [&](int) { return std::make_unique<FastSeedSearch>(prepared, search_stop); },
       .prepare = {},
@@ -72,10 +78,11 @@ fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLi
               return;
             }
             add_counters(summary.counters, result.counters);
-            for (std::size_t k = 0; k < result.num_sets(); ++k) {
-              sink.write_set(result.set(k));
-            }
-            summary.counters.written += static_cast<std::int64_t>(result.num_sets());
+            committed_sets.members.assign(result.vertices.begin(), result.vertices.end());
+            committed_sets.ends.assign(result.ends.begin(), result.ends.end());
+            committed_sets.maximal.assign(result.counters.begin() + complete_at + 1,
+                                          result.counters.end());
+            summary.counters.written += fast::commit_seed(committer, committed_sets, sink);
           },
       .tick =
           [&](std::size_t) {
