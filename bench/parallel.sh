@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # korvex on several cores and processes, every vertex a query vertex: for each workload and
-# engine, the wall time of the sequential run (the command line without --threads) and of 1, 2,
-# 4, 8 and all cores, the speed-up against the sequential run, and whether the output holds the
+# engine, the wall time of the sequential run (the command line without --threads, which
+# --threads 1 is) and of 2, 4, 8 and all cores, the speed-up against the sequential run, and whether the output holds the
 # sequential run's bytes; then 2 and 4 MPI processes of 4 threads against 8 and 16 threads of
 # one process (farm-bench runs the two in turn and takes the ratio pair by pair). The build, the
 # query files and the outputs stay under bench/work/.
@@ -51,8 +51,8 @@ workload() {
   echo
   echo "| run | median wall (s) | speed-up | speed-up / threads | byte-identical |"
   echo "|---|---|---|---|---|"
-  echo "| sequential | $seq | 1 | | reference |"
-  for threads in 1 2 4 8 "$cores"; do
+  echo "| sequential (also --threads 1) | $seq | 1 | 1 | reference |"
+  for threads in 2 4 8 "$cores"; do
     farm-bench -n "$runs" --warmup 0 --timeout 3600 -- "$korvex" "${engine_flag[@]}" \
       --threads "$threads" "$graph" "$gamma" 0.5 "$queries" "$work/out.txt" "$min" >"$log"
     t=$(median_wall "$log")
@@ -71,8 +71,8 @@ workload() {
 echo "korvex on several cores, commit $(git -C "$root" rev-parse --short HEAD), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 if [[ $# -eq 0 ]]; then
-  set -- yeast-biogrid:1:1:classic snap-ca-GrQc:0.75:10:classic planted-mid:0.9:10:classic \
-    yeast-biogrid:1:1:fast snap-ca-GrQc:0.75:10:fast planted-mid:0.9:10:fast
+  set -- yeast-biogrid:1:1:classic snap-ca-GrQc:0.75:10:classic yeast-biogrid:1:1:fast \
+    snap-ca-GrQc:0.75:10:fast planted-mid:0.9:10:fast planted-mid:0.9:10:classic
 fi
 for spec in "$@"; do
   IFS=: read -r name gamma min engine <<<"$spec"

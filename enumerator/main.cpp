@@ -24,6 +24,15 @@
 
 namespace {
 
+// Under mpirun a failure message starts with the number of the process it happened on and a
+// colon, as the graph store's out-of-memory messages do: "2: Error allocating memory: ...".
+void name_process(const parallel::ProcessSession& session) {
+  if (session.world().size > 1) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%d: ", session.world().rank);
+  }
+}
+
 // A failed process of an MPI job ends the whole job: the others could wait for it forever.
 int end_failed(const parallel::ProcessSession& session, int status) {
   if (session.world().size > 1) {
@@ -90,10 +99,13 @@ int main(int argc, char** argv) {
     }
     return 0;
   } catch (const common::Failure& f) {
+    name_process(session);
     return end_failed(session, common::report(f));
   } catch (const std::bad_alloc&) {
+    name_process(session);
     return end_failed(session, common::report_out_of_memory());
   } catch (const std::length_error&) {  // a size beyond what any allocation can give
+    name_process(session);
     return end_failed(session, common::report_out_of_memory());
   }
 }

@@ -263,7 +263,7 @@ PredictedSets predict_sets(korvex::Run& run, const ProcessWorld& world, int thre
   } catch (const std::bad_alloc&) {
     return {};
   }
-  return {std::move(sets), run.query, run.input.G->num_vertices};
+  return {sets, run.query, run.input.G->num_vertices};
 }
 
 }  // namespace

@@ -167,12 +167,16 @@ class Outbox {
     std::vector<MPI_Request> requests;
   };
 
+  // The request is kept with its buffers and completed by progress or finish, where the MPI
+  // checker of the analyzer cannot follow it.
+  // NOLINTBEGIN(clang-analyzer-optin.mpi.MPI-Checker)
   static void start(Sending& sending, const void* data, int count, MPI_Datatype type, int dest,
                     int tag) {
     MPI_Request request = MPI_REQUEST_NULL;
     check_mpi(MPI_Isend(data, count, type, dest, tag, MPI_COMM_WORLD, &request), "MPI_Isend");
     sending.requests.push_back(request);
   }
+  // NOLINTEND(clang-analyzer-optin.mpi.MPI-Checker)
 
   template <class T>
   static void start_array(Sending& sending, const std::vector<T>& data, int dest, int tag) {

@@ -35,7 +35,8 @@ class ProcessSession {
   ProcessSession& operator=(const ProcessSession&) = delete;
   ProcessSession(ProcessSession&&) = delete;
   ProcessSession& operator=(ProcessSession&&) = delete;
-  ~ProcessSession();
+  // Finalises MPI when it was initialised (trivial only in a build without MPI).
+  ~ProcessSession();  // NOLINT(performance-trivially-destructible)
 
   [[nodiscard]] const ProcessWorld& world() const noexcept { return world_; }
   // Ends every process of the job with status (its message already written); for a failure

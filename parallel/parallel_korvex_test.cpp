@@ -264,7 +264,8 @@ TEST(ParallelKorvexStop, AFailingProcessEndsTheWholeJobWithItsMessage) {
   const ::test_support::ProgramRun run =
       ::test_support::run_command(mpirun(2) + "sh -c " + quoted(script));
   EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.err.find("Unable to open file \"" + missing + "\""), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("1: Unable to open file \"" + missing + "\""), std::string::npos)
+      << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ParallelKorvex, testing::Values(Engine::classic, Engine::fast),

@@ -6,7 +6,7 @@
 
 namespace parallel {
 
-PredictedSets::PredictedSets(ItemResult sets, std::span<const graph_enum_t> query,
+PredictedSets::PredictedSets(const ItemResult& sets, std::span<const graph_enum_t> query,
                              graph_enum_t num_vertices) {
   constexpr std::uint64_t no_query = std::numeric_limits<std::uint64_t>::max();
   std::vector<std::uint64_t> first_position(static_cast<std::size_t>(num_vertices), no_query);

@@ -21,7 +21,8 @@ class PredictedSets {
   PredictedSets() = default;
 
   // Takes the sets (any member order) of a run whose query vertices are query, in file order.
-  PredictedSets(ItemResult sets, std::span<const graph_enum_t> query, graph_enum_t num_vertices);
+  PredictedSets(const ItemResult& sets, std::span<const graph_enum_t> query,
+                graph_enum_t num_vertices);
 
   // Appends to out every set that holds query[item] and whose first query vertex comes before
   // item in the query file: the sets the sequential run has written when it seeds item and
