@@ -65,7 +65,7 @@ std::pair<py::object, py::object> edge_ends(const py::handle& item, std::size_t 
       return {sequence[0], sequence[1]};
     }
   }
-  const std::string shown = py::repr(item).cast<std::string>();
+  const auto shown = py::repr(item).cast<std::string>();
   throw py::value_error("Edge " + std::to_string(k) + " of the graph is " + shown.substr(0, 60) +
                         (shown.size() > 60 ? "..." : "") + ", not a (u, v) pair");
 }
@@ -155,7 +155,7 @@ LabelledGraph convert_pairs(const py::handle& pairs) {
 
 LabelledGraph convert_path(const py::handle& graph) {
   const py::module_ os = py::module_::import("os");
-  const std::string path = os.attr("fsdecode")(graph).cast<std::string>();
+  const auto path = os.attr("fsdecode")(graph).cast<std::string>();
   if (!os.attr("path").attr("exists")(path).cast<bool>()) {
     const py::module_ errno_module = py::module_::import("errno");
     PyErr_SetObject(PyExc_FileNotFoundError,

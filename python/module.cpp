@@ -110,10 +110,12 @@ class QuasiCliqueIterator {
   }
 
   // Stops the search and forgets what it buffered; the iteration ends.
-  void close() {
+  void close() noexcept {
     if (search_ != nullptr) {
-      const py::gil_scoped_release release;
+      // The thread is joined without the GIL, which the search never needs.
+      PyThreadState* const thread = PyEval_SaveThread();
       search_.reset();
+      PyEval_RestoreThread(thread);
     }
     batch_.clear();
     position_ = 0;
@@ -169,6 +171,7 @@ PYBIND11_MODULE(korvex, m) {
   using namespace pykorvex;
   m.doc() = module_doc;
   // A failure of the search itself (memory, mostly) reaches Python with the command line's text.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param): the translator's signature
   py::register_exception_translator([](std::exception_ptr failure) {
     try {
       if (failure) {
