@@ -80,7 +80,8 @@ min_size: the least number of members of a set written (a positive whole
   >>> korvex.quasi_cliques([("a", 1), (1, (2, "b")), ("a", (2, "b"))], gamma=1.0)
   [['a', 1, (2, 'b')]]
 
-threads: None or 1, the sequential search.
+threads: None or 1, the sequential search (more raise NotImplementedError:
+  the parallel search cannot hand its sets over to Python yet).
 max_results: stop after that many sets (None: no limit).
 time_limit: stop after that many seconds (None: no limit); the sets found
   until then are returned.

@@ -50,9 +50,19 @@ SearchParameters parameters_of(const py::handle& gamma, const py::handle& mu,
   p.gamma = real_parameter(gamma, "gamma");
   p.mu = real_parameter(mu, "mu");
   p.min_size = integer_parameter(min_size, "min_size");
-  if (!threads.is_none() && integer_parameter(threads, "threads") < 1) {
-    throw py::value_error("threads must be a positive whole number, not " +
-                          py::repr(threads).cast<std::string>());
+  if (!threads.is_none()) {
+    const std::int64_t count = integer_parameter(threads, "threads");
+    if (count < 1) {
+      throw py::value_error("threads must be a positive whole number, not " +
+                            py::repr(threads).cast<std::string>());
+    }
+    // The parallel run commits its sets to the run's output file, not to a sink of the caller's,
+    // so the module cannot hand them over yet; a request for threads is refused, not ignored.
+    if (count > 1) {
+      PyErr_SetString(PyExc_NotImplementedError,
+                      "threads: this module runs the sequential search only (threads=1 or None)");
+      throw py::error_already_set();
+    }
   }
   if (!max_results.is_none()) {
     p.max_results = integer_parameter(max_results, "max_results");
