@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace graph {
@@ -112,6 +113,14 @@ void delete_lower_degree_vertices(Graph& G, graph_size_t k);
 // matrices got), else nothing more.
 [[nodiscard]] GraphPtr read_graph(const std::string& filename, std::int64_t matrix_cutoff,
                                   std::int64_t hash_cutoff);
+
+// Builds a graph of nvertices vertices from edge_list, two vertex numbers per edge, each in
+// 0 .. nvertices-1 (the caller checks them): num_edges is the number of pairs, each list holds
+// the vertex's neighbours in the order of the pairs, and the side structures are chosen as by
+// read_graph. This is how graphs that do not come from a numbered graph file are built. An odd
+// length, a graph too large for the block and the allocation failures raise common::Failure(1).
+[[nodiscard]] GraphPtr build_graph(graph_enum_t nvertices, std::span<const graph_enum_t> edge_list,
+                                   std::int64_t matrix_cutoff, std::int64_t hash_cutoff);
 
 // Builds the hash tables of all vertices of degree >= min_hash_degree (at least
 // hash_size_factor slots per entry, a power of two) in one array and prints the report line on

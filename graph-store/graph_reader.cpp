@@ -2,6 +2,7 @@
 // kind between the numbers. The records are read once, in blocks, counting every degree; the
 // lists are then placed by those counts and filled in a second pass over the stored records.
 #include <algorithm>
+#include <cassert>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -371,6 +372,30 @@ GraphPtr read_graph(const std::string& filename) {
 GraphPtr read_graph(const std::string& filename, std::int64_t matrix_cutoff,
                     std::int64_t hash_cutoff) {
   GraphPtr G = read_graph(filename);
+  if (std::int64_t{G->num_vertices} > matrix_cutoff && G->num_edges <= hash_cutoff) {
+    hash_table_init(*G);
+  }
+  return G;
+}
+
+GraphPtr build_graph(graph_enum_t nvertices, std::span<const graph_enum_t> edge_list,
+                     std::int64_t matrix_cutoff, std::int64_t hash_cutoff) {
+  if (edge_list.size() % 2 != 0) {
+    common::fail(1, "Unable to build a graph of %zu edge ends: not a whole number of edges\n",
+                 edge_list.size());
+  }
+  GraphPtr G = make_graph(nvertices, static_cast<graph_size_t>(edge_list.size() / 2));
+  common::ZeroedArray<graph_size_t> edge_count;
+  if (!edge_count.allocate(static_cast<std::size_t>(nvertices))) {
+    common::fail(1, "Unable to allocate edge_count of size %d\n", nvertices);
+  }
+  graph_size_t* count = edge_count.data();
+  for (const graph_enum_t end : edge_list) {
+    assert(end >= 0 && end < nvertices);
+    ++count[end];
+  }
+  lay_out_lists(*G, count);
+  fill_lists(*G, edge_list, count);
   if (std::int64_t{G->num_vertices} > matrix_cutoff && G->num_edges <= hash_cutoff) {
     hash_table_init(*G);
   }

@@ -1,0 +1,398 @@
+// Reading the graph inputs: format detection, the edge-list reader and its builder, the
+// numbered graph file from a compressed file or standard input, and the queries by name.
+#include "input_graph.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+#include "block_reader.hpp"
+#include "failure.hpp"
+#include "input_source.hpp"
+
+namespace readers {
+
+namespace {
+
+// True when token is wholly a decimal integer (an optional sign, digits).
+bool is_integer(std::string_view token, std::int64_t& value) {
+  if (!token.empty() && token.front() == '+') {
+    token.remove_prefix(1);
+  }
+  const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+  return error == std::errc{} && end == token.data() + token.size() && !token.empty();
+}
+
+// True when token is wholly a number (a weight): integer, decimal or exponent form.
+bool is_number(std::string_view token) {
+  if (!token.empty() && token.front() == '+') {
+    token.remove_prefix(1);
+  }
+  double value = 0;
+  const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+  return error == std::errc{} && end == token.data() + token.size() && !token.empty();
+}
+
+// True for a line that holds no edge: empty, white space only, or a '#' or '%' comment.
+enum class LineKind { blank, comment, data };
+LineKind classify(std::string_view line) {
+  for (const char c : line) {
+    if (!common::is_space(c)) {
+      return c == '#' || c == '%' ? LineKind::comment : LineKind::data;
+    }
+  }
+  return LineKind::blank;
+}
+
+std::uint64_t edge_key(graph_enum_t u, graph_enum_t v) {
+  const auto low = static_cast<std::uint32_t>(std::min(u, v));
+  const auto high = static_cast<std::uint32_t>(std::max(u, v));
+  return (std::uint64_t{high} << 32) | low;
+}
+
+// The edges with every repeat of an earlier edge (in either orientation) removed, in order.
+std::vector<graph_enum_t> first_appearances(const std::vector<graph_enum_t>& edges,
+                                            std::int64_t& repeats) {
+  const std::size_t count = edges.size() / 2;
+  std::vector<std::pair<std::uint64_t, std::size_t>> keys(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    keys[i] = {edge_key(edges[2 * i], edges[2 * i + 1]), i};
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<bool> keep(count, false);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i == 0 || keys[i].first != keys[i - 1].first) {
+      keep[keys[i].second] = true;
+    }
+  }
+  std::vector<graph_enum_t> kept;
+  kept.reserve(edges.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    if (keep[i]) {
+      kept.push_back(edges[2 * i]);
+      kept.push_back(edges[2 * i + 1]);
+    }
+  }
+  repeats = static_cast<std::int64_t>(count) - static_cast<std::int64_t>(kept.size() / 2);
+  return kept;
+}
+
+}  // namespace
+
+EdgeListBuilder::EdgeListBuilder(std::string source) : source_(std::move(source)) {
+  report_.format = InputFormat::edge_list;
+}
+
+void EdgeListBuilder::add_edge(std::string_view u, std::string_view v) {
+  const graph_enum_t a = names_.intern(u);
+  const graph_enum_t b = names_.intern(v);
+  for (const graph_enum_t end : {a, b}) {
+    if (end < 2) {
+      ++first_appearances_[end];
+    }
+  }
+  if (a == b) {
+    ++report_.self_loops;
+    if (edges_.empty()) {
+      header_candidate_.clear();  // a first line "x x" is read as a self-loop
+    }
+    return;
+  }
+  if (edges_.size() / 2 >= static_cast<std::size_t>(std::numeric_limits<graph_enum_t>::max())) {
+    common::fail(1, "Edge list \"%s\" has more than %d edges\n", escaped(source_).c_str(),
+                 std::numeric_limits<graph_enum_t>::max());
+  }
+  edges_.push_back(a);
+  edges_.push_back(b);
+}
+
+// The first edge joins vertices 0 and 1, which appear nowhere else: drop both and renumber the
+// others down by two, keeping their order.
+void EdgeListBuilder::drop_first_edge() {
+  edges_.erase(edges_.begin(), edges_.begin() + 2);
+  for (graph_enum_t& end : edges_) {
+    end -= 2;
+  }
+  NameTable renumbered;
+  for (graph_enum_t v = 2; v < names_.size(); ++v) {
+    renumbered.intern(names_.name(v));
+  }
+  names_ = std::move(renumbered);
+}
+
+InputGraph EdgeListBuilder::finish(std::int64_t matrix_cutoff, std::int64_t hash_cutoff) {
+  if (!header_candidate_.empty() && edges_.size() >= 2 && edges_[0] == 0 && edges_[1] == 1 &&
+      first_appearances_[0] == 1 && first_appearances_[1] == 1) {
+    drop_first_edge();
+    report_.header = std::move(header_candidate_);
+    --report_.edge_lines;
+  }
+  std::vector<graph_enum_t> edges = first_appearances(edges_, report_.repeated_edges);
+  edges_ = std::vector<graph_enum_t>();
+  InputGraph input;
+  input.G = graph::build_graph(names_.size(), edges, matrix_cutoff, hash_cutoff);
+  input.names = std::move(names_);
+  input.named = true;
+  input.source = source_;
+  input.report = std::move(report_);
+  return input;
+}
+
+InputFormat detect_format(std::string_view head, bool whole) {
+  if (!whole) {
+    // Only whole lines are judged: the last one may be cut.
+    const std::size_t last = head.rfind('\n');
+    head = head.substr(0, last == std::string_view::npos ? 0 : last);
+  }
+  std::vector<std::string_view> tokens;
+  std::int64_t n = -1;
+  std::int64_t m = 0;
+  std::int64_t after_header = 0;
+  while (!head.empty()) {
+    const std::size_t end = head.find('\n');
+    const std::string_view line = head.substr(0, end);
+    head = end == std::string_view::npos ? std::string_view() : head.substr(end + 1);
+    if (classify(line) == LineKind::comment) {
+      return InputFormat::edge_list;
+    }
+    split_tokens(line, tokens);
+    for (const std::string_view token : tokens) {
+      std::int64_t value = 0;
+      if (!is_integer(token, value) || value < 0) {
+        return InputFormat::edge_list;
+      }
+      if (n >= 0 && value >= n) {
+        return InputFormat::edge_list;
+      }
+    }
+    if (n < 0 && !tokens.empty()) {
+      if (tokens.size() != 2) {
+        return InputFormat::edge_list;
+      }
+      (void)is_integer(tokens[0], n);
+      (void)is_integer(tokens[1], m);
+      continue;
+    }
+    after_header += static_cast<std::int64_t>(tokens.size());
+  }
+  if (n < 0 || (whole && after_header < 2 * m)) {
+    return InputFormat::edge_list;
+  }
+  return InputFormat::numbered;
+}
+
+namespace {
+
+// Reads the lines of an edge list into the builder.
+InputGraph read_edge_list(InputSource& in, const ReadOptions& options) {
+  EdgeListBuilder builder(in.name());
+  InputReport& report = builder.report();
+  report.compressed = in.kind().compressed;
+  std::string_view line;
+  std::vector<std::string_view> tokens;
+  bool first = true;
+  while (in.next_line(line)) {
+    const LineKind kind = classify(line);
+    if (kind == LineKind::comment) {
+      ++report.comment_lines;
+    }
+    if (kind != LineKind::data) {
+      continue;
+    }
+    split_tokens(line, tokens);
+    if (tokens.size() < 2 || tokens.size() > 3) {
+      common::fail(1,
+                   "Line %lld of edge list \"%s\" holds %zu columns: an edge is two vertex "
+                   "names and an optional weight\n",
+                   static_cast<long long>(in.line_number()), escaped(in.name()).c_str(),
+                   tokens.size());
+    }
+    const bool weight_ok = tokens.size() == 2 || is_number(tokens[2]);
+    if (first) {
+      first = false;
+      if (options.header == HeaderRule::present ||
+          (options.header == HeaderRule::automatic && !weight_ok)) {
+        report.header = std::string(line);
+        continue;
+      }
+      if (options.header == HeaderRule::automatic) {
+        builder.detect_header(std::string(line));
+      }
+    }
+    if (!weight_ok) {
+      common::fail(1, "Line %lld of edge list \"%s\" has the weight \"%s\", which is not a number\n",
+                   static_cast<long long>(in.line_number()), escaped(in.name()).c_str(),
+                   shown(tokens[2]).c_str());
+    }
+    report.weights = report.weights || tokens.size() == 3;
+    ++report.edge_lines;
+    builder.add_edge(tokens[0], tokens[1]);
+  }
+  return builder.finish(options.matrix_cutoff, options.hash_cutoff);
+}
+
+// Reads the tokens of a numbered graph file from a source that the graph store cannot open
+// by its path (compressed data, standard input).
+class NumberedTokens {
+ public:
+  explicit NumberedTokens(InputSource& in) : in_(in) {}
+  // The next token, false at the end of the input.
+  bool next(std::string_view& token) {
+    while (next_ == tokens_.size()) {
+      std::string_view line;
+      if (!in_.next_line(line)) {
+        return false;
+      }
+      split_tokens(line, tokens_);
+      next_ = 0;
+    }
+    token = tokens_[next_++];
+    return true;
+  }
+
+ private:
+  InputSource& in_;
+  std::vector<std::string_view> tokens_;
+  std::size_t next_ = 0;
+};
+
+std::int64_t read_numbered_header_value(NumberedTokens& tokens, const InputSource& in,
+                                        const char* what) {
+  std::string_view token;
+  std::int64_t value = 0;
+  if (!tokens.next(token)) {
+    common::fail(1, "Graph file \"%s\" ends before the %s of its header\n",
+                 escaped(in.name()).c_str(), what);
+  }
+  if (!is_integer(token, value) || value < 0 || value > std::numeric_limits<graph_enum_t>::max()) {
+    common::fail(1, "Graph file \"%s\" has a header %s that is no vertex count: \"%s\"\n",
+                 escaped(in.name()).c_str(), what, shown(token).c_str());
+  }
+  return value;
+}
+
+InputGraph read_numbered_stream(InputSource& in, const ReadOptions& options) {
+  NumberedTokens tokens(in);
+  const std::int64_t n = read_numbered_header_value(tokens, in, "vertex count");
+  const std::int64_t m = read_numbered_header_value(tokens, in, "edge count");
+  std::vector<graph_enum_t> edges;
+  std::string_view token;
+  for (std::int64_t i = 1; i <= m; ++i) {
+    std::int64_t ends[2] = {0, 0};
+    for (std::int64_t& end : ends) {
+      if (!tokens.next(token)) {
+        common::fail(1, "Graph file \"%s\" ends in edge %lld of %lld\n", escaped(in.name()).c_str(),
+                     static_cast<long long>(i), static_cast<long long>(m));
+      }
+      if (!is_integer(token, end)) {
+        common::fail(1, "Graph file \"%s\" has edge %lld holding \"%s\", which is not a number\n",
+                     escaped(in.name()).c_str(), static_cast<long long>(i), shown(token).c_str());
+      }
+    }
+    const std::int64_t bad = ends[0] < 0 || ends[0] >= n ? ends[0] : ends[1];
+    if (bad < 0 || bad >= n) {
+      std::fprintf(stderr, "Edge %lld has bad vertex %lld\n", static_cast<long long>(i),
+                   static_cast<long long>(bad));
+      continue;
+    }
+    edges.push_back(static_cast<graph_enum_t>(ends[0]));
+    edges.push_back(static_cast<graph_enum_t>(ends[1]));
+  }
+  InputGraph input;
+  input.G = graph::build_graph(static_cast<graph_enum_t>(n), edges, options.matrix_cutoff,
+                               options.hash_cutoff);
+  input.source = in.name();
+  input.report.format = InputFormat::numbered;
+  input.report.compressed = in.kind().compressed;
+  input.report.edge_lines = m;
+  return input;
+}
+
+}  // namespace
+
+InputGraph read_input(const std::string& path, const ReadOptions& options) {
+  InputSource in;
+  in.open(path);
+  InputFormat format = options.format;
+  if (format == InputFormat::automatic) {
+    const std::string_view head = in.peek();
+    format = detect_format(head, head.size() < InputSource::block_size);
+  }
+  if (format == InputFormat::edge_list) {
+    return read_edge_list(in, options);
+  }
+  if (!in.kind().regular_file || in.kind().compressed) {
+    return read_numbered_stream(in, options);
+  }
+  InputGraph input;
+  input.G = graph::read_graph(path, options.matrix_cutoff, options.hash_cutoff);
+  input.source = path;
+  input.report.format = InputFormat::numbered;
+  input.report.edge_lines = input.G->num_edges;
+  return input;
+}
+
+graph_enum_t resolve_query(const InputGraph& input, std::string_view query,
+                           const std::string& where) {
+  if (input.named) {
+    if (const std::optional<graph_enum_t> v = input.names.find(query)) {
+      return *v;
+    }
+    std::string message = "Query \"";
+    message.append(shown(query)).append("\" (").append(where);
+    message.append(") is not a vertex name of graph \"").append(escaped(input.source)).append("\"");
+    const std::vector<std::string> near = input.names.closest(query, 5);
+    for (std::size_t i = 0; i < near.size(); ++i) {
+      message += i == 0 ? "; the closest names are " : ", ";
+      message.append("\"").append(shown(near[i])).append("\"");
+    }
+    common::fail(1, "%s\n", message.c_str());
+  }
+  std::int64_t v = 0;
+  const graph_enum_t n = input.G->num_vertices;
+  if (!is_integer(query, v) || v < 0 || v >= n) {
+    common::fail(1,
+                 "Query \"%s\" (%s) is not a vertex of graph \"%s\": it has %d vertices, "
+                 "numbered from 0\n",
+                 shown(query).c_str(), where.c_str(), escaped(input.source).c_str(), n);
+  }
+  return static_cast<graph_enum_t>(v);
+}
+
+std::vector<graph_enum_t> read_query_file(const InputGraph& input, const std::string& path) {
+  InputSource in;
+  in.open(path);
+  struct Entry {
+    std::string text;
+    std::int64_t line;
+  };
+  std::vector<Entry> entries;
+  std::string_view line;
+  std::vector<std::string_view> tokens;
+  while (in.next_line(line)) {
+    line = line.substr(0, line.find('#'));
+    split_tokens(line, tokens);
+    for (const std::string_view token : tokens) {
+      entries.push_back({std::string(token), in.line_number()});
+    }
+  }
+  std::size_t first = 0;
+  std::int64_t count = 0;
+  if (!entries.empty() && is_integer(entries[0].text, count) &&
+      count == static_cast<std::int64_t>(entries.size()) - 1) {
+    first = 1;  // the count-first form
+  }
+  std::vector<graph_enum_t> queries;
+  queries.reserve(entries.size() - first);
+  for (std::size_t i = first; i < entries.size(); ++i) {
+    std::string where = "line ";
+    where.append(std::to_string(entries[i].line)).append(" of \"").append(escaped(in.name()));
+    where.append("\"");
+    queries.push_back(resolve_query(input, entries[i].text, where));
+  }
+  return queries;
+}
+
+}  // namespace readers

@@ -1,0 +1,116 @@
+// Graph input as users have it: the numbered graph file, or an edge list of vertex names (two
+// columns, or three with a weight that is read and ignored; blanks or tabs; '#' and '%' comment
+// lines; an optional header line), plain, gzip-compressed or on standard input, the format
+// detected from the content. The result is a graph of the graph store with the names kept for
+// the output, and the queries are resolved by name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "graph.hpp"
+#include "name_table.hpp"
+
+namespace readers {
+
+enum class InputFormat {
+  automatic,  // detected from the content (see detect_format)
+  numbered,   // "n m", then m records "u v" of vertex numbers 0 .. n-1
+  edge_list,  // lines "name name [weight]"
+};
+
+// Whether the first line of an edge list that is no comment is a header.
+enum class HeaderRule {
+  automatic,  // a header when its third column is no number, or when neither of its two names
+              // appears on any other line
+  present,    // always a header
+  absent,     // never a header
+};
+
+struct ReadOptions {
+  InputFormat format = InputFormat::automatic;
+  HeaderRule header = HeaderRule::automatic;
+  std::int64_t matrix_cutoff = 10000000;  // as graph::read_graph
+  std::int64_t hash_cutoff = 10000000;
+};
+
+// What reading found, for the run summary.
+struct InputReport {
+  InputFormat format = InputFormat::numbered;  // the format read
+  bool compressed = false;                     // gzip data
+  std::int64_t edge_lines = 0;                 // edge lines (edge lists) or records read
+  std::int64_t comment_lines = 0;              // '#' and '%' lines skipped
+  std::string header;                          // the header line skipped, "" when none
+  bool weights = false;                        // a weight column was read
+  std::int64_t self_loops = 0;                 // edge-list lines u u, left out
+  std::int64_t repeated_edges = 0;             // edge-list lines repeating an edge, left out
+};
+
+// A graph with its vertex names. For a numbered graph file the names are the vertex numbers
+// themselves and `names` is empty; for an edge list vertex v is names.name(v).
+struct InputGraph {
+  graph::GraphPtr G;
+  NameTable names;
+  bool named = false;  // the vertices have names (an edge list)
+  std::string source;  // the input as messages name it
+  InputReport report;
+};
+
+// Collects the edges of an edge list between names and builds the graph: vertices numbered in
+// order of first appearance, each undirected edge kept once at its first appearance (a repeat
+// in either orientation and a self-loop are counted and left out, as they change no
+// quasi-clique), lists in the order of the edges. The file reader feeds it line by line; a
+// front end with an in-memory edge list of labels feeds it directly.
+class EdgeListBuilder {
+ public:
+  explicit EdgeListBuilder(std::string source);
+
+  // Adds the edge {u, v}; raises common::Failure(1) when the graph would be too large.
+  void add_edge(std::string_view u, std::string_view v);
+  // The report that finish() returns, for the reader to add what it saw.
+  [[nodiscard]] InputReport& report() noexcept { return report_; }
+  // Under HeaderRule::automatic: treat the first edge as a header line when neither of its
+  // names appears in any other edge. Call before the first add_edge.
+  void detect_header(std::string first_line) { header_candidate_ = std::move(first_line); }
+
+  // Builds the graph (see graph::build_graph for the cut-offs and the failures).
+  [[nodiscard]] InputGraph finish(std::int64_t matrix_cutoff, std::int64_t hash_cutoff);
+
+ private:
+  void drop_first_edge();
+
+  std::string source_;
+  NameTable names_;
+  std::vector<graph_enum_t> edges_;  // two vertex numbers per edge, every edge line
+  std::int64_t first_appearances_[2] = {0, 0};  // appearances of vertices 0 and 1
+  std::string header_candidate_;
+  InputReport report_;
+};
+
+// The format of an input whose first bytes are head (whole: head is the whole input). Numbered
+// when every token of head is a non-negative integer, the first line holds two of them (n m),
+// every later one is below n, and, when head is the whole input, at least 2 m follow; an edge
+// list otherwise.
+[[nodiscard]] InputFormat detect_format(std::string_view head, bool whole);
+
+// Reads the graph at path ("-": standard input). A numbered graph file that is a plain regular
+// file is read by graph::read_graph, exactly as the classic command line reads it. Raises
+// common::Failure(1) with a message naming the input and the line for every malformed input.
+[[nodiscard]] InputGraph read_input(const std::string& path, const ReadOptions& options);
+
+// The vertex that query names: the vertex of that name in a named graph, the vertex number in
+// a numbered one. An unknown name raises common::Failure(1) naming it, where it was given
+// (`where`, e.g. "--query" or "line 3 of \"q.txt\""), and the closest names of the graph.
+[[nodiscard]] graph_enum_t resolve_query(const InputGraph& input, std::string_view query,
+                                         const std::string& where);
+
+// The queries of a query file: one per line (names or numbers), '#' starting a comment, blank
+// lines skipped; or the count-first form of the classic command line (a first entry that is a
+// number equal to the count of the entries after it). Raises common::Failure(1) for a file that
+// cannot be read and for every query that names no vertex.
+[[nodiscard]] std::vector<graph_enum_t> read_query_file(const InputGraph& input,
+                                                        const std::string& path);
+
+}  // namespace readers

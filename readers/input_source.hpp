@@ -1,0 +1,79 @@
+// A text input read line by line through zlib, so that a gzip-compressed file, a plain file and
+// standard input ("-") are read alike. The readers of users' graph and query files read
+// through this; the classic numbered graph reader of the graph store keeps its own block reader.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace readers {
+
+// The longest line any reader accepts: a longer one is refused as soon as it is seen, before it
+// costs more memory.
+constexpr std::size_t max_line_length = std::size_t{1} << 24;
+
+// How an input looks before any of it is consumed: its first bytes and what kind of file it is.
+struct InputKind {
+  bool compressed = false;      // gzip data, decompressed while read
+  bool standard_input = false;  // the path was "-"
+  bool regular_file = false;    // a regular file the graph store can open by its path
+};
+
+class InputSource {
+ public:
+  // How much of the input peek() shows at most.
+  static constexpr std::size_t block_size = std::size_t{1} << 20;
+
+  InputSource() = default;
+  InputSource(const InputSource&) = delete;
+  InputSource& operator=(const InputSource&) = delete;
+  InputSource(InputSource&& other) noexcept;
+  InputSource& operator=(InputSource&& other) noexcept;
+  ~InputSource();
+
+  // Opens path ("-": standard input) for reading. Raises common::Failure(1) naming the file and
+  // the system's reason when it cannot be opened or is a directory.
+  void open(const std::string& path);
+
+  // The first bytes of the input (up to block_size, fewer at its end), consuming nothing.
+  [[nodiscard]] std::string_view peek();
+  [[nodiscard]] const InputKind& kind() const noexcept { return kind_; }
+
+  // The next line, without its line feed and a carriage return before it; false at the end of
+  // the input. A line longer than max_line_length and a read error raise common::Failure(1).
+  // The view stays valid until the next call.
+  [[nodiscard]] bool next_line(std::string_view& line);
+  // The number of the line next_line returned last, from 1.
+  [[nodiscard]] std::int64_t line_number() const noexcept { return line_number_; }
+
+  // The path as given; "standard input" for "-", as messages name it.
+  [[nodiscard]] const std::string& name() const noexcept { return name_; }
+
+ private:
+  bool fill();
+  void close() noexcept;
+
+  void* file_ = nullptr;  // the gzFile
+  std::string name_;
+  InputKind kind_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool eof_ = false;
+  std::int64_t line_number_ = 0;
+};
+
+// A token as a message shows it: at most 40 bytes, control bytes written as \xNN so that no
+// terminal sequence reaches the screen, "..." when cut.
+[[nodiscard]] std::string shown(std::string_view token);
+// A path or name as a message shows it: whole, control bytes written as \xNN.
+[[nodiscard]] std::string escaped(std::string_view text);
+
+// The white-space separated tokens of a line (blanks, tabs, \v, \f, \r), appended to tokens
+// after clearing it.
+void split_tokens(std::string_view line, std::vector<std::string_view>& tokens);
+
+}  // namespace readers
