@@ -101,6 +101,18 @@ bool OutputFile::open(const std::string& path) {
   return true;
 }
 
+bool OutputFile::open_standard_output(const std::string& name) {
+  discard();
+  path_ = name;
+  fd_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd_ < 0) {
+    return false;
+  }
+  buffer_.resize(buffer_size);
+  used_ = 0;
+  return true;
+}
+
 void OutputFile::write_all(const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd_, data, size);

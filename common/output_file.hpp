@@ -33,6 +33,9 @@ class OutputFile {
   // Creates or truncates path for writing. Returns false, with errno set by the failed call,
   // when it cannot be opened.
   [[nodiscard]] bool open(const std::string& path);
+  // Writes to a duplicate of the process's standard output, which is neither truncated nor
+  // reopened (so output appended with >> stays appended); name is how messages call it.
+  [[nodiscard]] bool open_standard_output(const std::string& name);
   [[nodiscard]] bool is_open() const noexcept { return fd_ >= 0; }
 
   void write(std::string_view text) {

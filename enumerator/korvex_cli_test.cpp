@@ -26,12 +26,15 @@ std::string quoted(const std::string& word) { return "'" + word + "'"; }
 const std::string usage_tail =
     " <input graph file> <gamma> <mu> <query vertex file> <output file> [<min clique size>]\n";
 
+// The classic usage line, then on a line of its own the hint to the named options.
 TEST(KorvexProgram, WrongArgumentCountPrintsTheUsageOnStandardError) {
-  for (const std::string arguments : {"", "a b c d", "a b c d e f g", "--help extra"}) {
+  for (const std::string arguments : {"", "a b c d", "a b c d e f g", "a b c d e -3 x"}) {
     const test_support::ProgramRun r = run_korvex(arguments);
     EXPECT_EQ(r.status, 1) << "arguments '" << arguments << "'";
     EXPECT_EQ(r.out, "") << "arguments '" << arguments << "'";
-    EXPECT_EQ(r.err, std::string("Usage:  ") + KORVEX_PROGRAM + usage_tail)
+    EXPECT_EQ(r.err, std::string("Usage:  ") + KORVEX_PROGRAM + usage_tail + "Run '" +
+                         KORVEX_PROGRAM +
+                         " --help' for the named options (korvex [options] GRAPH).\n")
         << "arguments '" << arguments << "'";
   }
 }
@@ -39,7 +42,7 @@ TEST(KorvexProgram, WrongArgumentCountPrintsTheUsageOnStandardError) {
 TEST(KorvexProgram, HelpAndVersionGoToStandardOutput) {
   const test_support::ProgramRun help = run_korvex("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out, std::string("Usage:  ") + KORVEX_PROGRAM + usage_tail);
+  EXPECT_NE(help.out.find("Usage: korvex [OPTIONS] GRAPH\n"), std::string::npos);
   EXPECT_EQ(help.err, "");
   const test_support::ProgramRun version = run_korvex("--version");
   EXPECT_EQ(version.status, 0);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
-#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -17,6 +16,8 @@
 #include "distributed_run.hpp"
 #include "failure.hpp"
 #include "fast_parallel.hpp"
+#include "named_run.hpp"
+#include "options.hpp"
 #include "run_setup.hpp"
 #include "search.hpp"
 #include "stop_signals.hpp"
@@ -53,8 +54,10 @@ int end_failed(const parallel::ProcessSession& session, int status) {
 // sequential run's. Under mpirun a failure anywhere ends the whole job with its message.
 int main(int argc, char** argv) {
   const std::span<const char* const> all_args(argv, static_cast<std::size_t>(argc));
-  if (const std::optional<std::string> text = korvex::info_text(all_args)) {
-    return common::print_text(*text);
+  // An option beyond the positional forms' leading --threads N and --engine fast selects the
+  // named command line; the classic positional one keeps its behaviour.
+  if (cli::is_named_form(all_args)) {
+    return cli::named_main(all_args);
   }
   parallel::ProcessSession session(argc, argv);
   const parallel::ProcessWorld world = session.world();
@@ -100,7 +103,9 @@ int main(int argc, char** argv) {
     return 0;
   } catch (const common::Failure& f) {
     name_process(session);
-    return end_failed(session, common::report(f));
+    const int status = common::report(f);
+    cli::hint_after_usage(f, all_args);
+    return end_failed(session, status);
   } catch (const std::bad_alloc&) {
     name_process(session);
     return end_failed(session, common::report_out_of_memory());

@@ -44,12 +44,16 @@ void commit_qc(void* context, std::span<const graph_enum_t> members) {
     request_stop(*control, StopReason::max_results);
     return;
   }
-  commit.out.write_number(members[0]);
-  for (std::size_t i = 1; i < members.size(); ++i) {
-    commit.out.put(' ');
-    commit.out.write_number(members[i]);
+  if (commit.line.write != nullptr) {
+    commit.line.write(commit.line.context, members);
+  } else {
+    commit.out.write_number(members[0]);
+    for (std::size_t i = 1; i < members.size(); ++i) {
+      commit.out.put(' ');
+      commit.out.write_number(members[i]);
+    }
+    commit.out.put('\n');
   }
-  commit.out.put('\n');
   record_qc(commit.index, commit.num_qcs, members);
   ++commit.num_qcs;
   if (control != nullptr && control->max_results >= 0 && commit.num_qcs >= control->max_results) {

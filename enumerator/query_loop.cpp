@@ -79,6 +79,7 @@ StopReason run_queries(Run& run, std::FILE* progress) {
         reason != StopReason::none) {
       return reason;
     }
+    run.commit.seeds_done = static_cast<std::int64_t>(i) + 1;
     update_progress(line, i + 1, total, run.commit.num_qcs);
   }
   return stop_reason(run.control);

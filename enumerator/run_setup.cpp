@@ -97,7 +97,8 @@ void init_search(Search& search, const SearchInput& input) {
 
 namespace {
 
-// The query bit of every query vertex, in the input every search reads.
+}  // namespace
+
 void mark_queries(Run& run) {
   try {
     run.input.query.assign(static_cast<std::size_t>(run.G->num_vertices), 0);
@@ -108,6 +109,8 @@ void mark_queries(Run& run) {
     run.input.query[static_cast<std::size_t>(vertex)] = query_bit;
   }
 }
+
+namespace {
 
 // Reads the number of query vertices, the first number of the file.
 unsigned read_query_count(common::BlockReader& in) {

@@ -22,6 +22,10 @@ constexpr int initial_maxlevel = 3;
 // The six search tolerances, from x = (1 - mu) - gamma.
 [[nodiscard]] Tolerances derive_tolerances(double gamma, double mu);
 
+// Sets run.input.query from run.query: query_bit for every query vertex of run.G. Raises
+// common::Failure(1) when the memory cannot be had.
+void mark_queries(Run& run);
+
 // Connects the run's search to the run: it reads run.input, tests against the commit side's
 // index, sends its sets to commit_qc on the commit side, answers to run.control, and charges
 // its seeding to the run's clock; the commit side's max_results comes from run.control too.

@@ -139,6 +139,8 @@ struct Search {
 struct RunCommit {
   MaxIndex index;                 // the quasi-cliques written so far
   std::int64_t num_qcs = 0;       // quasi-cliques written so far
+  std::int64_t seeds_done = 0;    // query vertices whose search is complete
+  SetSink line;                   // writes a set's line to out; none: its vertex numbers
   Clock clock;                    // the phase timers
   common::OutputFile out;         // the output file, one quasi-clique per line
   RunControl* control = nullptr;  // its max_results stops the run; none: no limit

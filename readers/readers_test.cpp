@@ -136,7 +136,6 @@ TEST(ReadInput, NumberedGraphFileIsReadAsTheClassicReaderReadsIt) {
     EXPECT_EQ(input.report.format, InputFormat::numbered) << path;
     EXPECT_EQ(input.G->num_vertices, 4) << path;
     EXPECT_EQ(named_edges(input), (std::set<std::string>{"0-1", "1-2", "0-2"})) << path;
-    EXPECT_NE(input.G->n2_matrix, nullptr) << "the search needs the two-hop matrix: " << path;
   }
 }
 

@@ -1,0 +1,169 @@
+// Writing a quasi-clique in the named command line's formats.
+#include "formats.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace cli {
+
+namespace {
+
+// The length of the valid UTF-8 sequence at the start of text, 0 when there is none.
+std::size_t utf8_length(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  std::size_t length = 0;
+  std::uint32_t code = 0;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+    code = lead & 0x1fU;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    code = lead & 0x0fU;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    code = lead & 0x07U;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) {
+    return 0;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte & 0xc0U) != 0x80U) {
+      return 0;
+    }
+    code = (code << 6) | (byte & 0x3fU);
+  }
+  // No overlong forms, no surrogates, nothing beyond U+10FFFF.
+  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+  if (overlong || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff) {
+    return 0;
+  }
+  return length;
+}
+
+void write_name(const ResultWriter& writer, common::OutputFile& out, graph_enum_t v) {
+  if (writer.names != nullptr) {
+    out.write(writer.names->name(v));
+  } else {
+    out.write_number(v);
+  }
+}
+
+void write_names(const ResultWriter& writer, common::OutputFile& out,
+                 std::span<const graph_enum_t> members) {
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (i > 0) {
+      out.put(' ');
+    }
+    if (writer.format == OutputFormat::numbers) {
+      out.write_number(members[i]);
+    } else {
+      write_name(writer, out, members[i]);
+    }
+  }
+}
+
+void write_density(common::OutputFile& out, double value) {
+  char text[32];
+  const int length = std::snprintf(text, sizeof text, "%.4f", value);
+  out.write(std::string_view(text, static_cast<std::size_t>(length)));
+}
+
+void write_json(const ResultWriter& writer, common::OutputFile& out,
+                std::span<const graph_enum_t> members) {
+  out.write("{\"size\":");
+  out.write_number(members.size());
+  out.write(",\"density\":");
+  write_density(out, density(*writer.G, members));
+  out.write(",\"members\":[");
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (i > 0) {
+      out.put(',');
+    }
+    if (writer.names == nullptr) {
+      out.write_number(members[i]);
+      continue;
+    }
+    out.put('"');
+    out.write(json_string_contents(writer.names->name(members[i])));
+    out.put('"');
+  }
+  out.write("]}\n");
+}
+
+}  // namespace
+
+double density(const graph::Graph& G, std::span<const graph_enum_t> members) {
+  if (members.size() < 2) {
+    return 1;
+  }
+  std::int64_t edges = 0;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    for (std::size_t j = i + 1; j < members.size(); ++j) {
+      edges += graph::connected(G, members[i], members[j]);
+    }
+  }
+  const auto k = static_cast<std::int64_t>(members.size());
+  return static_cast<double>(edges) / static_cast<double>(k * (k - 1) / 2);
+}
+
+std::string json_string_contents(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  while (!text.empty()) {
+    const auto byte = static_cast<unsigned char>(text[0]);
+    std::size_t length = 1;
+    if (byte == '"' || byte == '\\') {
+      result += '\\';
+      result += static_cast<char>(byte);
+    } else if (byte >= 0x20 && byte < 0x7f) {
+      result += static_cast<char>(byte);
+    } else if (byte >= 0x80 && (length = utf8_length(text)) > 0) {
+      result.append(text.substr(0, length));
+    } else {
+      length = 1;
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      result += escaped;
+    }
+    text.remove_prefix(length);
+  }
+  return result;
+}
+
+void write_preamble(const ResultWriter& writer) {
+  if (writer.format == OutputFormat::tsv) {
+    writer.out->write("size\tdensity\tmembers\n");
+  }
+}
+
+void write_result(void* context, std::span<const graph_enum_t> members) {
+  auto& writer = *static_cast<ResultWriter*>(context);
+  common::OutputFile& out = *writer.out;
+  const auto size = static_cast<std::int32_t>(members.size());
+  ++writer.written;
+  writer.smallest = std::min(writer.smallest, size);
+  writer.largest = std::max(writer.largest, size);
+  switch (writer.format) {
+    case OutputFormat::numbers:
+    case OutputFormat::labels:
+      write_names(writer, out, members);
+      out.put('\n');
+      return;
+    case OutputFormat::tsv:
+      out.write_number(size);
+      out.put('\t');
+      write_density(out, density(*writer.G, members));
+      out.put('\t');
+      write_names(writer, out, members);
+      out.put('\n');
+      return;
+    case OutputFormat::jsonl:
+      write_json(writer, out, members);
+      return;
+  }
+}
+
+}  // namespace cli

@@ -1,0 +1,45 @@
+// The output formats of the named command line: each quasi-clique as vertex numbers, as names,
+// as a TSV row with its size and density, or as a JSON line; and the sizes of what was written.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+
+#include "graph.hpp"
+#include "name_table.hpp"
+#include "options.hpp"
+#include "output_file.hpp"
+
+namespace cli {
+
+using graph::graph_enum_t;
+
+// What the sink needs to write a set and what it counts. names is null for a numbered graph
+// file, whose vertices are named by their numbers.
+struct ResultWriter {
+  OutputFormat format = OutputFormat::labels;
+  common::OutputFile* out = nullptr;  // where the sets go
+  const graph::Graph* G = nullptr;
+  const readers::NameTable* names = nullptr;
+  std::int64_t written = 0;                                // sets written
+  std::int32_t smallest = std::numeric_limits<std::int32_t>::max();  // their sizes
+  std::int32_t largest = 0;
+};
+
+// Writes what a format puts before the first set (the TSV header line).
+void write_preamble(const ResultWriter& writer);
+
+// A set sink function (korvex::SetSink): writes members (the seed first) to writer.out in the
+// writer's format and counts the set; context is the ResultWriter.
+void write_result(void* context, std::span<const graph_enum_t> members);
+
+// The share of the possible edges among members that the graph holds (1 for one member).
+[[nodiscard]] double density(const graph::Graph& G, std::span<const graph_enum_t> members);
+
+// text as the contents of a JSON string: quotes, backslashes and control bytes escaped; valid
+// UTF-8 kept as it is; any other byte written as the character of that code (\u00XX).
+[[nodiscard]] std::string json_string_contents(std::string_view text);
+
+}  // namespace cli

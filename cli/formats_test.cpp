@@ -1,0 +1,70 @@
+// Tests of the output formats: every format holds the same sets as the vertex numbers, with the
+// names, sizes and densities of those sets, and JSON strings stay valid for any name.
+#include <gtest/gtest.h>
+
+#include "formats.hpp"
+#include "input_graph.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+// a --- b --- c
+//  \   /
+//    d        (a b d is a triangle; c hangs at b)
+const char* const edges = "a b\nb c\nb d\nd a\n";
+
+std::string written(cli::OutputFormat format, const readers::InputGraph& input,
+                    const std::vector<std::vector<graph::graph_enum_t>>& sets) {
+  const std::string path = test_support::temp_path("out");
+  {
+    common::OutputFile out;
+    EXPECT_TRUE(out.open(path));
+    cli::ResultWriter writer;
+    writer.format = format;
+    writer.G = input.G.get();
+    writer.names = input.named ? &input.names : nullptr;
+    writer.out = &out;
+    cli::write_preamble(writer);
+    for (const auto& set : sets) {
+      cli::write_result(&writer, set);
+    }
+    out.close();
+    EXPECT_EQ(writer.written, static_cast<std::int64_t>(sets.size()));
+  }
+  return test_support::read_file(path);
+}
+
+TEST(Formats, EveryFormatWritesTheSameSets) {
+  const readers::InputGraph input =
+      readers::read_input(test_support::write_file("g", edges), {});
+  // Vertices in order of first appearance: a 0, b 1, c 2, d 3.
+  const std::vector<std::vector<graph::graph_enum_t>> sets = {{0, 1, 3}, {2, 1}, {3}};
+  EXPECT_EQ(written(cli::OutputFormat::numbers, input, sets), "0 1 3\n2 1\n3\n");
+  EXPECT_EQ(written(cli::OutputFormat::labels, input, sets), "a b d\nc b\nd\n");
+  EXPECT_EQ(written(cli::OutputFormat::tsv, input, sets),
+            "size\tdensity\tmembers\n3\t1.0000\ta b d\n2\t1.0000\tc b\n1\t1.0000\td\n");
+  EXPECT_EQ(written(cli::OutputFormat::jsonl, input, sets),
+            "{\"size\":3,\"density\":1.0000,\"members\":[\"a\",\"b\",\"d\"]}\n"
+            "{\"size\":2,\"density\":1.0000,\"members\":[\"c\",\"b\"]}\n"
+            "{\"size\":1,\"density\":1.0000,\"members\":[\"d\"]}\n");
+  EXPECT_EQ(written(cli::OutputFormat::tsv, input, {{0, 1, 2, 3}}),
+            "size\tdensity\tmembers\n4\t0.6667\ta b c d\n");
+
+  const readers::InputGraph numbered =
+      readers::read_input(test_support::write_file("n", "3 2\n0 1\n1 2\n"), {});
+  EXPECT_EQ(written(cli::OutputFormat::labels, numbered, {{1, 0, 2}}), "1 0 2\n");
+  EXPECT_EQ(written(cli::OutputFormat::jsonl, numbered, {{1, 0, 2}}),
+            "{\"size\":3,\"density\":0.6667,\"members\":[1,0,2]}\n");
+}
+
+TEST(Formats, JsonStringsEscapeWhatJsonCannotHold) {
+  EXPECT_EQ(cli::json_string_contents("plain"), "plain");
+  EXPECT_EQ(cli::json_string_contents("a\"b\\c"), "a\\\"b\\\\c");
+  EXPECT_EQ(cli::json_string_contents("\x1b[2J"), "\\u001b[2J");
+  EXPECT_EQ(cli::json_string_contents("\xc3\xa9t\xc3\xa9 \xe5\x86\xac"),
+            "\xc3\xa9t\xc3\xa9 \xe5\x86\xac");
+  EXPECT_EQ(cli::json_string_contents("caf\xe9"), "caf\\u00e9") << "a Latin-1 byte";
+  EXPECT_EQ(cli::json_string_contents("\xc0\xaf"), "\\u00c0\\u00af") << "an overlong form";
+}
+
+}  // namespace

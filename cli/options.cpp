@@ -1,0 +1,331 @@
+// Parsing of korvex's named options with CLI11. Every value is taken as text and checked here,
+// so that each refusal names its option and says what it accepts.
+#include "options.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "failure.hpp"
+#include "input_source.hpp"
+
+namespace cli {
+
+namespace {
+
+// The options as CLI11 fills them: text, checked afterwards.
+struct RawOptions {
+  std::string graph;
+  std::string gamma;
+  std::string mu;
+  std::vector<std::string> queries;
+  std::vector<std::string> query_files;
+  bool all = false;
+  std::string min_size;
+  std::string output = "-";
+  std::string threads;
+  std::string max_results;
+  std::string time_limit;
+  std::string format = "labels";
+  std::string engine = "classic";
+  std::string input_format = "auto";
+  std::string header = "auto";
+  bool quiet = false;
+  bool stats = false;
+};
+
+constexpr const char* description =
+    "korvex finds the maximal (mu, gamma)-quasi-cliques around query vertices of an undirected "
+    "graph: dense groups of vertices that contain a query vertex.";
+
+constexpr const char* footer = R"(What gamma and mu mean:
+  A group S is written when every member is adjacent to at least gamma x (|S| - 1)
+  of the other members, at least mu x |S| of its members are query vertices, it has
+  at least --min-size members, and no larger such group contains it.
+  gamma 1 asks for cliques; gamma 0.5 lets every member miss half of the others.
+  The comparison allows 1e-10: a member needs gamma x (|S| - 1) - 1e-10 neighbours,
+  so a gamma of 0.6666666666666667 behaves as 2/3.
+  mu bounds the size of a group: a group with q query vertices has at most q / mu
+  members. Around single query proteins, mu 0.04 allows groups of up to 25 members,
+  mu 0.2 of up to 5; with mu 1 every member must be a query vertex. With --all every
+  vertex is a query vertex, mu does not bind and need not be given.
+
+Example:
+  korvex --gamma 0.9 --mu 0.04 --min-size 5 --query RPB2 --query RPN3 network.tsv
+  writes, one group per line, the maximal groups of 5 to 25 proteins around RPB2 or
+  RPN3 in which every protein interacts with at least 90% of the others.
+
+Input (--input-format auto detects it from the content):
+  numbered   the numbered graph file: "n m", then m lines "u v" of vertex numbers 0..n-1
+  edges      an edge list: one edge per line, two vertex names (any text without blanks,
+             or ids, kept as names) and an optional weight, which is read and ignored;
+             columns separated by tabs or blanks; lines starting with # or % are comments;
+             the first line is a header when --header yes, or under --header auto when its
+             third column is no number or its two names appear on no other line.
+  A file may be gzip-compressed; GRAPH "-" reads standard input.
+
+Output (--format):
+  numbers    vertex numbers as the classic command line writes them (for an edge list,
+             its vertices numbered from 0 in order of first appearance)
+  labels     the vertices' names, separated by blanks (the default)
+  tsv        a header line, then size, density (edges / possible edges) and the names
+  jsonl      {"size":N,"density":D,"members":[...]} per line
+  The query vertex that the group was found from comes first, then the other members in
+  the order they joined.
+
+Exit status:
+  0 complete run, 1 failure (one message on standard error), 3 stopped by --max-results,
+  4 stopped by --time-limit, 130 and 143 stopped by SIGINT and SIGTERM. A stopped run keeps
+  every complete group in its output and says in its summary why it stopped.
+
+The classic command line is still read, with the classic output and summary:
+  korvex GRAPH GAMMA MU QUERY-FILE OUTPUT [MIN-SIZE]
+)";
+
+void configure(CLI::App& app, RawOptions& raw) {
+  app.description(description);
+  app.footer(footer);
+  app.set_help_flag("-h,--help", "Print this help and exit");
+  app.set_version_flag("--version", version_text().substr(0, version_text().size() - 1),
+                       "Print the version and exit");
+  app.add_option("GRAPH", raw.graph, "The graph: a numbered graph file or an edge list; - for standard input")
+      ->required()
+      ->type_name("FILE");
+  app.add_option("-g,--gamma", raw.gamma, "Least share of the other members each member is adjacent to, 0.5 to 1 (required)")
+      ->type_name("G");
+  app.add_option("-m,--mu", raw.mu, "Least share of query vertices in a group, above 0 and at most 1 (required unless --all)")
+      ->type_name("M");
+  app.add_option("-q,--query", raw.queries, "A query vertex: its name, or its number in a numbered graph file; repeatable")
+      ->type_name("V");
+  app.add_option("--query-file", raw.query_files, "A file of query vertices, one per line (# starts a comment); repeatable")
+      ->type_name("FILE");
+  app.add_flag("--all", raw.all, "Every vertex is a query vertex");
+  app.add_option("--min-size", raw.min_size, "Smallest group written, a positive whole number (default 1)")
+      ->type_name("N");
+  app.add_option("-o,--output", raw.output, "Where the groups go; - or absent: standard output")
+      ->type_name("FILE");
+  app.add_option("--format", raw.format, "numbers, labels (default), tsv or jsonl")->type_name("FORMAT");
+  app.add_option("--input-format", raw.input_format, "auto (default), numbered or edges")->type_name("FORMAT");
+  app.add_option("--header", raw.header, "Whether an edge list's first line is a header: auto (default), yes or no")
+      ->type_name("WHEN");
+  app.add_option("--max-results", raw.max_results, "Stop once N groups are written")->type_name("N");
+  app.add_option("--time-limit", raw.time_limit, "Stop after S seconds of search")->type_name("S");
+  app.add_option("--threads", raw.threads, "Search threads, a positive whole number")->type_name("N");
+  app.add_option("--engine", raw.engine, "The search: classic (default) or fast")->type_name("NAME");
+  app.add_flag("--quiet", raw.quiet, "No progress line and no summary");
+  app.add_flag("--stats", raw.stats, "The classic run summary (counters and cycles) in place of the human one");
+  for (CLI::Option* option : app.get_options()) {
+    option->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+  }
+  app.get_option("--query")->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.get_option("--query-file")->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+// The value of text if it is wholly a finite decimal number (an optional sign, digits, a point,
+// an exponent), else none.
+std::optional<double> real_value(std::string_view text) {
+  if (text.size() > 1 && text.front() == '+' && text[1] != '-') {
+    text.remove_prefix(1);
+  }
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
+      !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// The value of text if it is wholly a decimal whole number of type T that is at least 1.
+template <class T>
+std::optional<T> positive_value(std::string_view text) {
+  if (text.size() > 1 && text.front() == '+' && text[1] != '-') {
+    text.remove_prefix(1);
+  }
+  T value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < 1) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+[[noreturn]] void refuse(const char* option, const std::string& text, const char* wanted) {
+  common::fail(1, "%s must be %s, not \"%s\"\n", option, wanted, readers::shown(text).c_str());
+}
+
+template <class T>
+T positive_option(const char* option, const std::string& text) {
+  if (const std::optional<T> value = positive_value<T>(text)) {
+    return *value;
+  }
+  refuse(option, text, "a positive whole number");
+}
+
+// Picks the entry of choices named text; refuses any other.
+template <class T, std::size_t N>
+T choice(const char* option, const std::string& text,
+         const std::pair<const char*, T> (&choices)[N], const char* wanted) {
+  for (const auto& [name, value] : choices) {
+    if (text == name) {
+      return value;
+    }
+  }
+  refuse(option, text, wanted);
+}
+
+void check_densities(const RawOptions& raw, Options& options) {
+  if (raw.gamma.empty()) {
+    common::fail(1, "--gamma is required: the least share of the other members that each member "
+                    "is adjacent to, from 0.5 to 1\n");
+  }
+  const std::optional<double> gamma = real_value(raw.gamma);
+  if (!gamma || *gamma < 0.5 || *gamma > 1) {
+    refuse("--gamma", raw.gamma, "a number from 0.5 to 1");
+  }
+  options.gamma = *gamma;
+  if (!raw.mu.empty()) {
+    const std::optional<double> mu = real_value(raw.mu);
+    if (!mu || *mu <= 0 || *mu > 1) {
+      refuse("--mu", raw.mu, "a number above 0 and at most 1");
+    }
+    options.mu = *mu;
+  } else if (!raw.all) {
+    common::fail(1, "--mu is required unless --all: the least share of query vertices in a "
+                    "group, above 0 and at most 1\n");
+  }
+}
+
+void check_queries(const RawOptions& raw) {
+  const bool listed = !raw.queries.empty() || !raw.query_files.empty();
+  if (raw.all && listed) {
+    common::fail(1, "--all makes every vertex a query vertex: give it without --query and "
+                    "--query-file\n");
+  }
+  if (!raw.all && !listed) {
+    common::fail(1, "No query vertices: give --query, --query-file or --all\n");
+  }
+}
+
+Options checked(const RawOptions& raw) {
+  Options options;
+  options.graph = raw.graph;
+  check_densities(raw, options);
+  check_queries(raw);
+  options.queries = raw.queries;
+  options.query_files = raw.query_files;
+  options.all = raw.all;
+  if (!raw.min_size.empty()) {
+    options.min_size = positive_option<std::int32_t>("--min-size", raw.min_size);
+  }
+  options.output = raw.output.empty() ? "-" : raw.output;
+  if (!raw.threads.empty()) {
+    options.threads = positive_option<std::int32_t>("--threads", raw.threads);
+  }
+  if (!raw.max_results.empty()) {
+    options.max_results = positive_option<std::int64_t>("--max-results", raw.max_results);
+  }
+  if (!raw.time_limit.empty()) {
+    const std::optional<double> seconds = real_value(raw.time_limit);
+    if (!seconds || *seconds <= 0) {
+      refuse("--time-limit", raw.time_limit, "a positive number of seconds");
+    }
+    options.time_limit = *seconds;
+  }
+  static constexpr std::pair<const char*, OutputFormat> formats[] = {
+      {"numbers", OutputFormat::numbers},
+      {"labels", OutputFormat::labels},
+      {"tsv", OutputFormat::tsv},
+      {"jsonl", OutputFormat::jsonl}};
+  options.format = choice("--format", raw.format, formats, "numbers, labels, tsv or jsonl");
+  static constexpr std::pair<const char*, Engine> engines[] = {{"classic", Engine::classic},
+                                                               {"fast", Engine::fast}};
+  options.engine = choice("--engine", raw.engine, engines, "classic or fast");
+  static constexpr std::pair<const char*, readers::InputFormat> inputs[] = {
+      {"auto", readers::InputFormat::automatic},
+      {"numbered", readers::InputFormat::numbered},
+      {"edges", readers::InputFormat::edge_list}};
+  options.read.format = choice("--input-format", raw.input_format, inputs, "auto, numbered or edges");
+  static constexpr std::pair<const char*, readers::HeaderRule> headers[] = {
+      {"auto", readers::HeaderRule::automatic},
+      {"yes", readers::HeaderRule::present},
+      {"no", readers::HeaderRule::absent}};
+  options.read.header = choice("--header", raw.header, headers, "auto, yes or no");
+  options.quiet = raw.quiet;
+  options.stats = raw.stats;
+  return options;
+}
+
+// The program's name without its directory, as the help text shows it.
+std::string program_name(std::span<const char* const> argv) {
+  const std::string_view path = !argv.empty() && argv[0] != nullptr ? argv[0] : "korvex";
+  const std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+
+bool is_named_form(std::span<const char* const> argv) {
+  // The positional forms may start with --threads N (or --threads=N) and --engine fast.
+  std::size_t first = 1;
+  for (;;) {
+    const std::string_view word = first < argv.size() && argv[first] != nullptr ? argv[first] : "";
+    const std::string_view next =
+        first + 1 < argv.size() && argv[first + 1] != nullptr ? argv[first + 1] : "";
+    if (word.starts_with("--threads=")) {
+      first += 1;
+    } else if (word == "--threads" || (word == "--engine" && next == "fast")) {
+      first += 2;
+    } else {
+      break;
+    }
+  }
+  for (std::size_t i = first; i < argv.size(); ++i) {
+    const std::string_view word = argv[i] != nullptr ? argv[i] : "";
+    if (word.starts_with("--") ||
+        (word.size() >= 2 && word[0] == '-' &&
+         ((word[1] >= 'a' && word[1] <= 'z') || (word[1] >= 'A' && word[1] <= 'Z')))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+Parsed parse_options(std::span<const char* const> argv) {
+  const std::string program = program_name(argv);
+  CLI::App app(description, program);
+  RawOptions raw;
+  configure(app, raw);
+  std::vector<std::string> words;
+  for (std::size_t i = argv.size(); i > 1; --i) {
+    words.emplace_back(argv[i - 1] != nullptr ? argv[i - 1] : "");
+  }
+  try {
+    app.parse(words);  // CLI11 takes the words in reverse order
+  } catch (const CLI::CallForHelp&) {
+    return {std::nullopt, help_text(program)};
+  } catch (const CLI::CallForVersion&) {
+    return {std::nullopt, version_text()};
+  } catch (const CLI::ParseError& e) {
+    common::fail(1, "%s\nRun '%s --help' for the options.\n", readers::escaped(e.what()).c_str(),
+                 program.c_str());
+  }
+  return {checked(raw), ""};
+}
+
+std::string help_text(const std::string& program) {
+  CLI::App app(description, program);
+  RawOptions raw;
+  configure(app, raw);
+  return app.help();
+}
+
+std::string version_text() { return std::string("korvex ") + KORVEX_VERSION + "\n"; }
+
+std::string classic_hint(const std::string& program) {
+  return "Run '" + program + " --help' for the named options (korvex [options] GRAPH).\n";
+}
+
+}  // namespace cli

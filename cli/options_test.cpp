@@ -1,0 +1,166 @@
+// Tests of the named command line's parsing: which command lines are named, the values each
+// option accepts, and the exact refusal of every value that is not wholly what it must be.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "failure.hpp"
+#include "options.hpp"
+
+namespace {
+
+std::vector<const char*> words(const std::vector<std::string>& arguments) {
+  std::vector<const char*> argv{"korvex"};
+  for (const std::string& argument : arguments) {
+    argv.push_back(argument.c_str());
+  }
+  return argv;
+}
+
+cli::Options parsed(const std::vector<std::string>& arguments) {
+  const std::vector<const char*> argv = words(arguments);
+  const cli::Parsed result = cli::parse_options(argv);
+  EXPECT_TRUE(result.options.has_value());
+  return result.options.value_or(cli::Options{});
+}
+
+// The message of the refusal of arguments, "" when they are accepted.
+std::string refusal(const std::vector<std::string>& arguments) {
+  const std::vector<const char*> argv = words(arguments);
+  try {
+    (void)cli::parse_options(argv);
+  } catch (const common::Failure& f) {
+    EXPECT_EQ(f.status(), 1);
+    return f.message();
+  }
+  return "";
+}
+
+TEST(NamedForm, AnOptionSelectsIt) {
+  const std::vector<std::string> classic[] = {
+      {"g", "0.5", "0.5", "q", "o"}, {"g", "0.5", "0.5", "q", "o", "-3"}, {}, {"-", "x"}};
+  for (const auto& arguments : classic) {
+    EXPECT_FALSE(cli::is_named_form(words(arguments))) << arguments.size();
+  }
+  const std::vector<std::string> named[] = {{"--help"}, {"-h"}, {"g", "--all"}, {"-g0.9", "g"}};
+  for (const auto& arguments : named) {
+    EXPECT_TRUE(cli::is_named_form(words(arguments))) << arguments[0];
+  }
+}
+
+TEST(ParseOptions, EveryOptionReachesTheRecord) {
+  const cli::Options o =
+      parsed({"--gamma", "0.9", "-m", "0.04", "--query", "RPB2", "-q", "7", "--query-file", "f",
+              "--min-size", "5", "-o", "out", "--threads", "3", "--max-results", "10",
+              "--time-limit", "2.5", "--format", "jsonl", "--input-format", "edges", "--header",
+              "no", "--engine", "classic", "--stats", "graph.tsv"});
+  EXPECT_EQ(o.graph, "graph.tsv");
+  EXPECT_EQ(o.gamma, 0.9);
+  EXPECT_EQ(o.mu, 0.04);
+  EXPECT_EQ(o.queries, (std::vector<std::string>{"RPB2", "7"}));
+  EXPECT_EQ(o.query_files, (std::vector<std::string>{"f"}));
+  EXPECT_EQ(o.min_size, 5);
+  EXPECT_EQ(o.output, "out");
+  EXPECT_EQ(o.threads, 3);
+  EXPECT_EQ(o.max_results, 10);
+  EXPECT_EQ(o.time_limit, 2.5);
+  EXPECT_EQ(o.format, cli::OutputFormat::jsonl);
+  EXPECT_EQ(o.read.format, readers::InputFormat::edge_list);
+  EXPECT_EQ(o.read.header, readers::HeaderRule::absent);
+  EXPECT_TRUE(o.stats);
+  EXPECT_FALSE(o.quiet);
+
+  const cli::Options all = parsed({"--all", "--gamma=1", "-"});
+  EXPECT_TRUE(all.all);
+  EXPECT_FALSE(all.mu.has_value()) << "mu need not be given with --all";
+  EXPECT_EQ(all.output, "-");
+  EXPECT_EQ(all.format, cli::OutputFormat::labels);
+  EXPECT_EQ(all.min_size, 1);
+}
+
+TEST(ParseOptions, StrictValuesAreRefusedNamingTheOption) {
+  const std::vector<std::string> base = {"--all", "g"};
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const auto with = [&base](std::vector<std::string> extra) {
+    extra.insert(extra.end(), base.begin(), base.end());
+    return extra;
+  };
+  const Case cases[] = {
+      {with({"--gamma", "abc"}), "--gamma must be a number from 0.5 to 1, not \"abc\"\n"},
+      {with({"--gamma", "0.9x"}), "--gamma must be a number from 0.5 to 1, not \"0.9x\"\n"},
+      {with({"--gamma", "0.49"}), "--gamma must be a number from 0.5 to 1, not \"0.49\"\n"},
+      {with({"--gamma", "nan"}), "--gamma must be a number from 0.5 to 1, not \"nan\"\n"},
+      {with({"--gamma", "0.9", "--mu", "0"}),
+       "--mu must be a number above 0 and at most 1, not \"0\"\n"},
+      {with({"--gamma", "0.9", "--mu", "1.5"}),
+       "--mu must be a number above 0 and at most 1, not \"1.5\"\n"},
+      {with({"--gamma", "0.9", "--min-size", "-3"}),
+       "--min-size must be a positive whole number, not \"-3\"\n"},
+      {with({"--gamma", "0.9", "--min-size", "0.5"}),
+       "--min-size must be a positive whole number, not \"0.5\"\n"},
+      {with({"--gamma", "0.9", "--min-size", "abc"}),
+       "--min-size must be a positive whole number, not \"abc\"\n"},
+      {with({"--gamma", "0.9", "--min-size", "8abc"}),
+       "--min-size must be a positive whole number, not \"8abc\"\n"},
+      {with({"--gamma", "0.9", "--min-size", "0"}),
+       "--min-size must be a positive whole number, not \"0\"\n"},
+      {with({"--gamma", "0.9", "--min-size", "99999999999"}),
+       "--min-size must be a positive whole number, not \"99999999999\"\n"},
+      {with({"--gamma", "0.9", "--max-results", "0"}),
+       "--max-results must be a positive whole number, not \"0\"\n"},
+      {with({"--gamma", "0.9", "--time-limit", "-1"}),
+       "--time-limit must be a positive number of seconds, not \"-1\"\n"},
+      {with({"--gamma", "0.9", "--threads", "two"}),
+       "--threads must be a positive whole number, not \"two\"\n"},
+      {with({"--gamma", "0.9", "--format", "csv"}),
+       "--format must be numbers, labels, tsv or jsonl, not \"csv\"\n"},
+      {with({"--gamma", "0.9", "--input-format", "snap"}),
+       "--input-format must be auto, numbered or edges, not \"snap\"\n"},
+      {with({"--gamma", "0.9", "--engine", "quick"}),
+       "--engine must be classic or fast, not \"quick\"\n"},
+      {with({"--gamma", "0.9", "--gamma", "1"}),
+       "--gamma: At Most 1 required but received 2\nRun 'korvex --help' for the options.\n"},
+      {{"--gamma", "0.9", "--query", "a", "g"},
+       "--mu is required unless --all: the least share of query vertices in a group, above 0 "
+       "and at most 1\n"},
+      {{"--gamma", "0.9", "--mu", "0.5", "g"},
+       "No query vertices: give --query, --query-file or --all\n"},
+      {with({"--gamma", "0.9", "--query", "a"}),
+       "--all makes every vertex a query vertex: give it without --query and --query-file\n"},
+      {base,
+       "--gamma is required: the least share of the other members that each member is adjacent "
+       "to, from 0.5 to 1\n"},
+      {{"--all", "--gamma", "1"}, "GRAPH is required\nRun 'korvex --help' for the options.\n"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& word : c.arguments) {
+      shown += word + " ";
+    }
+    EXPECT_EQ(refusal(c.arguments), c.message) << shown;
+  }
+  EXPECT_NE(refusal({"--gamma", "0.9", "--all", "--colour", "g"}).find("--colour"),
+            std::string::npos);
+}
+
+TEST(ParseOptions, HelpExplainsGammaAndMuWithAnExample) {
+  const std::vector<std::string> help_arguments = {"--help"};
+  const std::vector<const char*> argv = words(help_arguments);
+  const cli::Parsed help = cli::parse_options(argv);
+  EXPECT_FALSE(help.options.has_value());
+  for (const char* part : {"--gamma", "--mu", "--query-file", "--all", "--min-size", "--output",
+                           "--threads", "--max-results", "--time-limit", "--format", "--quiet",
+                           "--stats", "--version", "--input-format", "--engine",
+                           "gamma x (|S| - 1)", "q / mu", "Example:", "1e-10", "Exit status"}) {
+    EXPECT_NE(help.text.find(part), std::string::npos) << part;
+  }
+  const std::vector<std::string> version_arguments = {"--version"};
+  const std::vector<const char*> version_argv = words(version_arguments);
+  EXPECT_EQ(cli::parse_options(version_argv).text, cli::version_text());
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// The human run summary.
+#include "summary.hpp"
+
+#include <cinttypes>
+
+#include <sys/resource.h>
+
+#include "stop_signals.hpp"
+
+namespace cli {
+
+namespace {
+
+const char* format_name(readers::InputFormat format) {
+  return format == readers::InputFormat::edge_list ? "edge list" : "numbered graph file";
+}
+
+void print_input(const RunFacts& facts, std::FILE* stream) {
+  const readers::InputReport& in = *facts.input;
+  std::fprintf(stream, "Input:    %s, %s%s, %d vertices, %" PRId64 " edges\n", facts.source.c_str(),
+               in.compressed ? "compressed " : "", format_name(in.format), facts.vertices,
+               facts.edges);
+  if (!in.header.empty()) {
+    std::fprintf(stream, "          its first line was read as a header: %s\n", in.header.c_str());
+  }
+  if (in.repeated_edges > 0 || in.self_loops > 0) {
+    std::fprintf(stream,
+                 "          %" PRId64 " repeated edges (also reversed) and %" PRId64
+                 " self-loops left out\n",
+                 in.repeated_edges, in.self_loops);
+  }
+}
+
+void print_parameters(const RunFacts& facts, std::FILE* stream) {
+  const Options& o = *facts.options;
+  if (!o.mu) {
+    std::fprintf(stream, "Search:   gamma %g, min size %d, all %" PRId64 " vertices query vertices\n",
+                 o.gamma, o.min_size, facts.queries);
+    return;
+  }
+  const double mu = *o.mu;
+  std::fprintf(stream, "Search:   gamma %g, mu %g, min size %d, %" PRId64 " query vertices%s\n",
+               o.gamma, mu, o.min_size, facts.queries, o.all ? " (all)" : "");
+  if (!o.all && mu < 1) {
+    std::fprintf(stream,
+                 "          mu %g: a group with q query vertices has at most q / %g members "
+                 "(%g with one)\n",
+                 mu, mu, 1 / mu);
+  }
+}
+
+void print_ending(const RunFacts& facts, std::FILE* stream) {
+  const Options& o = *facts.options;
+  switch (facts.ending) {
+    case Ending::complete:
+      return;
+    case Ending::max_results:
+      std::fprintf(stream,
+                   "Stopped:  --max-results %" PRId64 " reached after %" PRId64 " of %" PRId64
+                   " query vertices; the output holds every group found until then\n",
+                   o.max_results, facts.seeds_done, facts.queries);
+      return;
+    case Ending::time_limit:
+      std::fprintf(stream,
+                   "Stopped:  --time-limit %g s reached after %" PRId64 " of %" PRId64
+                   " query vertices; the output holds every group found until then\n",
+                   o.time_limit, facts.seeds_done, facts.queries);
+      return;
+    case Ending::interrupted:
+      std::fprintf(stream,
+                   "Stopped:  interrupted by %s after %" PRId64 " of %" PRId64
+                   " query vertices; the output holds every group found until then\n",
+                   common::signal_name(facts.signal_number), facts.seeds_done, facts.queries);
+      return;
+  }
+}
+
+// One line per pruning rule: what it tests, and how often it removed candidates or ended a
+// branch.
+void print_pruning(const korvex::Counters& k, std::FILE* stream) {
+  std::fprintf(stream, "Search steps: %" PRId64 " branches, %" PRId64 " vertices added, %" PRId64
+                       " removal passes\n",
+               k.enumcount, k.addcount, k.remcount);
+  std::fprintf(stream, "Pruning rules:\n");
+  // A rule that never removes candidates, or never ends a branch, shows only the other count.
+  constexpr std::int64_t none = -1;
+  const auto rule = [stream](const char* words, std::int64_t removed, std::int64_t ended) {
+    std::fprintf(stream, "  %-58s", words);
+    if (removed != none) {
+      std::fprintf(stream, " %10" PRId64 " candidates removed", removed);
+    }
+    if (ended != none) {
+      std::fprintf(stream, "%s %10" PRId64 " branches ended", removed != none ? "," : "", ended);
+    }
+    std::fprintf(stream, "\n");
+  };
+  rule("too few neighbours possible (degree bound):", k.dvcand, k.dvbound);
+  rule("too few query vertices possible (query bound):", none, k.ebound);
+  rule("degree and query share, weighted by mu:", k.gvcand, k.gvbound);
+  rule("query share and degree, weighted by gamma:", k.mvcand, k.mvbound);
+  rule("a member one step from its degree bound:", k.cdvcand, none);
+  rule("the group one step from its query bound:", k.cecand, none);
+  rule("a member one step from its bound weighted by mu:", k.cgvcand, none);
+  rule("a member one step from its bound weighted by gamma:", k.cmvcand, none);
+  rule("more than two hops from the vertex just added:", k.d2cand, none);
+  rule("too few neighbours for any group, at seeding:", k.lowdegcand, none);
+}
+
+}  // namespace
+
+std::int64_t peak_memory_bytes() {
+  rusage usage{};
+  if (::getrusage(RUSAGE_SELF, &usage) != 0) {
+    return 0;
+  }
+  return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
+}
+
+void print_human_summary(const RunFacts& facts, const ResultWriter& writer,
+                         const korvex::Counters& counters, std::FILE* stream) {
+  if (writer.written == 0) {
+    std::fprintf(stream, "korvex:   no group written to %s", facts.output.c_str());
+  } else if (writer.smallest == writer.largest) {
+    std::fprintf(stream, "korvex:   %" PRId64 " groups of %d written to %s", writer.written,
+                 writer.smallest, facts.output.c_str());
+  } else {
+    std::fprintf(stream, "korvex:   %" PRId64 " groups of %d to %d written to %s", writer.written,
+                 writer.smallest, writer.largest, facts.output.c_str());
+  }
+  std::fprintf(stream, " in %.2f s, peak memory %.1f MB\n", facts.seconds,
+               static_cast<double>(peak_memory_bytes()) / 1e6);
+  print_ending(facts, stream);
+  print_input(facts, stream);
+  print_parameters(facts, stream);
+  print_pruning(counters, stream);
+}
+
+}  // namespace cli

@@ -1,0 +1,44 @@
+// The human run summary of the named command line: what was written, how long it took, how
+// much memory, why the run stopped, and what each pruning rule did, in words.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "formats.hpp"
+#include "input_graph.hpp"
+#include "options.hpp"
+#include "search_state.hpp"
+
+namespace cli {
+
+// Why a run ended, as the summary and the exit status tell it.
+enum class Ending { complete, max_results, time_limit, interrupted };
+
+// Exit statuses of a run stopped by a limit (a signal gives 128 + its number).
+constexpr int max_results_status = 3;
+constexpr int time_limit_status = 4;
+
+struct RunFacts {
+  const Options* options = nullptr;
+  const readers::InputReport* input = nullptr;
+  std::string source;      // the graph as messages name it
+  std::string output;      // where the groups went
+  std::int32_t vertices = 0;
+  std::int64_t edges = 0;
+  std::int64_t queries = 0;  // query vertices given
+  std::int64_t seeds_done = 0;
+  double seconds = 0;
+  Ending ending = Ending::complete;
+  int signal_number = 0;  // the signal of an interrupted run
+};
+
+// The peak resident memory of the process so far, in bytes.
+[[nodiscard]] std::int64_t peak_memory_bytes();
+
+// Writes the human summary of a run to stream.
+void print_human_summary(const RunFacts& facts, const ResultWriter& writer,
+                         const korvex::Counters& counters, std::FILE* stream);
+
+}  // namespace cli
