@@ -9,7 +9,15 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include "test_support.hpp"
 
@@ -134,9 +142,6 @@ TEST(NamedRun, StatusesAndMessages) {
        "--min-size must be a positive whole number, not \"8abc\"\n"},
       {"-g 0.5 -m 0.5 -q one -o " + quoted(graph) + " " + quoted(graph), 1,
        "Output file \"" + graph + "\" is the same file as the graph file \"" + graph + "\"\n"},
-      {"-g 0.5 -m 0.5 -q one --engine fast " + quoted(graph), 1,
-       "--engine fast: the fast search is not part of this build yet; use --engine classic (the "
-       "default)\n"},
       {"-g 0.5 -m 0.5 -q one " + quoted(temp_path("absent")), 1,
        "Unable to open \"" + temp_path("absent") + "\": No such file or directory\n"},
   };
@@ -180,6 +185,162 @@ TEST(NamedRun, HumanSummaryAndClassicStats) {
   const test_support::ProgramRun quiet = korvex("-g 0.5 -m 0.5 -q one --quiet " + quoted(graph));
   EXPECT_EQ(quiet.err, "");
   EXPECT_EQ(quiet.out, read_file(out)) << "the groups go to standard output, nothing else";
+}
+
+// The sets of an output, each member list sorted, the whole sorted: what two engines must agree on.
+std::vector<std::string> as_sets(const std::string& output) {
+  std::vector<std::string> sets;
+  for (const std::string& line : lines_of(output)) {
+    std::vector<std::string> members = words_of(line);
+    std::sort(members.begin(), members.end());
+    std::string set;
+    for (const std::string& member : members) {
+      set += member + " ";
+    }
+    sets.push_back(set);
+  }
+  std::sort(sets.begin(), sets.end());
+  return sets;
+}
+
+// A numbered graph of n vertices, each pair adjacent with the given percentage, from seed.
+std::string random_graph(int n, int percent, std::uint64_t seed) {
+  std::uint64_t state = seed;
+  std::string edges;
+  int count = 0;
+  for (int u = 0; u < n; ++u) {
+    for (int v = u + 1; v < n; ++v) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      if (static_cast<int>((state >> 33) % 100) < percent) {
+        edges += std::to_string(u) + " " + std::to_string(v) + "\n";
+        ++count;
+      }
+    }
+  }
+  return std::to_string(n) + " " + std::to_string(count) + "\n" + edges;
+}
+
+// A graph on which the search of the first seed alone runs for minutes without finding a set
+// at gamma 0.5 with every vertex a query vertex.
+std::string hard_graph() { return random_graph(80, 30, 7); }
+
+TEST(NamedRun, FastEngineWritesTheSetsOfTheClassicOne) {
+  const std::string tsv = write_file("network.tsv", bundled_network_as_tsv());
+  const std::string small = write_file("edges", small_edges);
+  const std::string random = write_file("random.txt", random_graph(40, 25, 3));
+  const std::string runs[] = {
+      "-g 0.9 -m 0.04 --min-size 5 -q YDL140C -q YFR004W -q YER022W " + quoted(tsv),
+      "-g 0.6 --all --min-size 4 " + quoted(random),
+      "-g 0.5 -m 0.5 -q one -q four " + quoted(small),
+  };
+  for (const std::string& arguments : runs) {
+    const test_support::ProgramRun classic = korvex("--quiet " + arguments);
+    const test_support::ProgramRun fast = korvex("--quiet --engine fast " + arguments);
+    ASSERT_EQ(classic.status, 0) << arguments << classic.err;
+    ASSERT_EQ(fast.status, 0) << arguments << fast.err;
+    EXPECT_FALSE(classic.out.empty()) << arguments;
+    EXPECT_EQ(as_sets(fast.out), as_sets(classic.out)) << arguments;
+  }
+}
+
+TEST(NamedRun, LimitsStopTheRunWithCompleteLinesAndTheirStatus) {
+  const std::string tsv = write_file("network.tsv", bundled_network_as_tsv());
+  const std::string run = "-g 0.9 -m 0.04 --min-size 5 --query-file " +
+                          quoted(write_file("queries", "YDL140C\nYFR004W\nYER022W\n")) +
+                          " --format tsv " + quoted(tsv);
+  for (const std::string engine : {"classic", "fast"}) {
+    const test_support::ProgramRun whole = korvex("--quiet --engine " + engine + " " + run);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::vector<std::string> all = lines_of(whole.out);
+    ASSERT_GT(all.size(), 6U);
+    const std::string out = temp_path(engine + ".tsv");
+    const test_support::ProgramRun limited =
+        korvex("--max-results 5 -o " + quoted(out) + " --engine " + engine + " " + run);
+    EXPECT_EQ(limited.status, 3) << engine;
+    EXPECT_NE(limited.out.find("Stopped:  --max-results 5 reached; the output holds every group "
+                               "found until then\n"),
+              std::string::npos)
+        << limited.out;
+    EXPECT_EQ(lines_of(read_file(out)),
+              std::vector<std::string>(all.begin(), all.begin() + 6))  // header and 5 rows
+        << engine;
+  }
+
+  const std::string hard = write_file("hard.txt", hard_graph());
+  for (const std::string engine : {"classic", "fast"}) {
+    const std::string out = temp_path(engine + ".txt");
+    const auto start = std::chrono::steady_clock::now();
+    const test_support::ProgramRun timed = korvex("--all -g 0.5 --time-limit 0.3 --engine " +
+                                                  engine + " -o " + quoted(out) + " " + quoted(hard));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(timed.status, 4) << engine << timed.err;
+    EXPECT_NE(timed.out.find("Stopped:  --time-limit 0.3 s reached"), std::string::npos)
+        << timed.out;
+    EXPECT_LT(seconds, 30) << "the limit stops the search inside its first seed: " << engine;
+    const std::string written = read_file(out);
+    EXPECT_TRUE(written.empty() || written.back() == '\n') << engine;
+  }
+}
+
+// The progress line in a pseudo-terminal: a long run shows a line that changes within its
+// first seconds, although no seed is finished and no set written.
+TEST(NamedRun, ProgressLineMovesInsideALongSeed) {
+  const std::string hard = write_file("hard.txt", hard_graph());
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    GTEST_SKIP() << "no pseudo-terminal on this machine";
+  }
+  const std::string terminal = ::ptsname(master);
+  const std::string out = temp_path("out.txt");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int slave = ::open(terminal.c_str(), O_RDWR);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (slave < 0 || null < 0 || ::dup2(slave, STDERR_FILENO) < 0 ||
+        ::dup2(null, STDOUT_FILENO) < 0) {
+      ::_exit(127);
+    }
+    ::execl(KORVEX_PROGRAM, KORVEX_PROGRAM, "--all", "-g", "0.5", "--time-limit", "1.5", "-o",
+            out.c_str(), hard.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::string drawn;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    pollfd ready{master, POLLIN, 0};
+    if (std::chrono::steady_clock::now() > until || ::poll(&ready, 1, 100) < 0) {
+      break;
+    }
+    if ((ready.revents & POLLIN) != 0) {
+      char buffer[4096];
+      const ssize_t got = ::read(master, buffer, sizeof buffer);
+      if (got <= 0) {
+        break;
+      }
+      drawn.append(buffer, static_cast<std::size_t>(got));
+    } else if ((ready.revents & (POLLHUP | POLLERR)) != 0) {
+      break;
+    }
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) == child) {
+      break;
+    }
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(master);
+  std::set<std::string> lines;
+  std::size_t at = 0;
+  while ((at = drawn.find("\rkorvex: 0 of 80 query vertices, 0 groups written, ", at)) !=
+         std::string::npos) {
+    const std::size_t end = drawn.find("\033[K", at);
+    lines.insert(drawn.substr(at, end - at));
+    ++at;
+  }
+  EXPECT_GE(lines.size(), 3U) << "the line is redrawn with a new time: " << drawn;
+  EXPECT_NE(drawn.find("\r\033[K"), std::string::npos) << "the line is cleared at the end";
 }
 
 // The biologist: a TSV of gene names with a header line and no weights, three query proteins

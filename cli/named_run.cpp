@@ -2,6 +2,8 @@
 #include "named_run.hpp"
 
 #include <cerrno>
+#include <cinttypes>
+#include <optional>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -10,19 +12,19 @@
 #include <unistd.h>
 
 #include "failure.hpp"
+#include "fast_search.hpp"
 #include "formats.hpp"
 #include "input_source.hpp"
 #include "run_setup.hpp"
 #include "same_file.hpp"
 #include "search.hpp"
+#include "progress.hpp"
 #include "stop_signals.hpp"
 #include "summary.hpp"
 
 namespace cli {
 
 namespace {
-
-using run_clock = std::chrono::steady_clock;
 
 // mu of a run with every vertex a query vertex and no --mu: such a run's sets do not depend on
 // mu, and the search is far slower at mu 1 (whose bounds prune little) than below it.
@@ -75,8 +77,9 @@ void open_output(const Options& options, common::OutputFile& out) {
   }
 }
 
-// Sets the run up from the graph read and the queries: parameters, query marks, search state,
-// index and tolerances, as the classic set-up does from its files.
+// Sets the run up from the graph read and the queries: the input every search reads, the query
+// marks, the search state, the index and the tolerances, as the classic set-up does from its
+// files.
 void set_up_search(korvex::Run& run, const Options& options, readers::InputGraph& input,
                    std::vector<graph_enum_t> queries) {
   run.G = std::move(input.G);
@@ -93,28 +96,174 @@ void set_up_search(korvex::Run& run, const Options& options, readers::InputGraph
   search_input.tolerances = korvex::derive_tolerances(search_input.gamma, search_input.mu);
 }
 
-void check_engine(const Options& options) {
-  if (options.engine == Engine::fast) {
-    common::fail(1,
-                 "--engine fast: the fast search is not part of this build yet; use --engine "
-                 "classic (the default)\n");
+// What a named run works with once its inputs are read: the facts the summary reports, how sets
+// are written, the limits and the progress line.
+struct NamedRun {
+  NamedRun(const Options& o, std::FILE* progress_stream, std::int64_t queries)
+      : options(o), progress(progress_stream, queries, run_clock::now()) {}
+
+  const Options& options;
+  RunFacts facts;
+  ResultWriter writer;
+  Limits limits;
+  ProgressLine progress;
+  bool full = false;                         // a set beyond --max-results was refused
+  const std::int64_t* seeds_done = nullptr;  // the classic run's count; none: not known
+};
+
+// Why the run must stop now, none when it goes on; draws the progress line.
+std::optional<Ending> poll(NamedRun& named) {
+  const run_clock::time_point now = run_clock::now();
+  named.progress.update(named.seeds_done != nullptr ? *named.seeds_done : -1,
+                        named.writer.written, now);
+  if (common::stop_signal() != 0) {
+    return Ending::interrupted;
   }
+  if (named.full ||
+      (named.limits.max_results >= 0 && named.writer.written >= named.limits.max_results)) {
+    return Ending::max_results;
+  }
+  if (named.limits.timed && now >= named.limits.deadline) {
+    return Ending::time_limit;
+  }
+  return std::nullopt;
 }
 
-void write_summary(const Options& options, const RunFacts& facts, const ResultWriter& writer,
-                   korvex::Run& run) {
-  // The summary goes where the groups do not: standard output unless they go there.
-  std::FILE* stream = options.output == "-" ? stderr : stdout;
-  if (options.stats) {
-    korvex::print_count_and_functions(run, stream);
-    korvex::stop_clock(run.commit.clock);
-    korvex::print_timing_and_heuristics(run, stream);
-  } else if (!options.quiet) {
-    print_human_summary(facts, writer, run.search.counters, stream);
+// The classic run's poll, every few thousand search steps: the progress line, and a stop
+// request for a signal or the time limit (the commit side stops at --max-results itself).
+struct ClassicPoll {
+  NamedRun* named;
+  korvex::RunControl* control;
+};
+
+void classic_poll(void* context) {
+  const ClassicPoll& poll_context = *static_cast<ClassicPoll*>(context);
+  const std::optional<Ending> ending = poll(*poll_context.named);
+  if (!ending) {
+    return;
+  }
+  korvex::StopReason reason = korvex::StopReason::max_results;
+  if (*ending == Ending::interrupted) {
+    reason = korvex::StopReason::interrupted;
+  } else if (*ending == Ending::time_limit) {
+    reason = korvex::StopReason::time_limit;
+  }
+  korvex::request_stop(*poll_context.control, reason);
+}
+
+Ending ending_of(korvex::StopReason reason) {
+  switch (reason) {
+    case korvex::StopReason::max_results:
+      return Ending::max_results;
+    case korvex::StopReason::time_limit:
+      return Ending::time_limit;
+    case korvex::StopReason::interrupted:
+      return Ending::interrupted;
+    case korvex::StopReason::none:
+    case korvex::StopReason::failed:
+      break;
+  }
+  return Ending::complete;
+}
+
+// The fast search's sink, with the same refusal of sets beyond --max-results.
+class FastSink : public fast::SetSink {
+ public:
+  explicit FastSink(NamedRun& named) : named_(named) {}
+  void write_set(std::span<const fast::vertex_t> members) override {
+    if (named_.limits.max_results >= 0 && named_.writer.written >= named_.limits.max_results) {
+      named_.full = true;
+      return;
+    }
+    write_result(&named_.writer, members);
+  }
+
+ private:
+  NamedRun& named_;
+};
+
+// The summary (the classic one with --stats, none with --quiet) where the groups do not go:
+// standard output unless they go there. The progress line is cleared first.
+template <class Stats>
+void write_summary(NamedRun& named, const Stats& print_stats) {
+  named.progress.clear();
+  RunFacts& facts = named.facts;
+  facts.seconds = std::chrono::duration<double>(run_clock::now() - facts.start).count();
+  if (const int signal_number = common::stop_signal(); signal_number != 0) {
+    facts.ending = Ending::interrupted;
+    facts.signal_number = signal_number;
+  }
+  std::FILE* stream = named.options.output == "-" ? stderr : stdout;
+  if (named.options.stats) {
+    print_stats(stream);
+  } else if (!named.options.quiet) {
+    print_human_summary(facts, named.writer, stream);
   }
   if (std::fflush(stream) != 0 || std::ferror(stream) != 0) {
     common::fail_system(1, "Unable to write the run summary", errno != 0 ? errno : EIO);
   }
+}
+
+void run_classic(NamedRun& named, readers::InputGraph& input, std::vector<graph_enum_t> queries) {
+  korvex::Run run;
+  korvex::switch_clock(run.commit.clock, &run.commit.clock.inittime);
+  set_up_search(run, named.options, input, std::move(queries));
+  named.writer.G = run.G.get();
+  named.writer.out = &run.commit.out;
+  named.seeds_done = &run.commit.seeds_done;
+  run.commit.line = {write_result, &named.writer};
+  ClassicPoll poll_context{&named, &run.control};
+  run.control.poll = classic_poll;
+  run.control.context = &poll_context;
+  run.control.max_results = named.options.max_results;
+  open_output(named.options, run.commit.out);
+  write_preamble(named.writer);
+  // Installed only now: until the output exists, a signal loses nothing.
+  common::catch_stop_signals();
+  named.facts.ending = ending_of(korvex::run_queries(run, nullptr));
+  run.commit.out.close();
+  named.facts.classic = &run.search.counters;
+  write_summary(named, [&run](std::FILE* stream) {
+    korvex::print_count_and_functions(run, stream);
+    korvex::stop_clock(run.commit.clock);
+    korvex::print_timing_and_heuristics(run, stream);
+  });
+}
+
+void run_fast(NamedRun& named, const readers::InputGraph& input,
+              const std::vector<graph_enum_t>& queries) {
+  fast::Params params;
+  params.gamma = named.options.gamma;
+  params.mu = named.options.mu.value_or(all_queries_mu);
+  params.min_size = named.options.min_size;
+  named.writer.G = input.G.get();
+  common::OutputFile out;
+  named.writer.out = &out;
+  open_output(named.options, out);
+  write_preamble(named.writer);
+  common::catch_stop_signals();
+  FastSink sink(named);
+  const fast::Summary summary = fast::run_fast_search(*input.G, params, queries, sink, [&named] {
+    const std::optional<Ending> ending = poll(named);
+    if (ending) {
+      named.facts.ending = *ending;
+    }
+    return ending.has_value();
+  });
+  if (named.full) {
+    named.facts.ending = Ending::max_results;
+  }
+  out.close();
+  named.facts.fast = &summary.counters;
+  write_summary(named, [&summary](std::FILE* stream) {
+    const fast::Counters& c = summary.counters;
+    std::fprintf(stream,
+                 "%" PRId64
+                 " mu, gamma-quasi-cliques discovered!\n"
+                 "fast search: %" PRId64 " seeds, %" PRId64 " candidates, %" PRId64
+                 " search nodes, %" PRId64 " maximality nodes\n",
+                 c.written, c.seeds, c.candidates, c.nodes, c.maximality_nodes);
+  });
 }
 
 int status_of(const RunFacts& facts) {
@@ -135,14 +284,14 @@ int status_of(const RunFacts& facts) {
 
 int run_named(const Options& options) {
   const run_clock::time_point start = run_clock::now();
-  korvex::Run run;
-  korvex::switch_clock(run.commit.clock, &run.commit.clock.inittime);
-  check_engine(options);
   readers::InputGraph input = readers::read_input(options.graph, options.read);
   std::vector<graph_enum_t> queries = resolve_queries(options, input);
   check_output_is_no_input(options);
 
-  RunFacts facts;
+  const bool terminal = !options.quiet && ::isatty(STDERR_FILENO) != 0;
+  NamedRun named(options, terminal ? stderr : nullptr, static_cast<std::int64_t>(queries.size()));
+  RunFacts& facts = named.facts;
+  facts.start = start;
   facts.options = &options;
   facts.input = &input.report;
   facts.source = input.source;
@@ -150,29 +299,20 @@ int run_named(const Options& options) {
   facts.vertices = input.G->num_vertices;
   facts.edges = input.G->num_edges;
   facts.queries = static_cast<std::int64_t>(queries.size());
-  set_up_search(run, options, input, std::move(queries));
-
-  ResultWriter writer;
-  writer.format = options.format;
-  writer.G = run.G.get();
-  writer.names = input.named ? &input.names : nullptr;
-  writer.out = &run.commit.out;
-  run.commit.line = {write_result, &writer};
-  open_output(options, run.commit.out);
-  write_preamble(writer);
-
-  // Installed only now: until the output exists, a signal loses nothing.
-  common::catch_stop_signals();
-  const bool progress = !options.quiet && ::isatty(STDERR_FILENO) != 0;
-  (void)korvex::run_queries(run, progress ? stderr : nullptr);
-  facts.seeds_done = facts.queries;
-  if (const int signal_number = common::stop_signal(); signal_number != 0) {
-    facts.ending = Ending::interrupted;
-    facts.signal_number = signal_number;
+  named.writer.format = options.format;
+  named.writer.names = input.named ? &input.names : nullptr;
+  named.limits.max_results = options.max_results;
+  if (options.time_limit > 0) {
+    named.limits.timed = true;
+    named.limits.deadline =
+        run_clock::now() + std::chrono::duration_cast<run_clock::duration>(
+                               std::chrono::duration<double>(options.time_limit));
   }
-  run.commit.out.close();
-  facts.seconds = std::chrono::duration<double>(run_clock::now() - start).count();
-  write_summary(options, facts, writer, run);
+  if (options.engine == Engine::fast) {
+    run_fast(named, input, queries);
+  } else {
+    run_classic(named, input, std::move(queries));
+  }
   return status_of(facts);
 }
 

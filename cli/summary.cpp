@@ -34,7 +34,9 @@ void print_input(const RunFacts& facts, std::FILE* stream) {
 void print_parameters(const RunFacts& facts, std::FILE* stream) {
   const Options& o = *facts.options;
   if (!o.mu) {
-    std::fprintf(stream, "Search:   gamma %g, min size %d, all %" PRId64 " vertices query vertices\n",
+    std::fprintf(stream,
+                 "Search:   gamma %g, min size %d, every one of the %" PRId64
+                 " vertices a query vertex\n",
                  o.gamma, o.min_size, facts.queries);
     return;
   }
@@ -51,26 +53,19 @@ void print_parameters(const RunFacts& facts, std::FILE* stream) {
 
 void print_ending(const RunFacts& facts, std::FILE* stream) {
   const Options& o = *facts.options;
+  constexpr const char* kept = "; the output holds every group found until then\n";
   switch (facts.ending) {
     case Ending::complete:
       return;
     case Ending::max_results:
-      std::fprintf(stream,
-                   "Stopped:  --max-results %" PRId64 " reached after %" PRId64 " of %" PRId64
-                   " query vertices; the output holds every group found until then\n",
-                   o.max_results, facts.seeds_done, facts.queries);
+      std::fprintf(stream, "Stopped:  --max-results %" PRId64 " reached%s", o.max_results, kept);
       return;
     case Ending::time_limit:
-      std::fprintf(stream,
-                   "Stopped:  --time-limit %g s reached after %" PRId64 " of %" PRId64
-                   " query vertices; the output holds every group found until then\n",
-                   o.time_limit, facts.seeds_done, facts.queries);
+      std::fprintf(stream, "Stopped:  --time-limit %g s reached%s", o.time_limit, kept);
       return;
     case Ending::interrupted:
-      std::fprintf(stream,
-                   "Stopped:  interrupted by %s after %" PRId64 " of %" PRId64
-                   " query vertices; the output holds every group found until then\n",
-                   common::signal_name(facts.signal_number), facts.seeds_done, facts.queries);
+      std::fprintf(stream, "Stopped:  interrupted by %s%s", common::signal_name(facts.signal_number),
+                   kept);
       return;
   }
 }
@@ -116,8 +111,7 @@ std::int64_t peak_memory_bytes() {
   return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
 }
 
-void print_human_summary(const RunFacts& facts, const ResultWriter& writer,
-                         const korvex::Counters& counters, std::FILE* stream) {
+void print_human_summary(const RunFacts& facts, const ResultWriter& writer, std::FILE* stream) {
   if (writer.written == 0) {
     std::fprintf(stream, "korvex:   no group written to %s", facts.output.c_str());
   } else if (writer.smallest == writer.largest) {
@@ -132,7 +126,17 @@ void print_human_summary(const RunFacts& facts, const ResultWriter& writer,
   print_ending(facts, stream);
   print_input(facts, stream);
   print_parameters(facts, stream);
-  print_pruning(counters, stream);
+  if (facts.classic != nullptr) {
+    print_pruning(*facts.classic, stream);
+  }
+  if (facts.fast != nullptr) {
+    const fast::Counters& c = *facts.fast;
+    std::fprintf(stream,
+                 "Fast search: %" PRId64 " query vertices searched, %" PRId64
+                 " vertices in their two-hop subproblems, %" PRId64 " search nodes, %" PRId64
+                 " nodes of maximality tests\n",
+                 c.seeds, c.candidates, c.nodes, c.maximality_nodes);
+  }
 }
 
 }  // namespace cli

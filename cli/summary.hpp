@@ -2,10 +2,12 @@
 // much memory, why the run stopped, and what each pruning rule did, in words.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "fast_search.hpp"
 #include "formats.hpp"
 #include "input_graph.hpp"
 #include "options.hpp"
@@ -21,6 +23,7 @@ constexpr int max_results_status = 3;
 constexpr int time_limit_status = 4;
 
 struct RunFacts {
+  std::chrono::steady_clock::time_point start;  // when the run began
   const Options* options = nullptr;
   const readers::InputReport* input = nullptr;
   std::string source;      // the graph as messages name it
@@ -28,17 +31,17 @@ struct RunFacts {
   std::int32_t vertices = 0;
   std::int64_t edges = 0;
   std::int64_t queries = 0;  // query vertices given
-  std::int64_t seeds_done = 0;
   double seconds = 0;
   Ending ending = Ending::complete;
   int signal_number = 0;  // the signal of an interrupted run
+  const korvex::Counters* classic = nullptr;  // the counters of the search that ran
+  const fast::Counters* fast = nullptr;
 };
 
 // The peak resident memory of the process so far, in bytes.
 [[nodiscard]] std::int64_t peak_memory_bytes();
 
 // Writes the human summary of a run to stream.
-void print_human_summary(const RunFacts& facts, const ResultWriter& writer,
-                         const korvex::Counters& counters, std::FILE* stream);
+void print_human_summary(const RunFacts& facts, const ResultWriter& writer, std::FILE* stream);
 
 }  // namespace cli
