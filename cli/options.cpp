@@ -48,14 +48,15 @@ constexpr const char* footer = R"(What gamma and mu mean:
   The comparison allows 1e-10: a member needs gamma x (|S| - 1) - 1e-10 neighbours,
   so a gamma of 0.6666666666666667 behaves as 2/3.
   mu bounds the size of a group: a group with q query vertices has at most q / mu
-  members. Around single query proteins, mu 0.04 allows groups of up to 25 members,
+  members. Around single query proteins, mu 0.04 allows groups of up to 25 members
+  (the bundled example finds 81 groups of 5 to 24 proteins around six proteins),
   mu 0.2 of up to 5; with mu 1 every member must be a query vertex. With --all every
   vertex is a query vertex, mu does not bind and need not be given.
 
 Example:
-  korvex --gamma 0.9 --mu 0.04 --min-size 5 --query RPB2 --query RPN3 network.tsv
-  writes, one group per line, the maximal groups of 5 to 25 proteins around RPB2 or
-  RPN3 in which every protein interacts with at least 90% of the others.
+  korvex --gamma 0.9 --mu 0.04 --min-size 5 --query YDL140C --query YFR004W network.tsv
+  writes, one group per line, the maximal groups of 5 to 25 proteins around YDL140C or
+  YFR004W in which every protein interacts with at least 90% of the others.
 
 Input (--input-format auto detects it from the content):
   numbered   the numbered graph file: "n m", then m lines "u v" of vertex numbers 0..n-1

@@ -4,7 +4,9 @@
 option(KORVEX_MAN_PAGES "Make the programs' man pages with help2man" ON)
 find_program(KORVEX_HELP2MAN help2man)
 set(korvex_man_pages
-    "korvex|maximal (mu, gamma)-quasi-cliques around query vertices of a graph")
+    "korvex|maximal (mu, gamma)-quasi-cliques around query vertices of a graph"
+    "tarnic|report the quasi-cliques of a korvex output file that another one contains"
+    "ranlo|turn a labelled edge list into a numbered graph file and a key file")
 if(KORVEX_MAN_PAGES AND KORVEX_HELP2MAN)
   set(korvex_man_files "")
   foreach(entry IN LISTS korvex_man_pages)
