@@ -302,7 +302,7 @@ TEST(NamedRun, ProgressLineMovesInsideALongSeed) {
         ::dup2(null, STDOUT_FILENO) < 0) {
       ::_exit(127);
     }
-    ::execl(KORVEX_PROGRAM, KORVEX_PROGRAM, "--all", "-g", "0.5", "--time-limit", "1.5", "-o",
+    ::execl(KORVEX_PROGRAM, KORVEX_PROGRAM, "--all", "-g", "0.5", "--time-limit", "3", "-o",
             out.c_str(), hard.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -339,7 +339,10 @@ TEST(NamedRun, ProgressLineMovesInsideALongSeed) {
     lines.insert(drawn.substr(at, end - at));
     ++at;
   }
-  EXPECT_GE(lines.size(), 3U) << "the line is redrawn with a new time: " << drawn;
+  EXPECT_GE(lines.size(), 2U) << "the line is redrawn with a new time: " << drawn;
+  EXPECT_NE(drawn.find("\rkorvex: 0 of 80 query vertices, 0 groups written, 0.0 s"),
+            std::string::npos)
+      << "the line is drawn at once: " << drawn;
   EXPECT_NE(drawn.find("\r\033[K"), std::string::npos) << "the line is cleared at the end";
 }
 

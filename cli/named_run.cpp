@@ -220,6 +220,7 @@ void run_classic(NamedRun& named, readers::InputGraph& input, std::vector<graph_
   write_preamble(named.writer);
   // Installed only now: until the output exists, a signal loses nothing.
   common::catch_stop_signals();
+  named.progress.update(0, 0, run_clock::now());  // drawn at once, before the first poll
   named.facts.ending = ending_of(korvex::run_queries(run, nullptr));
   run.commit.out.close();
   named.facts.classic = &run.search.counters;
@@ -242,6 +243,7 @@ void run_fast(NamedRun& named, const readers::InputGraph& input,
   open_output(named.options, out);
   write_preamble(named.writer);
   common::catch_stop_signals();
+  named.progress.update(-1, 0, run_clock::now());  // drawn at once, before the first poll
   FastSink sink(named);
   const fast::Summary summary = fast::run_fast_search(*input.G, params, queries, sink, [&named] {
     const std::optional<Ending> ending = poll(named);
