@@ -46,25 +46,35 @@ LineKind classify(std::string_view line) {
   return LineKind::blank;
 }
 
-std::uint64_t edge_key(graph_enum_t u, graph_enum_t v) {
-  const auto low = static_cast<std::uint32_t>(std::min(u, v));
-  const auto high = static_cast<std::uint32_t>(std::max(u, v));
-  return (std::uint64_t{high} << 32) | low;
-}
-
-// The edges with every repeat of an earlier edge (in either orientation) removed, in order.
+// The edges with every repeat of an earlier edge (in either orientation) removed, in order; the
+// ends are vertex numbers below n. The edges are bucketed by their lower end, stably, and a repeat
+// is found by the higher end's mark of its bucket: linear in n and the edges.
 std::vector<graph_enum_t> first_appearances(const std::vector<graph_enum_t>& edges,
-                                            std::int64_t& repeats) {
+                                            graph_enum_t n, std::int64_t& repeats) {
   const std::size_t count = edges.size() / 2;
-  std::vector<std::pair<std::uint64_t, std::size_t>> keys(count);
+  const auto vertices = static_cast<std::size_t>(n);
+  std::vector<std::size_t> start(vertices + 1, 0);
   for (std::size_t i = 0; i < count; ++i) {
-    keys[i] = {edge_key(edges[2 * i], edges[2 * i + 1]), i};
+    ++start[static_cast<std::size_t>(std::min(edges[2 * i], edges[2 * i + 1])) + 1];
   }
-  std::sort(keys.begin(), keys.end());
-  std::vector<bool> keep(count, false);
+  for (std::size_t v = 0; v < vertices; ++v) {
+    start[v + 1] += start[v];
+  }
+  std::vector<std::size_t> bucketed(count);
+  std::vector<std::size_t> next(start.begin(), start.end() - 1);
   for (std::size_t i = 0; i < count; ++i) {
-    if (i == 0 || keys[i].first != keys[i - 1].first) {
-      keep[keys[i].second] = true;
+    bucketed[next[static_cast<std::size_t>(std::min(edges[2 * i], edges[2 * i + 1]))]++] = i;
+  }
+  std::vector<graph_enum_t> marked(vertices, -1);  // per higher end: the last bucket seen
+  std::vector<bool> keep(count, false);
+  for (std::size_t low = 0; low < vertices; ++low) {
+    for (std::size_t j = start[low]; j < start[low + 1]; ++j) {
+      const std::size_t i = bucketed[j];
+      const auto high = static_cast<std::size_t>(std::max(edges[2 * i], edges[2 * i + 1]));
+      if (marked[high] != static_cast<graph_enum_t>(low)) {
+        marked[high] = static_cast<graph_enum_t>(low);
+        keep[i] = true;
+      }
     }
   }
   std::vector<graph_enum_t> kept;
@@ -129,7 +139,7 @@ InputGraph EdgeListBuilder::finish(std::int64_t matrix_cutoff, std::int64_t hash
     report_.header = std::move(header_candidate_);
     --report_.edge_lines;
   }
-  std::vector<graph_enum_t> edges = first_appearances(edges_, report_.repeated_edges);
+  std::vector<graph_enum_t> edges = first_appearances(edges_, names_.size(), report_.repeated_edges);
   edges_ = std::vector<graph_enum_t>();
   InputGraph input;
   input.G = graph::build_graph(names_.size(), edges, matrix_cutoff, hash_cutoff);

@@ -4,11 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "graph.hpp"
@@ -31,12 +29,14 @@ class NameTable {
   graph_enum_t intern(std::string_view name);
   // The number of name, none when the table does not hold it.
   [[nodiscard]] std::optional<graph_enum_t> find(std::string_view name) const;
-  // The name of vertex number v (0 <= v < size()).
-  [[nodiscard]] const std::string& name(graph_enum_t v) const {
-    return *names_[static_cast<std::size_t>(v)];
+  // The name of vertex number v (0 <= v < size()); valid until the next intern.
+  [[nodiscard]] std::string_view name(graph_enum_t v) const {
+    const auto i = static_cast<std::size_t>(v);
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(arena_).substr(begin, ends_[i] - begin);
   }
   [[nodiscard]] graph_enum_t size() const noexcept {
-    return static_cast<graph_enum_t>(names_.size());
+    return static_cast<graph_enum_t>(ends_.size());
   }
 
   // Up to count names of the table nearest to name by edit distance (case differences cost
@@ -45,15 +45,17 @@ class NameTable {
   [[nodiscard]] std::vector<std::string> closest(std::string_view name, std::size_t count) const;
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept {
-      return std::hash<std::string_view>{}(text);
-    }
-  };
-  // The map owns the names; names_ points at its keys, whose addresses never change.
-  std::unordered_map<std::string, graph_enum_t, Hash, std::equal_to<>> ids_;
-  std::vector<const std::string*> names_;
+  // The slot of name: the slot holding its number + 1, or the empty slot where it would go.
+  [[nodiscard]] std::size_t slot_of(std::string_view name, std::uint64_t hash) const;
+  void grow();
+
+  // The names back to back, vertex v's ending at ends_[v]; an open-addressing table of
+  // number + 1 (0: empty) with the low bits of each name's hash beside it, so that a lookup
+  // touches one flat array and compares bytes only on a hash match.
+  std::string arena_;
+  std::vector<std::size_t> ends_;
+  std::vector<std::uint32_t> slots_;
+  std::vector<std::uint32_t> slot_hashes_;
 };
 
 }  // namespace readers

@@ -30,8 +30,8 @@ std::set<std::string> named_edges(const InputGraph& input) {
   for (graph::graph_enum_t u = 0; u < G.num_vertices; ++u) {
     for (graph::graph_enum_t i = 0; i < G.vertex[u].degree; ++i) {
       const graph::graph_enum_t v = G.vertex[u].edge_list[i].vertex;
-      std::string a = input.named ? input.names.name(u) : std::to_string(u);
-      std::string b = input.named ? input.names.name(v) : std::to_string(v);
+      std::string a = input.named ? std::string(input.names.name(u)) : std::to_string(u);
+      std::string b = input.named ? std::string(input.names.name(v)) : std::to_string(v);
       if (a > b) {
         std::swap(a, b);
       }
@@ -44,7 +44,7 @@ std::set<std::string> named_edges(const InputGraph& input) {
 std::vector<std::string> names_in_order(const InputGraph& input) {
   std::vector<std::string> names;
   for (graph::graph_enum_t v = 0; v < input.names.size(); ++v) {
-    names.push_back(input.names.name(v));
+    names.emplace_back(input.names.name(v));
   }
   return names;
 }
