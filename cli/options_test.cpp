@@ -38,12 +38,17 @@ std::string refusal(const std::vector<std::string>& arguments) {
 }
 
 TEST(NamedForm, AnOptionSelectsIt) {
-  const std::vector<std::string> classic[] = {
-      {"g", "0.5", "0.5", "q", "o"}, {"g", "0.5", "0.5", "q", "o", "-3"}, {}, {"-", "x"}};
+  const std::vector<std::string> classic[] = {{"g", "0.5", "0.5", "q", "o"},
+                                              {"g", "0.5", "0.5", "q", "o", "-3"},
+                                              {},
+                                              {"-", "x"},
+                                              {"--threads", "4", "g", "0.5", "0.5", "q", "o"},
+                                              {"--engine", "fast", "--threads=2", "g", "1", "1"}};
   for (const auto& arguments : classic) {
     EXPECT_FALSE(cli::is_named_form(words(arguments))) << arguments.size();
   }
-  const std::vector<std::string> named[] = {{"--help"}, {"-h"}, {"g", "--all"}, {"-g0.9", "g"}};
+  const std::vector<std::string> named[] = {
+      {"--help"}, {"-h"}, {"g", "--all"}, {"-g0.9", "g"}, {"--threads", "4", "--all", "g"}};
   for (const auto& arguments : named) {
     EXPECT_TRUE(cli::is_named_form(words(arguments))) << arguments[0];
   }
