@@ -333,8 +333,8 @@ int named_main(std::span<const char* const> argv) {
 }
 
 void hint_after_usage(const common::Failure& failure, std::span<const char* const> argv) {
-  if (failure.message().starts_with("Usage:")) {
-    const std::string program = !argv.empty() && argv[0] != nullptr ? argv[0] : "korvex";
+  const std::string program = !argv.empty() && argv[0] != nullptr ? argv[0] : "korvex";
+  if (failure.message().starts_with("Usage:  " + program + " <input graph file>")) {
     std::fputs(classic_hint(program).c_str(), stderr);
   }
 }

@@ -18,8 +18,8 @@ namespace cli {
 // common::Failure for every input that is refused and every failed write.
 [[nodiscard]] int run_named(const Options& options);
 
-// After a positional command line has failed: the hint to --help on standard error, when the
-// failure was the usage line of a wrong argument count.
+// After a classic command line has failed: the hint to --help on standard error, when the
+// failure was the classic usage line of a wrong argument count.
 void hint_after_usage(const common::Failure& failure, std::span<const char* const> argv);
 
 }  // namespace cli
