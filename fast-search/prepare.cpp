@@ -169,18 +169,22 @@ Thresholds make_thresholds(const Params& params, std::int32_t max_size) {
     t.need[size] = size == 0 ? 0 : least_count(params.gamma, s - 1);
     t.query_need[size] = least_count(params.mu, s);
   }
-  // size_cap by degree and query_cap by query count, each up to max_size.
+  // size_cap by degree and query_cap by query count, each up to max_size: both tests are
+  // non-decreasing in the size, so one pass with a rising size serves every count.
   t.size_cap.assign(sizes, 0);
   t.query_cap.assign(sizes, 0);
-  for (std::size_t size = 1; size <= static_cast<std::size_t>(t.max_size); ++size) {
-    const auto s = static_cast<std::int32_t>(size);
-    for (auto d = static_cast<std::size_t>(t.need[size]); d < sizes && t.size_cap[d] < s; ++d) {
-      t.size_cap[d] = s;
+  std::size_t by_degree = 0;
+  std::size_t by_queries = 0;
+  for (std::size_t count = 0; count < sizes; ++count) {
+    const auto c = static_cast<std::int32_t>(count);
+    while (by_degree < static_cast<std::size_t>(t.max_size) && t.need[by_degree + 1] <= c) {
+      ++by_degree;
     }
-    for (auto c = static_cast<std::size_t>(t.query_need[size]); c < sizes && t.query_cap[c] < s;
-         ++c) {
-      t.query_cap[c] = s;
+    while (by_queries < static_cast<std::size_t>(t.max_size) && t.query_need[by_queries + 1] <= c) {
+      ++by_queries;
     }
+    t.size_cap[count] = static_cast<std::int32_t>(by_degree);
+    t.query_cap[count] = static_cast<std::int32_t>(by_queries);
   }
   set_pair_bounds(t);
   t.hereditary = true;
