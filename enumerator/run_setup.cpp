@@ -87,7 +87,6 @@ void init_search(Search& search, const SearchInput& input) {
     }
     search.second_order_below.reserve(region);
     search.second_order_above.reserve(region);
-    search.region.reserve(region + 1);
   } catch (const std::bad_alloc&) {
     common::fail_system(1, "Error allocating the search's per-vertex state", ENOMEM);
   }

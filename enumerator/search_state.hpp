@@ -131,7 +131,6 @@ struct Search {
   SeedAdjacency adjacency;             // the current seed's adjacency answers
   std::vector<graph_enum_t> second_order_below;  // seeding: second-order vertices below the seed
   std::vector<graph_enum_t> second_order_above;  // seeding: those above it
-  std::vector<graph_enum_t> region;              // seeding: the region in local number order
   Counters counters;                             // the search's statistics
 };
 

@@ -94,9 +94,8 @@ void reserve_positions(Search& search, std::size_t positions) {
   }
 }
 
-// Appends every vertex of entries that has not been a seed and is not placed yet. An earlier
-// seed is no candidate, but joins the region (once) after the candidates, so that two-hop rows
-// find its neighbours in its matrix row. A self-loop entry names the seed, which is placed.
+// Appends every vertex of entries that has not been a seed and is not placed yet. A self-loop
+// entry names the seed, which is placed.
 template <class Entries, class VertexOf>
 void append_candidates(Search& search, const Entries& entries, VertexOf vertex_of) {
   Quasiclique& qc = search.qc;
@@ -107,8 +106,6 @@ void append_candidates(Search& search, const Entries& entries, VertexOf vertex_o
       continue;
     }
     if ((marks & seed_done_bit) != 0) {
-      marks |= placed_bit;
-      search.region.push_back(u);
       continue;
     }
     marks = static_cast<mark_t>((marks | placed_bit) & ~removal_mark);
@@ -131,8 +128,7 @@ void number_region(Search& search) {
 }
 
 // The candidates: the seed's neighbours in list order, then its second-order neighbours; a
-// vertex listed twice (a repeated edge) is placed once. Then the region's adjacency answers,
-// the earlier seeds within two hops included.
+// vertex listed twice (a repeated edge) is placed once. Then the region's adjacency answers.
 void place_candidates(Search& search, graph_enum_t vertex) {
   const graph::Graph& G = *search.input->G;
   Quasiclique& qc = search.qc;
@@ -141,17 +137,16 @@ void place_candidates(Search& search, graph_enum_t vertex) {
   reserve_positions(search, 2 + neighbours.size() + search.second_order_below.size() +
                                 search.second_order_above.size());
   const auto same = [](graph_enum_t u) { return u; };
-  search.region.clear();
   search.marks[static_cast<std::size_t>(vertex)] |= placed_bit;
   append_candidates(search, neighbours, [](const graph::Edge& edge) { return edge.vertex; });
   append_candidates(search, search.second_order_below, same);
   append_candidates(search, search.second_order_above, same);
-  // The region: the seed and the candidates in position order, then the earlier seeds.
-  search.region.insert(search.region.begin(), qc.v.begin(), qc.v.begin() + qc.n);
-  for (const graph_enum_t u : search.region) {
+  // The region: the seed and the candidates in position order.
+  const std::span<const graph_enum_t> region(qc.v.data(), static_cast<std::size_t>(qc.n));
+  for (const graph_enum_t u : region) {
     search.marks[static_cast<std::size_t>(u)] &= static_cast<mark_t>(~placed_bit);
   }
-  prepare_region(search.adjacency, G, search.region);
+  prepare_region(search.adjacency, G, region);
   number_region(search);
 }
 
