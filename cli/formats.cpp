@@ -106,7 +106,7 @@ double density(const graph::Graph& G, std::span<const graph_enum_t> members) {
     }
   }
   const auto k = static_cast<std::int64_t>(members.size());
-  return static_cast<double>(edges) / static_cast<double>(k * (k - 1) / 2);
+  return 2.0 * static_cast<double>(edges) / static_cast<double>(k * (k - 1));
 }
 
 std::string json_string_contents(std::string_view text) {

@@ -12,7 +12,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,7 +65,7 @@ std::string bundled_network_as_tsv() {
                                   "/examples/yeast-collins2007/edges_weighted.txt"));
   std::string tsv = "gene_a\tgene_b\n";
   for (std::string a, b, weight; in >> a >> b >> weight;) {
-    tsv += a + "\t" + b + "\n";
+    tsv.append(a).append("\t").append(b).append("\n");
   }
   return tsv;
 }
@@ -136,7 +136,7 @@ TEST(NamedRun, StatusesAndMessages) {
   };
   const Case cases[] = {
       {"-g 0.5 -m 0.5 -q onee -o " + quoted(earlier) + " " + quoted(graph), 1,
-       "Query \"onee\" (--query) is not a vertex name of graph \"" + graph +
+       R"(Query "onee" (--query) is not a vertex name of graph ")" + graph +
            "\"; the closest names are \"one\"\n"},
       {"-g 0.5 -m 0.5 --min-size 8abc -q one " + quoted(graph), 1,
        "--min-size must be a positive whole number, not \"8abc\"\n"},
@@ -249,13 +249,15 @@ TEST(NamedRun, LimitsStopTheRunWithCompleteLinesAndTheirStatus) {
                           quoted(write_file("queries", "YDL140C\nYFR004W\nYER022W\n")) +
                           " --format tsv " + quoted(tsv);
   for (const std::string engine : {"classic", "fast"}) {
-    const test_support::ProgramRun whole = korvex("--quiet --engine " + engine + " " + run);
+    std::string engine_run = "--engine ";
+    engine_run.append(engine).append(" ").append(run);
+    const test_support::ProgramRun whole = korvex("--quiet " + engine_run);
     ASSERT_EQ(whole.status, 0) << whole.err;
     const std::vector<std::string> all = lines_of(whole.out);
     ASSERT_GT(all.size(), 6U);
     const std::string out = temp_path(engine + ".tsv");
     const test_support::ProgramRun limited =
-        korvex("--max-results 5 -o " + quoted(out) + " --engine " + engine + " " + run);
+        korvex("--max-results 5 -o " + quoted(out) + " " + engine_run);
     EXPECT_EQ(limited.status, 3) << engine;
     EXPECT_NE(limited.out.find("Stopped:  --max-results 5 reached; the output holds every group "
                                "found until then\n"),
@@ -417,7 +419,8 @@ TEST(NamedRun, NetworkScientistsTaskInOneCommand) {
   std::string snap = "# Undirected graph: ca-GrQc.txt\n# FromNodeId\tToNodeId\n";
   std::istringstream in(read_file((folder / "edges.txt").string()));
   for (std::string a, b; in >> a >> b;) {
-    snap += a + "\t" + b + "\n" + b + "\t" + a + "\n";
+    snap.append(a).append("\t").append(b).append("\n");
+    snap.append(b).append("\t").append(a).append("\n");
   }
   const std::string edges = write_file("ca-GrQc.txt", snap);
   const std::string named_out = temp_path("named.txt");

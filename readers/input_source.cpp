@@ -131,6 +131,11 @@ std::string_view InputSource::peek() {
   return {buffer_.data() + begin_, size};
 }
 
+void InputSource::refuse_long_line() const {
+  common::fail(1, "Line %lld of \"%s\" is longer than %zu bytes\n",
+               static_cast<long long>(line_number_) + 1, escaped(name_).c_str(), max_line_length);
+}
+
 bool InputSource::next_line(std::string_view& line) {
   std::size_t searched = 0;  // bytes of the window known to hold no line feed
   for (;;) {
@@ -146,9 +151,7 @@ bool InputSource::next_line(std::string_view& line) {
         continue;
       }
       if (searched > max_line_length) {
-        common::fail(1, "Line %lld of \"%s\" is longer than %zu bytes\n",
-                     static_cast<long long>(line_number_ + 1), escaped(name_).c_str(),
-                     max_line_length);
+        refuse_long_line();
       }
       // fill() may have moved the window to the buffer's start before it found the end.
       start = buffer_.data() + begin_;
@@ -158,9 +161,7 @@ bool InputSource::next_line(std::string_view& line) {
       }
     }
     if (length > max_line_length) {
-      common::fail(1, "Line %lld of \"%s\" is longer than %zu bytes\n",
-                   static_cast<long long>(line_number_ + 1), escaped(name_).c_str(),
-                   max_line_length);
+      refuse_long_line();
     }
     line = std::string_view(start, length);
     begin_ += found != nullptr ? length + 1 : length;
@@ -183,8 +184,8 @@ std::string shown(std::string_view token) {
 
 std::string escaped(std::string_view token) {
   std::string text;
-  for (std::size_t i = 0; i < token.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(token[i]);
+  for (const char c : token) {
+    const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7f) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);

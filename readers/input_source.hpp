@@ -55,6 +55,7 @@ class InputSource {
  private:
   bool fill();
   void close() noexcept;
+  [[noreturn]] void refuse_long_line() const;
 
   void* file_ = nullptr;  // the gzFile
   std::string name_;

@@ -35,7 +35,7 @@ std::set<std::string> named_edges(const InputGraph& input) {
       if (a > b) {
         std::swap(a, b);
       }
-      edges.insert(a + "-" + b);
+      edges.insert(a.append("-").append(b));
     }
   }
   return edges;
@@ -43,6 +43,7 @@ std::set<std::string> named_edges(const InputGraph& input) {
 
 std::vector<std::string> names_in_order(const InputGraph& input) {
   std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(input.names.size()));
   for (graph::graph_enum_t v = 0; v < input.names.size(); ++v) {
     names.emplace_back(input.names.name(v));
   }
