@@ -154,7 +154,7 @@ std::vector<int> process_counts() {
 class ParallelKorvex : public testing::TestWithParam<Engine> {};
 
 TEST_P(ParallelKorvex, ThreadsGiveTheSequentialBytesOnRandomInstances) {
-  const std::uint64_t instances = thread_sanitized ? 30 : 250;
+  const std::uint64_t instances = thread_sanitized ? 30 : sanitized ? 100 : 250;
   for (std::uint64_t seed = 1; seed <= instances; ++seed) {
     const Instance instance = random_instance(seed);
     expect_sequential_bytes(GetParam(), write_instance(instance), instance.gamma.text(),
