@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # korvex on several cores and processes, every vertex a query vertex: for each workload and
 # engine, the wall time of the sequential run (the command line without --threads, which
-# --threads 1 is) and of 2, 4, 8 and all cores, the speed-up against the sequential run, and whether the output holds the
-# sequential run's bytes; then 2 and 4 MPI processes of 4 threads against 8 and 16 threads of
-# one process (farm-bench runs the two in turn and takes the ratio pair by pair). The build, the
-# query files and the outputs stay under bench/work/.
+# --threads 1 is) and of 2, 4, 8 and all cores, the speed-up against the sequential run, and
+# whether the output holds the sequential run's bytes; then 2 and 4 MPI processes of 4 threads
+# against 8 and 16 threads of one process (farm-bench runs the two in turn and takes the ratio
+# pair by pair). The build, the query files and the outputs stay under bench/work/.
 #   bench/parallel.sh [runs] [workload ...]     workload: graph:gamma:min:engine
 # Environment: KORVEX_DATA (the data folder), CORES (the "all cores" figure, nproc by default).
 set -euo pipefail
@@ -71,8 +71,10 @@ workload() {
 echo "korvex on several cores, commit $(git -C "$root" rev-parse --short HEAD), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 if [[ $# -eq 0 ]]; then
+  # planted-mid at 0.9 is not run with the classic search while its index is the block index,
+  # whose growth past 262,144 sets asks for about 15 GB there.
   set -- yeast-biogrid:1:1:classic snap-ca-GrQc:0.75:10:classic yeast-biogrid:1:1:fast \
-    snap-ca-GrQc:0.75:10:fast planted-mid:0.9:10:fast planted-mid:0.9:10:classic
+    snap-ca-GrQc:0.75:10:fast planted-mid:0.9:10:fast
 fi
 for spec in "$@"; do
   IFS=: read -r name gamma min engine <<<"$spec"
