@@ -14,8 +14,8 @@ contains a query vertex, exactly once, as the korvex command line does.
 
 graph may be a networkx graph, a pandas edge table (its first two columns), an
 iterable of (u, v) pairs of any hashable labels (a third element, such as a
-weight, is ignored), or the path of a numbered graph file. Sets come back as
-lists of the caller's own labels.
+weight, is ignored), or the path of a graph file in any format the korvex
+command line reads. Sets come back as lists of the caller's own labels.
 
 Functions:
   quasi_cliques(graph, gamma, mu=1.0, queries=None, min_size=1, ...) -> list
@@ -33,7 +33,10 @@ order they joined, the sets in the order the korvex command line writes them.
 
 graph: a networkx graph (undirected; nodes without edges count), a pandas
   edge table, an iterable of (u, v) pairs of hashable labels of any types, or
-  the path of a numbered graph file (the labels are then the vertex numbers).
+  the path of a graph file in any format the command line reads: a numbered
+  graph file (the labels are then the vertex numbers), or an edge list of
+  names (two or three columns, '#' and '%' comments, a header line, .gz
+  compressed; the labels are the names, as str).
   Vertices are numbered in node order (networkx) or in order of first
   appearance, as the label converter ranlo numbers them.
 

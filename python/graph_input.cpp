@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "failure.hpp"
+#include "input_graph.hpp"
 
 namespace pykorvex {
 namespace {
@@ -164,14 +165,30 @@ LabelledGraph convert_path(const py::handle& graph) {
                         .ptr());
     throw py::error_already_set();
   }
-  LabelledGraph result;
-  result.numbered = true;
+  readers::InputGraph input;
   try {
     const py::gil_scoped_release release;
-    result.graph = open_graph_file(path);
+    input = readers::read_input(path, readers::ReadOptions{});
   } catch (const common::Failure& failure) {
     throw py::value_error(
         failure.message().substr(0, failure.message().find_last_not_of('\n') + 1));
+  }
+  LabelledGraph result;
+  result.graph.num_vertices = static_cast<vertex_t>(input.G->num_vertices);
+  result.graph.G = std::move(input.G);
+  result.numbered = !input.named;
+  if (input.named) {
+    // The names of an edge list, as str (bytes that are no UTF-8 kept as surrogates).
+    Numbering numbering(result);
+    for (vertex_t v = 0; v < result.graph.num_vertices; ++v) {
+      const std::string_view name = input.names.name(v);
+      PyObject* label =
+          PyUnicode_DecodeFSDefaultAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
+      if (label == nullptr) {
+        throw py::error_already_set();
+      }
+      numbering.number(py::reinterpret_steal<py::object>(label));
+    }
   }
   return result;
 }

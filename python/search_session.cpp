@@ -4,69 +4,17 @@
 #include "search_session.hpp"
 
 #include <cerrno>
-#include <charconv>
 #include <climits>
-#include <cstdio>
+#include <limits>
 #include <new>
 #include <span>
 #include <utility>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "failure.hpp"
 #include "run_setup.hpp"
 #include "search.hpp"
 
 namespace pykorvex {
-namespace {
-
-// Buffered writing of decimal numbers to a file descriptor; every write is checked.
-class NumberWriter {
- public:
-  explicit NumberWriter(int fd) : fd_(fd) { buffer_.reserve(buffer_size); }
-  void number(std::int64_t value, char after) {
-    char text[24];
-    const auto result = std::to_chars(text, text + sizeof text - 1, value);
-    *result.ptr = after;
-    buffer_.append(text, static_cast<std::size_t>(result.ptr + 1 - text));
-    if (buffer_.size() >= buffer_size) {
-      flush();
-    }
-  }
-  void flush() {
-    std::size_t done = 0;
-    while (done < buffer_.size()) {
-      const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-      if (n < 0 && errno == EINTR) {
-        continue;
-      }
-      if (n <= 0) {
-        common::fail_system(1, "Unable to write the graph for the search", n < 0 ? errno : EIO);
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    buffer_.clear();
-  }
-
- private:
-  static constexpr std::size_t buffer_size = std::size_t{1} << 16;
-  int fd_;
-  std::string buffer_;
-};
-
-// Closes a file descriptor at the end of its scope.
-struct ClosedAtEnd {
-  int fd;
-  explicit ClosedAtEnd(int descriptor) : fd(descriptor) {}
-  ClosedAtEnd(const ClosedAtEnd&) = delete;
-  ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
-  ClosedAtEnd(ClosedAtEnd&&) = delete;
-  ClosedAtEnd& operator=(ClosedAtEnd&&) = delete;
-  ~ClosedAtEnd() { ::close(fd); }
-};
-
-}  // namespace
 
 // The run of one search and what its sink and its poll need.
 struct Search::State {
@@ -107,28 +55,10 @@ struct Search::State {
 };
 
 SearchGraph prepare_graph(vertex_t num_vertices, const std::vector<vertex_t>& ends) {
-  const std::size_t num_edges = ends.size() / 2;
-  // The graph goes through the numbered graph file reader, in an anonymous memory file, so that
-  // its lists are exactly those the command line builds from the same edges.
-  const ClosedAtEnd file(::memfd_create("korvex-graph", MFD_CLOEXEC));
-  if (file.fd < 0) {
-    common::fail_system(1, "Unable to create a memory file for the graph");
-  }
-  NumberWriter out(file.fd);
-  out.number(num_vertices, ' ');
-  out.number(static_cast<std::int64_t>(num_edges), '\n');
-  for (std::size_t k = 0; k < num_edges; ++k) {
-    out.number(ends[2 * k], ' ');
-    out.number(ends[2 * k + 1], '\n');
-  }
-  out.flush();
-  return open_graph_file("/proc/self/fd/" + std::to_string(file.fd));
-}
-
-SearchGraph open_graph_file(const std::string& path) {
   SearchGraph graph;
-  graph.G = graph::read_graph(path);
-  graph.num_vertices = graph.G->num_vertices;
+  // Cut-offs that build no side structure, as the command line's read_graph(path) builds none.
+  graph.G = graph::build_graph(num_vertices, ends, std::numeric_limits<std::int64_t>::max(), -1);
+  graph.num_vertices = num_vertices;
   return graph;
 }
 

@@ -28,14 +28,10 @@ struct SearchGraph {
 };
 
 // The numbered graph of num_vertices vertices whose edges are {ends[2k], ends[2k + 1]}, every
-// end in 0 .. num_vertices - 1 (repeats and self-loops allowed, kept as the graph file reader
-// keeps them). Raises common::Failure(1) as the reader does when it is too large for the memory
-// the process may use.
+// end in 0 .. num_vertices - 1 (repeats and self-loops allowed, kept as the numbered graph file
+// reader keeps them, so that the lists are those the command line builds from the same edges).
+// Raises common::Failure(1) when it is too large for the memory the process may use.
 [[nodiscard]] SearchGraph prepare_graph(vertex_t num_vertices, const std::vector<vertex_t>& ends);
-
-// The numbered graph file at path, read as the command line reads it. Raises common::Failure
-// with the reader's message when it cannot be read.
-[[nodiscard]] SearchGraph open_graph_file(const std::string& path);
 
 // The parameters of one run, checked by check_parameters.
 struct SearchParameters {

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "failure.hpp"
-
 namespace {
 
 using pykorvex::Batch;
@@ -91,10 +89,6 @@ TEST(Search, ParameterChecksGiveTheCommandLinesMessages) {
   EXPECT_EQ(problem(1, 0, 1), "Mu must be a positive real less than or equal to 1");
   EXPECT_EQ(problem(1, 1.5, 1), "Mu must be a positive real less than or equal to 1");
   EXPECT_EQ(problem(1, 1, 0), "min_size must be a positive whole number, not 0");
-}
-
-TEST(Search, AGraphFileThatCannotBeReadRaisesTheReadersFailure) {
-  EXPECT_THROW((void)pykorvex::open_graph_file("/nonexistent/graph.txt"), common::Failure);
 }
 
 TEST(Search, DestroyingARunningSearchStopsIt) {

@@ -1,6 +1,7 @@
 """The module's sets equal the command line's, in its order: on the bundled example, on random
 graphs and on real graphs; and at gamma 1 they are networkx's maximal cliques."""
 
+import gzip
 import os
 import random
 import subprocess
@@ -65,6 +66,30 @@ class CommandLineEquality(unittest.TestCase):
             self.assertEqual(list(korvex.iter_quasi_cliques(labelled, gamma, mu,
                                                             [labels[q] for q in queries],
                                                             min_size)), found)
+
+    def test_edge_list_files_equal_the_named_command_line(self):
+        folder = os.path.join(EXAMPLES, "yeast-collins2007")
+        path = os.path.join(folder, "edges_weighted.txt")
+        with open(os.path.join(folder, "queries.txt")) as lines:
+            proteins = [line.split()[0] for line in lines if line.strip()]
+        with tempfile.TemporaryDirectory() as work:
+            output = os.path.join(work, "groups.txt")
+            arguments = [PROGRAM, "--gamma", "0.9", "--mu", "0.04", "--min-size", "5", "--quiet",
+                         "--output", output]
+            for protein in proteins:
+                arguments += ["--query", protein]
+            subprocess.run(arguments + [path], check=True)
+            with open(output) as lines:
+                expected = [line.split() for line in lines]
+            self.assertEqual(korvex.quasi_cliques(path, 0.9, 0.04, proteins, 5), expected)
+            # The same list gzip-compressed, in the SNAP style (comments, tabs, two columns).
+            snap = os.path.join(work, "edges.txt.gz")
+            with open(path) as lines, gzip.open(snap, "wt") as out:
+                out.write("# yeast co-complex network\n# FromNodeId\tToNodeId\n")
+                out.writelines("\t".join(line.split()[:2]) + "\n" for line in lines)
+            self.assertEqual(korvex.quasi_cliques(snap, 0.9, 0.04, proteins, 5), expected)
+            with self.assertRaisesRegex(KeyError, "the closest names are 'YDL140C'"):
+                korvex.quasi_cliques(snap, 0.9, 0.04, ["YDL140"])
 
     def test_graph_file_path_gives_vertex_numbers(self):
         with tempfile.TemporaryDirectory() as work:
