@@ -89,10 +89,13 @@ class Errors(unittest.TestCase):
         with tempfile.TemporaryDirectory() as work:
             path = os.path.join(work, "g.txt")
             with open(path, "w") as out:
-                out.write("3 2\n0 1\n")
+                out.write("a b\nc d e f\n")
             with self.assertRaises(ValueError) as raised:
                 korvex.quasi_cliques(path, 1.0)
-            self.assertIn(path, str(raised.exception))
+            self.assertEqual(str(raised.exception), f'Line 2 of edge list "{path}" holds 4 columns: '
+                             'an edge is two vertex names and an optional weight')
+            with self.assertRaisesRegex(ValueError, "Is a directory"):
+                korvex.quasi_cliques(work, 1.0)
 
 
 if __name__ == "__main__":
