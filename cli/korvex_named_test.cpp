@@ -285,6 +285,24 @@ TEST(NamedRun, LimitsStopTheRunWithCompleteLinesAndTheirStatus) {
   }
 }
 
+// SIGTERM in the middle of a long seed: the run stops at the search's next poll, its summary says
+// so, and the status is 128 + 15, with every line of the output complete.
+TEST(NamedRun, SignalStopsALongSeedWithItsSummary) {
+  const std::string hard = write_file("hard.txt", hard_graph());
+  const std::string out = temp_path("out.txt");
+  std::filesystem::remove(out);  // the run creates it once its inputs are read
+  const test_support::ProgramRun r = test_support::run_command(
+      std::string("sh -c \"'") + KORVEX_PROGRAM + "' --all -g 0.5 --time-limit 60 -o '" + out +
+      "' '" + hard + "' & pid=\\$!; while [ ! -e '" + out +
+      "' ]; do sleep 0.05; done; sleep 0.5; kill -TERM \\$pid; wait \\$pid\"");
+  EXPECT_EQ(r.status, 143) << r.err;
+  EXPECT_NE(r.out.find("Stopped:  interrupted by SIGTERM; the output holds every group found"),
+            std::string::npos)
+      << r.out;
+  const std::string written = read_file(out);
+  EXPECT_TRUE(written.empty() || written.back() == '\n');
+}
+
 // The progress line in a pseudo-terminal: a long run shows a line that changes within its
 // first seconds, although no seed is finished and no set written.
 TEST(NamedRun, ProgressLineMovesInsideALongSeed) {
