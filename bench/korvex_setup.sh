@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Set-up of korvex and its maximality index: wall time, peak memory and initialisation cycles
-# of a korvex run with no query vertices (loading, allocations, index) on the real networks of
-# ../shared/data and on a generated graph, then the index kernels of max_index_bench: recording
-# with the first growth on a large index, and containment tests. The build and the generated
-# files stay under bench/work/, which git ignores.
+# Set-up of korvex: wall time, peak memory and initialisation cycles of a korvex run with no
+# query vertices (loading, allocations) on the real networks of ../shared/data and on a generated
+# graph, then the kernels of containment_index_bench: recording sets and containment tests. The
+# build and the generated files stay under bench/work/, which git ignores.
 #   bench/korvex_setup.sh [generated vertices] [generated edges]
 set -euo pipefail
 
@@ -16,15 +15,15 @@ vertices=${1:-200000}
 edges=${2:-2000000}
 mkdir -p "$work"
 
-cmake -S "$root" -B "$build" -DKORVEX_COMPONENTS="common;graph-store;enumerator" \
-  -DKORVEX_TESTS=OFF -DKORVEX_BENCH_MAX_INDEX=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target korvex max_index_bench -j 2 >/dev/null
+cmake -S "$root" -B "$build" -DKORVEX_COMPONENTS="common;containment-index;graph-store;enumerator" \
+  -DKORVEX_TESTS=OFF -DKORVEX_BENCH_CONTAINMENT=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target korvex containment_index_bench -j 2 >/dev/null
 korvex=$build/enumerator/korvex
-bench=$build/enumerator/max_index_bench
+bench=$build/containment-index/containment_index_bench
 echo 0 >"$work/no-queries.txt"
 
-# A run of korvex on graph $1 with no query vertices: vertices, wall seconds, peak resident MB,
-# the index's mapped MB (585 bytes per vertex) and the initialisation line of the summary.
+# A run of korvex on graph $1 with no query vertices: vertices, wall seconds, peak resident MB
+# and the initialisation line of the summary.
 measure() {
   local graph=$1 n wall kb init
   n=$(head -c 64 "$graph" | awk 'NR == 1 { print $1 }')
@@ -32,9 +31,8 @@ measure() {
     "$work/out.txt" >"$work/summary"
   read -r wall kb <"$work/time"
   init=$(awk '/^Initialization/ { print $2 }' "$work/summary")
-  printf '%-28s %9d vertices %7.2f s %8.1f MB peak, index %8.1f MB mapped, %10s kcycles set-up\n' \
-    "$(basename "$(dirname "$graph")")" "$n" "$wall" "$(echo "$kb / 1024" | bc -l)" \
-    "$(echo "$n * 585 / 1000000" | bc -l)" "$init"
+  printf '%-28s %9d vertices %7.2f s %8.1f MB peak, %10s kcycles set-up\n' \
+    "$(basename "$(dirname "$graph")")" "$n" "$wall" "$(echo "$kb / 1024" | bc -l)" "$init"
 }
 
 echo "== korvex set-up, no query vertices"
@@ -58,8 +56,8 @@ mkdir -p "$work/generated"
 cp -f "$generated" "$work/generated/graph.txt"
 measure "$work/generated/graph.txt"
 
-echo "== maximality index kernels"
-/usr/bin/time -f "  %e s wall, %M KB peak" "$bench" grow 1000000
+echo "== containment index kernels"
+/usr/bin/time -f "  %e s wall, %M KB peak" "$bench" record 1000000 100000
 for args in "100000 0 20 1000000" "100000 4096 10 1000000" "100000 4096 20 1000000" \
   "100000 30000 20 1000000"; do
   # shellcheck disable=SC2086

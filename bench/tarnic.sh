@@ -5,7 +5,8 @@
 # stops right after that pass. The build and the generated files stay under bench/work/, which
 # git ignores.
 #   bench/tarnic.sh [generated MB for the reading rate] [generated lines for the whole check]
-# KORVEX_SECONDS (default 60) bounds each korvex run that makes a clique file.
+# KORVEX_SECONDS (default 60) bounds each korvex run that makes a clique file; TARNIC_BIG=1 adds
+# the complete yeast-biogrid output at gamma 0.9, min 10 (long to make, kept once made).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,7 +19,8 @@ lines=${2:-200000}
 seconds=${KORVEX_SECONDS:-60}
 mkdir -p "$work"
 
-cmake -S "$root" -B "$build" -DKORVEX_COMPONENTS="common;graph-store;enumerator;checker" \
+cmake -S "$root" -B "$build" \
+  -DKORVEX_COMPONENTS="common;containment-index;graph-store;enumerator;checker" \
   -DKORVEX_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target korvex tarnic -j 2 >/dev/null
 korvex=$build/enumerator/korvex
@@ -67,6 +69,32 @@ PY
   fi
   measure "$name" "$out"
 done
+
+# 601 short lines, one of which holds the largest vertex number korvex can write: the index
+# grows with the lines, not with the numbers on them.
+largest=$work/largest-vertex.txt
+if [[ ! -f $largest ]]; then
+  for k in $(seq 1 600); do echo "$((2 * k)) $((2 * k + 1)) $((3 * k))"; done >"$largest"
+  echo "2147483647 7" >>"$largest"
+fi
+echo "== tarnic on 601 lines with the vertex 2147483647"
+measure "largest vertex number" "$largest"
+
+# yeast-biogrid at gamma 0.9, mu 0.5, at least 10 vertices, every vertex a query: the complete
+# output, several million lines. korvex needs a long time to write it, so it runs only with
+# TARNIC_BIG=1 and the file is kept under bench/work/ for later runs.
+if [[ ${TARNIC_BIG:-0} == 1 && -f $data/yeast-biogrid/graph.txt ]]; then
+  big=$work/korvex-yeast-biogrid-0.9-10.txt
+  if [[ ! -f $big ]]; then
+    n=$(head -c 64 "$data/yeast-biogrid/graph.txt" | awk 'NR == 1 { print $1 }')
+    { echo "$n"; seq 0 $((n - 1)); } >"$work/queries-all-yeast-biogrid.txt"
+    /usr/bin/time -f "korvex: %e s wall, %M KB peak" "$korvex" "$data/yeast-biogrid/graph.txt" 0.9 \
+      0.5 "$work/queries-all-yeast-biogrid.txt" "$big.part" 10 >/dev/null
+    mv "$big.part" "$big"
+  fi
+  echo "== tarnic on the complete korvex output of yeast-biogrid, gamma 0.9, mu 0.5, min 10"
+  measure "yeast-biogrid 0.9 / min 10" "$big"
+fi
 
 # Lines of 3 to 10 vertices drawn near a random centre among 10000 vertex numbers, like the
 # neighbourhoods korvex writes; every 100th line repeats part of an earlier one.

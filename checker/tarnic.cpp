@@ -1,9 +1,10 @@
 // The three passes of tarnic over a clique file: sizing (with the format check), recording every
-// line in the maximality index, and testing every line against the others.
+// line in the containment index, and testing every line against the others.
 #include "tarnic.hpp"
 
 #include <cassert>
 #include <cerrno>
+#include <cinttypes>
 #include <new>
 #include <span>
 #include <stdexcept>
@@ -28,14 +29,6 @@ void stop_if_signalled(const Checker& checker) {
                  "Check of \"%s\" interrupted by %s: the report is incomplete\n",
                  checker.file.in.path().c_str(), common::signal_name(signal_number));
   }
-}
-
-// The byte of the line's first vertex in node (0, line / 8), whose bit line mod 8 records the
-// line: clearing that one bit hides the line from a test of its own vertices.
-index_t& own_byte(const Checker& checker, int line) {
-  const std::int64_t block = korvex::max_index(checker.index, 0, line / 8);
-  return checker.index
-      .qc_index[static_cast<std::size_t>(block * checker.index.block_bytes + checker.clique[0])];
 }
 
 }  // namespace
@@ -74,7 +67,7 @@ void size_cliques(Checker& checker) {
 }
 
 void allocate_state(Checker& checker) {
-  korvex::init_max_index(checker.index, initial_maxlevel, checker.max_vertex);
+  containment::init_index(checker.index);
   try {
     checker.clique.assign(static_cast<std::size_t>(checker.max_verts), 0);
   } catch (const std::bad_alloc&) {
@@ -98,22 +91,18 @@ bool read_clique(Checker& checker) {
 }
 
 void read_qc(Checker& checker) {
-  korvex::record_qc(checker.index, checker.num_qcs,
-                    std::span<const graph_enum_t>(checker.clique.data(),
-                                                  static_cast<std::size_t>(checker.clique_size)));
+  (void)containment::add_set(
+      checker.index, std::span<const graph_enum_t>(checker.clique.data(),
+                                                   static_cast<std::size_t>(checker.clique_size)));
   ++checker.num_qcs;
 }
 
-int check_max(const Checker& checker, int level, std::int64_t word) {
+std::int64_t check_max(const Checker& checker, std::int64_t skip) {
   assert(checker.clique_size >= 1);
   const std::span<const graph_enum_t> line(checker.clique.data(),
                                            static_cast<std::size_t>(checker.clique_size));
-  const std::int64_t found = korvex::find_container(checker.index, level, word, line.back(), line);
-  return found < 0 ? none : static_cast<int>(found);
-}
-
-int check_maximality(const Checker& checker) {
-  return check_max(checker, checker.index.maxlevel, 0);
+  const std::int64_t found = containment::find_container(checker.index, line, skip);
+  return found < 0 ? none : found;
 }
 
 void record_cliques(Checker& checker) {
@@ -134,13 +123,10 @@ void test_cliques(Checker& checker, std::FILE* report) {
       fail_changed(checker);
     }
     stop_if_signalled(checker);
-    index_t& own = own_byte(checker, i);
-    const index_t kept = own;
-    own = static_cast<index_t>(kept & ~(1U << (i % 8)));
-    const int result = check_maximality(checker);
-    own = kept;
-    if (result != none && std::fprintf(report, "Mu, gamma-quasi-clique #%d is a subset of #%d\n",
-                                       i + 1, result + 1) < 0) {
+    const std::int64_t result = check_max(checker, i);
+    if (result != none &&
+        std::fprintf(report, "Mu, gamma-quasi-clique #%d is a subset of #%" PRId64 "\n", i + 1,
+                     result + 1) < 0) {
       common::fail_system(1, "Unable to write the report to standard output");
     }
   }

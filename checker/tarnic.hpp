@@ -1,7 +1,7 @@
 // tarnic: reports every quasi-clique of a korvex output file that is a subset of another one of
 // the same file, naming the lowest-numbered container. It records all lines in its own instance
-// of the maximality index and then tests each line against all the others, with the line's own
-// record hidden from its test.
+// of the containment index and then tests each line against all the others, its own record
+// skipped.
 #pragma once
 
 #include <cstdint>
@@ -11,23 +11,20 @@
 #include <vector>
 
 #include "clique_file.hpp"
-#include "max_index.hpp"
+#include "containment_index.hpp"
 
 namespace tarnic {
 
-using korvex::graph_enum_t;
-using korvex::index_t;
+using graph_enum_t = containment::vertex_t;
 
 // check_max's answer when no recorded quasi-clique contains the line.
-inline constexpr int none = -1;
-// The index starts at top level 2: 73 blocks, 512 quasi-cliques before the first growth.
-inline constexpr int initial_maxlevel = 2;
+inline constexpr std::int64_t none = -1;
 // The most lines a file may have: lines are numbered with ints, from 1.
 inline constexpr int max_lines = INT32_MAX;
 
 // The state of one check. Invariant after allocate_state: clique has max_verts entries, of
-// which the first clique_size are the line being handled; index has max_vertex bytes per block,
-// and every vertex number of the file is below max_vertex.
+// which the first clique_size are the line being handled; every vertex number of the file is
+// below max_vertex.
 struct Checker {
   CliqueFile file;
   std::vector<graph_enum_t> clique;  // the vertex numbers of the line being handled
@@ -35,8 +32,8 @@ struct Checker {
   std::int64_t max_vertex = 0;  // largest vertex number in the file plus one (at least 1)
   std::int64_t max_verts = 0;   // the most numbers on one line
   int num_cliques = 0;          // lines of the file
-  int num_qcs = 0;              // quasi-cliques recorded so far
-  korvex::MaxIndex index;
+  std::int64_t num_qcs = 0;     // quasi-cliques recorded so far
+  containment::Index index;     // line k of the file (from 0) is set number k
 };
 
 // The usage line, printed on standard output for a wrong argument count.
@@ -47,9 +44,8 @@ struct Checker {
 // a file of more than max_lines lines.
 void size_cliques(Checker& checker);
 
-// Allocates the index (top level 2, max_vertex bytes per block) and the clique array. Raises
-// common::Failure(1) in the system form with "Error allocating helper array for maximality
-// index", "Error allocating quasi-clique maximality index" or "Error allocating clique array".
+// Sets up an empty index over every vertex number and allocates the clique array. Raises
+// common::Failure(1) in the system form with "Error allocating clique array" when that fails.
 void allocate_state(Checker& checker);
 
 // Reads the next line into clique and clique_size. Returns false at the end of the file. Raises
@@ -57,16 +53,13 @@ void allocate_state(Checker& checker);
 // first pass (the file changed since).
 bool read_clique(Checker& checker);
 
-// Records clique as quasi-clique number num_qcs, growing the index first when it is full, and
-// adds one to num_qcs. Raises common::Failure(1) as korvex::record_qc does when growth fails.
+// Records clique as quasi-clique number num_qcs and adds one to num_qcs. Raises
+// common::Failure(1) as containment::add_set does when the index cannot grow.
 void read_qc(Checker& checker);
 
-// The number of the lowest-numbered recorded quasi-clique below node (level, word) whose bits
-// show that it holds every vertex of clique, or none. Requires clique_size >= 1.
-[[nodiscard]] int check_max(const Checker& checker, int level, std::int64_t word);
-
-// check_max over the whole index.
-[[nodiscard]] int check_maximality(const Checker& checker);
+// The number of the lowest-numbered recorded quasi-clique other than number skip that holds
+// every vertex of clique, or none. Requires clique_size >= 1. Allocates nothing.
+[[nodiscard]] std::int64_t check_max(const Checker& checker, std::int64_t skip);
 
 // Second pass: rewinds the file and records each of its num_cliques lines with read_qc.
 void record_cliques(Checker& checker);

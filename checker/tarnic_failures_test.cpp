@@ -90,9 +90,9 @@ TEST(TarnicFailures, EveryCaseEndsWithItsStatusAndOneMessage) {
        "Line 1 of clique file \"" + nul +
            "\" holds the byte 0x00, which is neither a digit, a blank nor a line end\n",
        test_support::sanitized},
-      {"index too large for a 100 MB address space", limit + quoted(largest) + "'", 1, "",
-       "Error allocating quasi-clique maximality index: Cannot allocate memory\n",
-       test_support::sanitized},
+      // The index grows with the lines, not with the largest vertex number.
+      {"largest vertex number under a 100 MB address space", limit + quoted(largest) + "'", 0, "",
+       "", test_support::sanitized},
       {"report to a full device", "bash -c '" + program + " " + quoted(good) + " >/dev/full'", 1,
        "", "Unable to write the report to standard output: No space left on device\n", false},
       {"--help to a full device", "bash -c '" + program + " --help >/dev/full'", 1, "",

@@ -1,5 +1,5 @@
 // Tests of the three passes of tarnic: the report for small files whose answers are known, the
-// growth of its index, a brute-force comparison on random files, and the failures.
+// largest vertex number, a brute-force comparison on random files, and the failures.
 #include "tarnic.hpp"
 
 #include <algorithm>
@@ -85,37 +85,34 @@ TEST(Tarnic, ReportsEachContainedLineWithItsLowestContainer) {
       {"one vertex in every line", "8 1\n8 2\n8 3\n", ""},
       {"last line without a line feed", "1 2 3\n1 2", subset(2, 1)},
       {"carriage return line ends", "1 2 3\r\n2 3\r\n", subset(2, 1)},
+      {"identical lines name each other", "4 5\n1\n5 4\n4 5\n",
+       subset(1, 3) + subset(3, 1) + subset(4, 1)},
+      {"a vertex twice on a line", "3 3 1\n1 3\n", subset(1, 2) + subset(2, 1)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(check(c.content), c.report) << c.name;
   }
 }
 
-// Line 3 lies in line 2 (both recorded before the index grows at line 513); line 600 lies in
-// line 1, quasi-clique number 0, which after growth is reached through bit 0 of the new top node.
-TEST(Tarnic, FindsContainersAcrossTheGrowthOfTheIndex) {
-  Checker checker;
-  const std::string report = check(checker, numbered_lines(600, {{3, "4"}, {600, "2"}}));
-  EXPECT_EQ(report, subset(3, 2) + subset(600, 1));
-  EXPECT_EQ(checker.index.maxlevel, 3);
+// Line 3 lies in line 2 and line 600 in line 1, the first line recorded.
+TEST(Tarnic, FindsContainersFarBeforeTheLine) {
+  EXPECT_EQ(check(numbered_lines(600, {{3, "4"}, {600, "2"}})), subset(3, 2) + subset(600, 1));
 }
 
 TEST(Tarnic, FindsAContainerAfterTheLine) {
   EXPECT_EQ(check(numbered_lines(300, {{299, "600"}, {300, "600 601"}})), subset(299, 300));
 }
 
-TEST(Tarnic, IndexStartsAtLevelTwoAndGrowsWhenLine513IsRecorded) {
-  Checker full;
-  EXPECT_EQ(check(full, numbered_lines(512, {})), "");
-  EXPECT_EQ(full.index.maxlevel, 2);
-  EXPECT_EQ(full.index.delta, (std::vector<std::uint64_t>{1, 9, 73, 585}));
-  EXPECT_EQ(full.max_vertex, 2 * 512 + 2);
-  EXPECT_EQ(full.index.qc_index.size(), std::size_t{73} * (2 * 512 + 2));
-
-  Checker grown;
-  EXPECT_EQ(check(grown, numbered_lines(513, {})), "");
-  EXPECT_EQ(grown.index.maxlevel, 3);
-  EXPECT_EQ(grown.index.qc_index.size(), std::size_t{585} * (2 * 513 + 2));
+// The largest vertex number costs no memory of its own: the index grows with the lines, not
+// with the numbers on them (a byte per vertex number per block made this file take a minute).
+TEST(Tarnic, TheLargestVertexNumberCostsNoMoreThanASmallOne) {
+  Checker checker;
+  const std::string report =
+      check(checker, numbered_lines(601, {{7, "2147483647 5"}, {601, "2147483647"}}));
+  EXPECT_EQ(report, subset(601, 7));
+  EXPECT_EQ(checker.max_vertex, std::int64_t{2147483647} + 1);
+  EXPECT_LE(checker.index.slots.size(), std::size_t{4096});
+  EXPECT_EQ(checker.num_qcs, 601);
 }
 
 TEST(Tarnic, EmptyFileIsSizedButNotRead) {
@@ -144,8 +141,8 @@ std::string brute_force_report(const std::vector<std::vector<int>>& lines) {
   return report;
 }
 
-// Random files of up to 1500 lines (so most of them grow the index once) over few vertices, so
-// that many lines lie in others, against the brute-force answer.
+// Random files of up to 1500 lines over few vertices, so that many lines lie in others, against
+// the brute-force answer.
 TEST(Tarnic, AgreesWithBruteForceOnRandomFiles) {
   for (unsigned seed = 1; seed <= 40; ++seed) {
     std::mt19937 random(seed);

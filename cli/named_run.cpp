@@ -92,7 +92,7 @@ void set_up_search(korvex::Run& run, const Options& options, readers::InputGraph
   korvex::mark_queries(run);
   korvex::connect_search(run);
   korvex::init_search(run.search, run.input);
-  korvex::init_max_index(run.commit.index, korvex::initial_maxlevel, run.G->num_vertices);
+  containment::init_index(run.commit.index, run.G->num_vertices);
   search_input.tolerances = korvex::derive_tolerances(search_input.gamma, search_input.mu);
 }
 

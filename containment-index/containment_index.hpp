@@ -3,27 +3,42 @@
 // of a tested set. korvex keeps the quasi-cliques it has written in one to cut branches whose
 // vertices are already covered; tarnic keeps every line of a clique file in one.
 //
-// Storage is an inverted list per vertex that appears in some set: the increasing numbers of
-// the sets that hold it. Vertices are found through an open-addressing hash table, so a vertex
-// that is in no set costs nothing and vertex numbers may be as large as 2147483647. Memory is
-// O(total size of the recorded sets).
+// Storage is an inverted list per vertex that appears in some set: the sets that hold it, as
+// increasing blocks of 32 set numbers with one bit per set, so that one AND tests 32 sets at
+// once where a vertex's sets lie close together (as those written from one seed do). Vertices
+// are found through an open-addressing hash table, so a vertex that is in no set costs nothing
+// and vertex numbers may be as large as 2147483647. Memory is O(total size of the recorded sets):
+// at most 8 bytes per vertex of a set.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "zeroed_array.hpp"
 
 namespace containment {
 
 using vertex_t = std::int32_t;
 
-// The most sets one index records: set numbers are kept in 32 bits in the lists.
-inline constexpr std::int64_t max_sets = INT64_C(4294967295);
+// Set numbers per block of a list.
+inline constexpr int block_sets = 32;
+// The most sets one index records: block numbers are kept in 32 bits.
+inline constexpr std::int64_t max_sets = (std::int64_t{1} << 32) * block_sets;
 
-// The inverted list of one vertex: the numbers of the sets that hold it, strictly increasing.
+// Sets block * 32 + b for every set bit b of bits.
+struct Block {
+  std::uint32_t block = 0;
+  std::uint32_t bits = 0;
+};
+
+// The inverted list of one vertex: the sets that hold it, in blocks of strictly increasing
+// number, none of them without a bit.
 struct List {
   vertex_t vertex = -1;
-  std::vector<std::uint32_t> numbers;
+  std::vector<Block> blocks;
 };
 
 // One slot of the vertex table: vertex -1 marks an empty slot; otherwise list is the position
@@ -33,10 +48,13 @@ struct Slot {
   std::uint32_t list = 0;
 };
 
-// Invariant: lists[0, num_lists) are the lists of distinct vertices, each found in slots by
-// linear probing from its hash; slots has a power-of-two size of at least 2 * num_lists (or is
-// empty when num_lists is 0); every number in a list is below num_sets. Lists at and after
-// num_lists are spare records whose capacity clear kept for reuse.
+// Invariant: lists[0, num_lists) are the lists of distinct vertices. An index over a given
+// vertex range finds them through heads (heads[u] is 1 + the position of u's list, 0 when u is
+// in no set); an index over every vertex number has no heads and finds them in slots by linear
+// probing from their hash, slots having a power-of-two size of at least 2 * num_lists (or none
+// while num_lists is 0). Every set in a list is below sets; sizes[k] is the vertex count of set k,
+// 255 standing for 255 or more. Lists at and after num_lists are spare records whose capacity
+// clear kept for reuse.
 struct Index {
   Index() = default;
   Index(const Index&) = delete;
@@ -48,15 +66,25 @@ struct Index {
   std::int64_t vertex_limit = 0;  // every vertex number is below this
   std::int64_t sets = 0;          // sets recorded so far
   std::int64_t num_lists = 0;     // vertices in some set
+  common::ZeroedArray<std::uint32_t> heads;
   std::vector<Slot> slots;
   std::vector<List> lists;
+  std::vector<std::uint8_t> sizes;
+  // With heads only: the members of set k are members[starts[k] .. starts[k + 1]), repeats
+  // dropped, for the containers that Recent keeps.
+  std::vector<vertex_t> members;
+  std::vector<std::uint64_t> starts;
+  std::int64_t generation = 0;  // changes with every init_index and clear
 };
 
 // Makes index an empty index over the vertex numbers 0 .. num_vertices - 1 (num_vertices >= 0),
-// releasing what it held.
+// releasing what it held. Its vertex table is a 4-byte head per vertex, on pages that cost
+// memory only once a vertex on them is in a set. Raises common::Failure(1) in the system form
+// "Error allocating quasi-clique maximality index" when that table cannot be had.
 void init_index(Index& index, vertex_t num_vertices);
 
-// Makes index an empty index over every vertex number 0 .. 2147483647.
+// Makes index an empty index over every vertex number 0 .. 2147483647, its vertex table a hash
+// table that grows with the vertices recorded.
 void init_index(Index& index);
 
 // Records members (vertex numbers of the index's range, any order; a number given twice counts
@@ -73,15 +101,67 @@ std::int64_t add_set(Index& index, std::span<const vertex_t> members);
 [[nodiscard]] std::int64_t find_container(const Index& index, std::span<const vertex_t> tested,
                                           std::int64_t skip = -1);
 
-// Whether some recorded set holds every vertex of tested (as for find_container); stops at the
-// first set found.
+// Whether some recorded set holds every vertex of tested (non-empty; distinct vertex numbers of
+// the index's range, any order), as for find_container but faster: the count of tested bounds
+// the size of a container without a count of its distinct vertices.
 [[nodiscard]] bool has_container(const Index& index, std::span<const vertex_t> tested);
 
 // The number of sets recorded since init_index or clear.
 [[nodiscard]] std::int64_t num_sets(const Index& index);
 
-// The numbers of the sets that hold vertex, increasing; empty when it is in none.
-[[nodiscard]] std::span<const std::uint32_t> sets_holding(const Index& index, vertex_t vertex);
+// The list of vertex, or nullptr when vertex is in no set.
+[[nodiscard]] const List* list_of(const Index& index, vertex_t vertex) noexcept;
+
+// Calls visit(k) with the number k of every set that holds vertex, in increasing order.
+// Allocates nothing.
+template <class Visit>
+void for_each_set_holding(const Index& index, vertex_t vertex, Visit&& visit) {
+  if (const List* list = list_of(index, vertex); list != nullptr) {
+    for (const Block& entry : list->blocks) {
+      for (std::uint32_t bits = entry.bits; bits != 0; bits &= bits - 1) {
+        visit(std::int64_t{entry.block} * block_sets + std::countr_zero(bits));
+      }
+    }
+  }
+}
+
+// The highest number of a set that holds vertex, or -1 when it is in none.
+[[nodiscard]] std::int64_t last_set_holding(const Index& index, vertex_t vertex) noexcept;
+
+// The numbers of the sets that hold vertex, increasing; empty when it is in none. Allocates the
+// result: for tests and diagnostics, not for the search.
+[[nodiscard]] std::vector<std::int64_t> sets_holding(const Index& index, vertex_t vertex);
+
+// The containers that one searcher found lately: asking has_container with this record first
+// tests the tested vertices against these few sets, with one AND of a small word per vertex,
+// and goes to the lists only when none of them holds all. A search that asks of nested or
+// overlapping vertex sets finds its containers here most of the time. One record per searcher;
+// it belongs to one index.
+inline constexpr int recent_slots = 16;
+
+// Invariant: marks[u] has bit j set exactly when vertex u is in kept[j] (the members of set
+// sets[j] of the index of generation generation; -1 for an empty slot).
+struct Recent {
+  common::ZeroedArray<std::uint16_t> marks;
+  std::array<std::int64_t, recent_slots> sets{};
+  std::array<std::vector<vertex_t>, recent_slots> kept;
+  std::int64_t generation = -1;
+  int next = 0;  // the slot to fill next, round robin
+};
+
+// Makes recent an empty record for an index over num_vertices vertices (made with
+// init_index(index, num_vertices)), with room for sets of up to max_size vertices in each slot
+// so that keeping such a set allocates nothing. Raises common::Failure(1) in the system form
+// "Error allocating quasi-clique maximality index" when the memory cannot be had.
+void init_recent(Recent& recent, vertex_t num_vertices, std::size_t max_size);
+
+// The answer of has_container(index, tested) (tested distinct as there); when the lists had to be
+// asked and a container was found, that container is kept in recent in place of the oldest. A
+// record that was not set up for an index of this many vertices (with heads) is not used. Allocates
+// only when a kept set is larger than the max_size of init_recent (and keeps nothing when that
+// fails).
+[[nodiscard]] bool has_container(const Index& index, Recent& recent,
+                                 std::span<const vertex_t> tested);
 
 // Forgets every set, keeping the memory of the table and the lists for the sets to come, in time
 // proportional to the vertices that were in some set.

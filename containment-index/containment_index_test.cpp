@@ -56,11 +56,23 @@ TEST(ContainmentIndex, AnswersTheLowestContainerOtherThanSkip) {
     std::int64_t skip;
     std::int64_t expected;
   };
-  const std::vector<Case> cases = {
-      {{3, 2}, -1, 0},      {{3, 2}, 0, 1},     {{2, 3}, 1, 0},     {{1, 2, 3, 4}, 0, 2},
-      {{4, 1, 2, 3}, 2, 0}, {{5}, -1, 2},       {{5}, 2, -1},       {{1, 2, 3, 4, 5}, 2, -1},
-      {{7}, -1, 4},         {{7}, 4, -1},       {{6}, -1, -1},      {{0, 1}, -1, -1},
-      {{3, 9}, -1, 6},      {{9, 9, 3}, -1, 6}, {{1, 5, 1}, -1, 2}, {{1, 2, 3, 4, 7}, -1, -1}};
+  const std::vector<Case> cases = {{{3, 2}, -1, 0},
+                                   {{3, 2}, 0, 1},
+                                   {{2, 3}, 1, 0},
+                                   {{1, 2, 3, 4}, 0, 2},
+                                   {{4, 1, 2, 3}, 2, 0},
+                                   {{5}, -1, 2},
+                                   {{5}, 2, -1},
+                                   {{1, 2, 3, 4, 5}, 2, -1},
+                                   {{7}, -1, 4},
+                                   {{7}, 4, -1},
+                                   {{6}, -1, -1},
+                                   {{0, 1}, -1, -1},
+                                   {{3, 9}, -1, 6},
+                                   {{9, 9, 3}, -1, 6},
+                                   {{1, 5, 1}, -1, 2},
+                                   {{1, 2, 3, 4, 7}, -1, -1},
+                                   {{2, 3, 2, 3, 2}, -1, 0}};
   for (const Case& c : cases) {
     std::string label = "tested:";
     for (const vertex_t u : c.tested) {
@@ -70,13 +82,14 @@ TEST(ContainmentIndex, AnswersTheLowestContainerOtherThanSkip) {
     label += ", skip " + std::to_string(c.skip);
     EXPECT_EQ(containment::find_container(index, c.tested, c.skip), c.expected) << label;
     EXPECT_EQ(brute_container(family, c.tested, c.skip), c.expected) << label << " (oracle)";
-    if (c.skip == -1) {
+    const bool distinct = std::all_of(c.tested.begin(), c.tested.end(), [&c](vertex_t u) {
+      return std::count(c.tested.begin(), c.tested.end(), u) == 1;
+    });
+    if (c.skip == -1 && distinct) {
       EXPECT_EQ(containment::has_container(index, c.tested), c.expected >= 0) << label;
     }
   }
-  EXPECT_EQ(std::vector<std::uint32_t>(containment::sets_holding(index, 3).begin(),
-                                       containment::sets_holding(index, 3).end()),
-            (std::vector<std::uint32_t>{0, 1, 2, 3, 6}));
+  EXPECT_EQ(containment::sets_holding(index, 3), (std::vector<std::int64_t>{0, 1, 2, 3, 6}));
   EXPECT_TRUE(containment::sets_holding(index, 0).empty());
 }
 
@@ -137,9 +150,12 @@ std::vector<vertex_t> random_tested(const Family& family, const RandomCase& c, s
     std::shuffle(tested.begin(), tested.end(), random);
     tested.resize(1 + random() % tested.size());  // every set has min_size >= 1 vertices
   } else {
-    const int size = 1 + static_cast<int>(random() % 4);
-    for (int i = 0; i < size; ++i) {
-      tested.push_back(static_cast<vertex_t>(c.offset + (random() % c.num_vertices) * c.stride));
+    const auto size = 1 + random() % std::min(4, c.num_vertices);
+    while (tested.size() < size) {
+      const auto u = static_cast<vertex_t>(c.offset + (random() % c.num_vertices) * c.stride);
+      if (std::find(tested.begin(), tested.end(), u) == tested.end()) {
+        tested.push_back(u);
+      }
     }
   }
   return tested;
@@ -149,9 +165,13 @@ TEST_P(ContainmentRandom, MatchesBruteForce) {
   const RandomCase& c = GetParam();
   std::mt19937 random(c.seed);
   containment::Index index;
+  // The recent containers are asked too: kept from question to question and across clear (a
+  // record set up for another range, as for the largest numbers, is not used).
+  containment::Recent recent;
   const std::int64_t top = c.offset + (c.num_vertices - 1) * c.stride;
   if (top < INT32_MAX) {
     containment::init_index(index, static_cast<vertex_t>(top + 1));
+    containment::init_recent(recent, static_cast<vertex_t>(top + 1), 10);
   } else {
     containment::init_index(index);
   }
@@ -169,6 +189,12 @@ TEST_P(ContainmentRandom, MatchesBruteForce) {
       ASSERT_EQ(containment::find_container(index, tested), lowest)
           << c.name << " round " << round << " test " << t;
       ASSERT_EQ(containment::has_container(index, tested), lowest >= 0) << c.name << " " << t;
+      std::vector<vertex_t> repeated = tested;  // find_container takes repeats
+      repeated.insert(repeated.begin() + static_cast<std::ptrdiff_t>(t % tested.size()),
+                      tested.back());
+      ASSERT_EQ(containment::find_container(index, repeated), lowest) << c.name << " " << t;
+      ASSERT_EQ(containment::has_container(index, recent, tested), lowest >= 0)
+          << c.name << " round " << round << " test " << t << " with recent containers";
       const std::int64_t skip = t % 3 == 0 ? lowest : static_cast<std::int64_t>(random() % 8);
       ASSERT_EQ(containment::find_container(index, tested, skip),
                 brute_container(family, tested, skip))

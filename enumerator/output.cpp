@@ -8,23 +8,18 @@
 
 namespace korvex {
 
-index_t check_max(const Search& search, int level, std::int64_t word) {
+index_t check_max(Search& search) {
   const Quasiclique& qc = search.qc;
   assert(qc.c >= 1 && qc.n >= qc.c && search.index != nullptr);
-  // The member added last is the least likely to be in many recorded quasi-cliques, so the AND
-  // starts with its byte.
   const std::span<const graph_enum_t> tested(qc.v.data(), static_cast<std::size_t>(qc.n));
-  return find_container(*search.index, level, word, qc.v[static_cast<std::size_t>(qc.c) - 1],
-                        tested) >= 0
-             ? 0
-             : 1;
+  return containment::has_container(*search.index, search.recent, tested) ? 0 : 1;
 }
 
-int check_maximality(const Search& search) {
+int check_maximality(Search& search) {
   if (search.qc.n < search.input->min_qc_size) {
     return 0;
   }
-  return check_max(search, search.index->maxlevel, 0);
+  return check_max(search);
 }
 
 void output_qc(Search& search) {
@@ -54,7 +49,7 @@ void commit_qc(void* context, std::span<const graph_enum_t> members) {
     }
     commit.out.put('\n');
   }
-  record_qc(commit.index, commit.num_qcs, members);
+  (void)containment::add_set(commit.index, members);
   ++commit.num_qcs;
   if (control != nullptr && control->max_results >= 0 && commit.num_qcs >= control->max_results) {
     request_stop(*control, StopReason::max_results);

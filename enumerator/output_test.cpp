@@ -19,9 +19,11 @@ using korvex::graph_enum_t;
 using test_support::read_file;
 using test_support::temp_path;
 
-// A run over num_vertices vertices with an empty index of top level 3, writing to path.
+// A run over num_vertices vertices with an empty index, writing to path.
 void start_run(korvex::Run& run, graph_enum_t num_vertices, const std::string& path) {
-  korvex::init_max_index(run.commit.index, korvex::initial_maxlevel, num_vertices);
+  containment::init_index(run.commit.index, num_vertices);
+  containment::init_recent(run.search.recent, num_vertices,
+                           static_cast<std::size_t>(num_vertices) + 1);
   run.search.qc.v.assign(static_cast<std::size_t>(num_vertices) + 1, 0);
   korvex::connect_search(run);
   run.search.input = &run.input;
@@ -88,7 +90,7 @@ TEST(CheckMaximality, CutsSetsThatAreTooSmallOrContainedInAnOutput) {
     set_state(run, c.members, c.candidates);
     EXPECT_EQ(korvex::check_maximality(run.search), c.result)
         << "members from " << c.members.front() << ", " << c.candidates.size() << " candidates";
-    EXPECT_EQ(korvex::check_max(run.search, run.commit.index.maxlevel, 0), c.result);
+    EXPECT_EQ(korvex::check_max(run.search), c.result);
   }
   set_state(run, {3}, {1, 4});
   run.input.min_qc_size = 4;
@@ -97,7 +99,7 @@ TEST(CheckMaximality, CutsSetsThatAreTooSmallOrContainedInAnOutput) {
 
 // Quasi-cliques 0 .. 4096 written in turn: the 4097th grows the index, and every earlier
 // output still cuts its subsets.
-TEST(OutputQc, GrowsTheIndexAtTheFirstNumberBeyondTheTopNode) {
+TEST(OutputQc, RecordsEachOutputUnderItsLineNumber) {
   const std::string path = temp_path("growth");
   korvex::Run run;
   start_run(run, 50, path);
@@ -106,17 +108,11 @@ TEST(OutputQc, GrowsTheIndexAtTheFirstNumberBeyondTheTopNode) {
     output(run,
            {static_cast<graph_enum_t>(3 + k % 40), static_cast<graph_enum_t>(3 + (k + 1) % 40)});
   }
-  EXPECT_EQ(run.commit.index.maxlevel, 3);
   output(run, {44, 45, 46});
   EXPECT_EQ(run.commit.num_qcs, 4097);
-  EXPECT_EQ(run.commit.index.maxlevel, 4);
-  EXPECT_EQ(run.commit.index.qc_index.size(), 4681U * 50);
-  const std::int64_t top = std::int64_t{4680} * 50;
-  for (graph_enum_t u = 0; u < 50; ++u) {
-    const int expected = (u < 43 ? 1 : 0) | (u >= 44 && u <= 46 ? 2 : 0);
-    EXPECT_EQ(run.commit.index.qc_index[static_cast<std::size_t>(top + u)], expected)
-        << "vertex " << u;
-  }
+  EXPECT_EQ(containment::num_sets(run.commit.index), 4097);
+  EXPECT_EQ(containment::sets_holding(run.commit.index, 45), std::vector<std::int64_t>{4096});
+  EXPECT_EQ(containment::sets_holding(run.commit.index, 0).front(), 0);
   set_state(run, {2}, {0});
   EXPECT_EQ(korvex::check_maximality(run.search), 0) << "contained in quasi-clique 0";
   set_state(run, {46}, {44});

@@ -108,8 +108,8 @@ void finish_run(Run& run) {
   run.search.adjacency = SeedAdjacency{};
   release(run.input.query);
   release(run.query);
-  release(run.commit.index.delta);
-  run.commit.index.qc_index.release();
+  run.commit.index = containment::Index{};
+  run.search.recent = containment::Recent{};
 }
 
 }  // namespace korvex

@@ -112,9 +112,9 @@ TEST_F(QueryLoop, FinishWritesTheSummariesAfterTheOutputAndReleasesEverything) {
   EXPECT_EQ(run.G, nullptr);
   EXPECT_EQ(run.search.qc.v.capacity() + run.search.qc.gv.capacity() + run.search.qc.mv.capacity() +
                 run.search.qc.dv.capacity() + run.query.capacity() +
-                run.commit.index.delta.capacity(),
+                run.commit.index.slots.capacity() + run.commit.index.lists.capacity(),
             0U);
-  EXPECT_EQ(run.commit.index.qc_index.size(), 0U);
+  EXPECT_EQ(run.commit.index.heads.size(), 0U);
 }
 
 TEST_F(QueryLoop, FinishFailsWhenStandardOutputCannotBeWritten) {
@@ -177,9 +177,10 @@ std::string overlapping_groups() {
 
 const std::vector<graph_enum_t> all_ten{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
-TEST_F(QueryLoop, SearchAllocatesNothingOnceTheRunIsSetUp) {
+TEST_F(QueryLoop, SearchAllocatesNothingButTheIndexRecords) {
   // All vertices are queries. Seeding and the search work entirely in place, also with a poll
-  // at every step.
+  // at every step; only the index grows as quasi-cliques are written, exactly as much as
+  // recording the same sets into a fresh index.
   set_up(overlapping_groups(), all_ten);
   int polls = 0;
   run.control.poll_steps = 1;
@@ -187,10 +188,25 @@ TEST_F(QueryLoop, SearchAllocatesNothingOnceTheRunIsSetUp) {
   run.control.poll = [](void* context) { ++*static_cast<int*>(context); };
   const long before = ::new_calls.load();
   EXPECT_EQ(run_queries(run, nullptr), StopReason::none);
-  EXPECT_EQ(::new_calls.load() - before, 0);
+  const long during_search = ::new_calls.load() - before;
   EXPECT_GT(run.commit.num_qcs, 0);
   EXPECT_GT(run.search.counters.addcount, 10);
   EXPECT_GE(polls, run.search.counters.enumcount);
+
+  std::vector<std::vector<korvex::graph_enum_t>> written(
+      static_cast<std::size_t>(run.commit.num_qcs));
+  for (korvex::graph_enum_t u = 0; u < 10; ++u) {
+    for (const std::int64_t k : containment::sets_holding(run.commit.index, u)) {
+      written[static_cast<std::size_t>(k)].push_back(u);
+    }
+  }
+  containment::Index replay;
+  containment::init_index(replay, 10);
+  const long replay_before = ::new_calls.load();
+  for (const auto& set : written) {
+    (void)containment::add_set(replay, set);
+  }
+  EXPECT_EQ(during_search, ::new_calls.load() - replay_before);
 }
 
 // The output of a run of the overlapping groups at gamma 0.5 and mu 0.2, its control set up by

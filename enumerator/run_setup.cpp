@@ -90,6 +90,7 @@ void init_search(Search& search, const SearchInput& input) {
   } catch (const std::bad_alloc&) {
     common::fail_system(1, "Error allocating the search's per-vertex state", ENOMEM);
   }
+  containment::init_recent(search.recent, G.num_vertices, positions);
   search.counters = Counters{};
   restart_countdown(search);
 }
@@ -257,7 +258,7 @@ void set_up(Run& run, std::span<const char* const> argv, bool create_output) {
   mark_queries(run);
   connect_search(run);
   init_search(run.search, run.input);
-  init_max_index(run.commit.index, initial_maxlevel, run.G->num_vertices);
+  containment::init_index(run.commit.index, run.G->num_vertices);
   if (create_output && !run.commit.out.open(argv[5])) {
     common::fail_system(1, "Unable to open output file for writing");
   }

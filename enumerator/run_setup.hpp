@@ -12,8 +12,6 @@
 
 namespace korvex {
 
-// Top level of a new korvex maximality index: 585 blocks, 4096 quasi-cliques before growth.
-constexpr int initial_maxlevel = 3;
 
 // The text that `korvex --help` and `korvex --version` print on standard output, when argv is
 // exactly one of these requests; none for every other command line.
@@ -41,20 +39,20 @@ void connect_search(Run& run);
 void set_up(Run& run, std::span<const char* const> argv, bool create_output = true);
 
 // The tested set is the search state's members and candidates, qc.v[0 .. n), with c >= 1,
-// tested against the index the search holds. check_max is 0 when a quasi-clique recorded below
-// node (level, word) of the index holds every vertex of it, and 1 otherwise. check_maximality
-// is 0 when qc.n < min_qc_size (the index is then not read) or check_max(maxlevel, 0) is 0: the
-// branch is cut. It allocates nothing.
-[[nodiscard]] index_t check_max(const Search& search, int level, std::int64_t word);
-[[nodiscard]] int check_maximality(const Search& search);
+// tested against the index the search holds. check_max is 0 when a quasi-clique recorded in the
+// index holds every vertex of it, and 1 otherwise; a container found in the index's lists is
+// kept in search.recent for the questions that follow. check_maximality is 0 when
+// qc.n < min_qc_size (the index is then not read) or check_max is 0: the branch is cut. Neither
+// allocates.
+[[nodiscard]] index_t check_max(Search& search);
+[[nodiscard]] int check_maximality(Search& search);
 
 // Sends the members qc.v[s .. c) (c >= 1) to the search's sink; then, when the search's control
 // asks for a stop, raises SearchStopped.
 void output_qc(Search& search);
 
 // The sink of the sequential run (context: the RunCommit): writes the members as one line of
-// the output file, records them in the index as quasi-clique num_qcs (growing it first when
-// full) and counts them in num_qcs; a set beyond the control's max_results is not written, and
+// the output file, records them in the index as quasi-clique num_qcs and counts them in num_qcs; a set beyond the control's max_results is not written, and
 // the one that reaches it asks for a stop. Raises common::Failure(1) when a write to the output
 // file fails or the index cannot grow.
 void commit_qc(void* commit, std::span<const graph_enum_t> members);

@@ -138,10 +138,8 @@ TEST_F(RunSetUp, AllocatesTheSearchStateAndTheIndexAndMarksTheQueries) {
   EXPECT_EQ(run.search.qc.gv.size(), positions);
   EXPECT_EQ(run.search.qc.mv.size(), positions);
   EXPECT_EQ(run.search.qc.dv.size(), positions);
-  EXPECT_EQ(run.commit.index.maxlevel, 3);
-  EXPECT_EQ(run.commit.index.delta, (std::vector<std::uint64_t>{1, 9, 73, 585, 4681}));
-  EXPECT_EQ(run.commit.index.qc_index.size(), 4U * 585);
-  EXPECT_EQ(run.commit.index.block_bytes, 4);
+  EXPECT_EQ(run.commit.index.vertex_limit, 4);
+  EXPECT_EQ(containment::num_sets(run.commit.index), 0);
   EXPECT_EQ(run.query, (std::vector<graph_enum_t>{2, 0, 2}));
   // The query marks are the search's own; the graph is not written.
   EXPECT_EQ(run.search.marks, (std::vector<korvex::mark_t>{2, 0, 2, 0}));

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "clock.hpp"
+#include "containment_index.hpp"
 #include "graph.hpp"
-#include "max_index.hpp"
 #include "output_file.hpp"
 #include "run_control.hpp"
 #include "seed_adjacency.hpp"
@@ -21,6 +21,7 @@
 namespace korvex {
 
 using graph::graph_enum_t;
+using index_t = std::uint8_t;  // the answer of check_max
 
 // The search's marks of one vertex, a bit set; the graph itself is never written by the search.
 // The query bit and the removal mark are read and written in the hot loops through the region's
@@ -120,7 +121,7 @@ struct SetSink {
 // side over one input, each with its own index reference and sink.
 struct Search {
   const SearchInput* input = nullptr;  // read-only
-  const MaxIndex* index = nullptr;     // what check_maximality tests against
+  const containment::Index* index = nullptr;  // what check_maximality tests against
   SetSink sink;                        // where found sets go
   RunControl* control = nullptr;       // stop requests and polls; none: never stopped
   Clock* clock = nullptr;              // seeding's time goes to its preptime; none: untimed
@@ -132,11 +133,12 @@ struct Search {
   std::vector<graph_enum_t> second_order_below;  // seeding: second-order vertices below the seed
   std::vector<graph_enum_t> second_order_above;  // seeding: those above it
   Counters counters;                             // the search's statistics
+  containment::Recent recent;                    // containers check_maximality found lately
 };
 
 // The commit side of a run: every set found is written and recorded here, in order.
 struct RunCommit {
-  MaxIndex index;                 // the quasi-cliques written so far
+  containment::Index index;       // the quasi-cliques written so far, numbered as written
   std::int64_t num_qcs = 0;       // quasi-cliques written so far
   std::int64_t seeds_done = 0;    // query vertices whose search is complete
   SetSink line;                   // writes a set's line to out; none: its vertex numbers

@@ -69,20 +69,6 @@ void add_counters(Counters& total, std::span<const std::int64_t> seed) {
   total = std::bit_cast<Counters>(words);
 }
 
-// Forgets every set recorded in index: the bytes of their members in every node they touch.
-// Costs the sets' total size times the levels, not the index's size.
-void forget_sets(korvex::MaxIndex& index, const ItemResult& sets, std::int64_t first) {
-  for (std::size_t k = 0; k < sets.num_sets(); ++k) {
-    std::int64_t word = (first + static_cast<std::int64_t>(k)) / 8;
-    for (int level = 0; level <= index.maxlevel; ++level, word /= 8) {
-      const std::int64_t block = korvex::max_index(index, level, word);
-      for (const graph_enum_t u : sets.set(k)) {
-        index.qc_index[static_cast<std::size_t>(block * index.block_bytes + u)] = 0;
-      }
-    }
-  }
-}
-
 // What a seed's search watches: the run's stop requests and the stop signals, polled every few
 // thousand steps on the search's own thread.
 struct WatchedControl {
@@ -118,7 +104,7 @@ class SeedSearch : public ItemSearch {
     search_.control = &watched_.control;
     search_.clock = &clock_;
     korvex::init_search(search_, run.input);
-    korvex::init_max_index(index_, korvex::initial_maxlevel, run.input.G->num_vertices);
+    containment::init_index(index_, run.input.G->num_vertices);
   }
 
   // Searches seed item with the sets of input (the earlier seeds' sets that hold it) in its
@@ -126,7 +112,7 @@ class SeedSearch : public ItemSearch {
   void search(std::size_t item, const ItemResult& input, ItemResult& result) override {
     mark_earlier_seeds(item);
     for (std::size_t k = 0; k < input.num_sets(); ++k) {
-      korvex::record_qc(index_, recorded_++, input.set(k));
+      (void)containment::add_set(index_, input.set(k));
     }
     result_ = &result;
     search_.counters = Counters{};
@@ -138,9 +124,7 @@ class SeedSearch : public ItemSearch {
     result.counters.resize(result_words, 0);
     result.counters[prep_cycles_at] = clock_.preptime;
     result.counters[complete_at] = reason == StopReason::none ? 1 : 0;
-    forget_sets(index_, input, 0);
-    forget_sets(index_, result, static_cast<std::int64_t>(input.num_sets()));
-    recorded_ = 0;
+    containment::clear(index_);  // in time of the sets recorded, not of the index's size
     result_ = nullptr;
   }
 
@@ -148,7 +132,7 @@ class SeedSearch : public ItemSearch {
   static void keep_set(void* context, std::span<const graph_enum_t> members) {
     auto* self = static_cast<SeedSearch*>(context);
     self->result_->add_set(members);
-    korvex::record_qc(self->index_, self->recorded_++, members);
+    (void)containment::add_set(self->index_, members);
   }
 
   // The seed-done marks of item's search: every query vertex before it in file order. Items
@@ -163,10 +147,9 @@ class SeedSearch : public ItemSearch {
   const korvex::Run& run_;
   WatchedControl watched_;
   korvex::Clock clock_;
-  korvex::MaxIndex index_;
+  containment::Index index_;
   Search search_;
   ItemResult* result_ = nullptr;
-  std::int64_t recorded_ = 0;
   std::size_t marked_ = 0;
 };
 

@@ -23,16 +23,17 @@ void CommittedSets::append(const ItemResult& result) {
 
 std::uint64_t CommittedSets::copy_sets_holding(graph_enum_t vertex, ItemResult& out) const {
   const std::shared_lock lock(mutex_);
-  for (const std::uint32_t k : containment::sets_holding(index_, vertex)) {
+  containment::for_each_set_holding(index_, vertex, [&](std::int64_t set) {
+    const auto k = static_cast<std::size_t>(set);
     const std::uint64_t begin = k == 0 ? 0 : ends_[k - 1];
     out.add_set(std::span<const graph_enum_t>(vertices_.data() + begin, ends_[k] - begin));
-  }
+  });
   return ends_.size();
 }
 
 bool CommittedSets::holds_since(graph_enum_t vertex, std::uint64_t from) const {
-  const std::span<const std::uint32_t> holding = containment::sets_holding(index_, vertex);
-  return !holding.empty() && holding.back() >= from;
+  const std::int64_t last = containment::last_set_holding(index_, vertex);
+  return last >= 0 && static_cast<std::uint64_t>(last) >= from;
 }
 
 }  // namespace parallel

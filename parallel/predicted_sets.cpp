@@ -48,11 +48,12 @@ void PredictedSets::copy_earlier_sets(std::span<const graph_enum_t> query, std::
   if (!valid_) {
     return;
   }
-  for (const std::uint32_t k : containment::sets_holding(index_, query[item])) {
+  containment::for_each_set_holding(index_, query[item], [&](std::int64_t set) {
+    const auto k = static_cast<std::size_t>(set);
     if (first_[k] < item) {
       out.add_set(sets_.set(k));
     }
-  }
+  });
 }
 
 namespace {

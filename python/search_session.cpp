@@ -34,7 +34,7 @@ struct Search::State {
       korvex::request_stop(state.run.control, korvex::StopReason::max_results);
       return;
     }
-    korvex::record_qc(commit.index, commit.num_qcs, members);
+    (void)containment::add_set(commit.index, members);
     ++commit.num_qcs;
     if (!state.channel->push(members)) {
       korvex::request_stop(state.run.control, korvex::StopReason::interrupted);
@@ -103,7 +103,7 @@ Search::Search(SearchGraph graph, std::vector<vertex_t> queries, SearchParameter
   run.control.poll = State::poll;
   run.control.context = &state;
   korvex::init_search(run.search, run.input);
-  korvex::init_max_index(run.commit.index, korvex::initial_maxlevel, run.G->num_vertices);
+  containment::init_index(run.commit.index, run.G->num_vertices);
   state.channel = &channel_;
   state.max_results = parameters.max_results;
   if (parameters.time_limit > 0) {
