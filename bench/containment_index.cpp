@@ -46,12 +46,15 @@ std::vector<vertex_t> random_set(Random& random, vertex_t range, int size) {
   return set;
 }
 
-// The bytes the index's arrays hold (their capacities), lists included.
+// The bytes the index's arrays hold (their capacities), lists included; the heads are pages
+// mapped on first use and not counted.
 double index_megabytes(const containment::Index& index) {
   std::size_t bytes = index.slots.capacity() * sizeof(containment::Slot) +
-                      index.lists.capacity() * sizeof(containment::List);
+                      index.lists.capacity() * sizeof(containment::List) + index.sizes.capacity() +
+                      index.members.capacity() * sizeof(containment::vertex_t) +
+                      index.starts.capacity() * sizeof(std::uint64_t);
   for (const containment::List& list : index.lists) {
-    bytes += list.numbers.capacity() * sizeof(std::uint32_t);
+    bytes += list.blocks.capacity() * sizeof(containment::Block);
   }
   return static_cast<double>(bytes) / 1e6;
 }

@@ -200,20 +200,19 @@ struct Cursor {
   const Block* end;
 };
 
-// The first block of tested[i]'s list whose number is >= target, or nullptr when there is none;
-// moves the cursor of a cached list there.
-[[nodiscard]] const Block* seek_list(const Index& index, std::span<const vertex_t> tested,
-                                     std::span<Cursor> cursors, std::size_t i,
-                                     std::uint32_t target) noexcept {
+// The first block of tested[i]'s list whose number is >= target (at == end when there is none),
+// with the list's end; moves the cursor of a cached list there.
+[[nodiscard]] Cursor seek_list(const Index& index, std::span<const vertex_t> tested,
+                               std::span<Cursor> cursors, std::size_t i,
+                               std::uint32_t target) noexcept {
   if (i < cursors.size()) {
     Cursor& cursor = cursors[i];
     cursor.at = seek(cursor.at, cursor.end, target);
-    return cursor.at == cursor.end ? nullptr : cursor.at;
+    return cursor;
   }
   const std::vector<Block>& blocks = find_list(index, tested[i])->blocks;
   const Block* const end = blocks.data() + blocks.size();
-  const Block* const found = seek(blocks.data(), end, target);
-  return found == end ? nullptr : found;
+  return Cursor{seek(blocks.data(), end, target), end};
 }
 
 }  // namespace
@@ -372,14 +371,19 @@ std::int64_t search(const Index& index, std::span<const vertex_t> tested, std::i
       if (i == base_at) {
         continue;
       }
-      const Block* const found = seek_list(index, tested, cursors, i, p->block);
-      if (found == nullptr) {
+      const Cursor found = seek_list(index, tested, cursors, i, p->block);
+      if (found.at == found.end) {
         return -1;
       }
-      bits = found->block == p->block ? bits & found->bits : 0;
+      bits = found.at->block == p->block ? bits & found.at->bits : 0;
       if (bits == 0) {
+        // The next block worth trying is the refuting list's next one.
+        const Block* const after = found.at->block == p->block ? found.at + 1 : found.at;
+        if (after == found.end) {
+          return -1;
+        }
         first = i;
-        next = seek(next, base_end, found->block);
+        next = seek(next, base_end, after->block);
       }
     }
     if (bits != 0) {
