@@ -71,12 +71,18 @@ std::pair<py::object, py::object> edge_ends(const py::handle& item, std::size_t 
                         (shown.size() > 60 ? "..." : "") + ", not a (u, v) pair");
 }
 
+// Edges converted between two looks for signals, so that Ctrl-C stops a long conversion.
+constexpr std::size_t signal_check_edges = std::size_t{1} << 16;
+
 void add_edge(Numbering& numbering, std::vector<vertex_t>& ends, const py::handle& u,
               const py::handle& v) {
   const vertex_t a = numbering.number(u);
   const vertex_t b = numbering.number(v);
   ends.push_back(a);
   ends.push_back(b);
+  if (ends.size() % (2 * signal_check_edges) == 0 && PyErr_CheckSignals() != 0) {
+    throw py::error_already_set();  // KeyboardInterrupt
+  }
 }
 
 // Prepares the numbered graph, with the GIL released while it is written.
