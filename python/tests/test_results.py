@@ -9,7 +9,11 @@ import tempfile
 import unittest
 
 import networkx
-import pandas
+
+try:
+    import pandas  # Debian python3-pandas; the table form is tested where it is installed
+except ImportError:
+    pandas = None
 
 import korvex
 from korvex_test_support import (EXAMPLES, PROGRAM, SANITIZED, command_line_sets, data_file,
@@ -30,8 +34,9 @@ class CommandLineEquality(unittest.TestCase):
         found = korvex.quasi_cliques(weighted, 0.9, 0.04, queries=proteins, min_size=5)
         self.assertEqual(found, [[labels[v] for v in s] for s in expected])
         # The same network as a pandas table and as a networkx graph built from it.
-        table = pandas.DataFrame(weighted, columns=["a", "b", "weight"])
-        self.assertEqual(korvex.quasi_cliques(table, 0.9, 0.04, proteins, 5), found)
+        if pandas is not None:
+            table = pandas.DataFrame(weighted, columns=["a", "b", "weight"])
+            self.assertEqual(korvex.quasi_cliques(table, 0.9, 0.04, proteins, 5), found)
         # A networkx graph is numbered in node order and read in its own edge order.
         graph = networkx.Graph(e[:2] for e in weighted)
         nodes = list(graph.nodes)
