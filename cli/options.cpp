@@ -2,11 +2,11 @@
 // so that each refusal names its option and says what it accepts.
 #include "options.hpp"
 
-#include <CLI/CLI.hpp>
-
 #include <charconv>
 #include <cmath>
 #include <limits>
+
+#include <CLI/CLI.hpp>
 
 #include "failure.hpp"
 #include "input_source.hpp"
@@ -91,37 +91,56 @@ void configure(CLI::App& app, RawOptions& raw) {
   app.set_help_flag("-h,--help", "Print this help and exit");
   app.set_version_flag("--version", version_text().substr(0, version_text().size() - 1),
                        "Print the version and exit");
-  app.add_option("GRAPH", raw.graph, "The graph: a numbered graph file or an edge list; - for standard input")
+  app.add_option("GRAPH", raw.graph,
+                 "The graph: a numbered graph file or an edge list; - for standard input")
       ->required()
       ->type_name("FILE");
-  app.add_option("-g,--gamma", raw.gamma, "Least share of the other members each member is adjacent to, 0.5 to 1 (required)")
+  app.add_option("-g,--gamma", raw.gamma,
+                 "Least share of the other members each member is adjacent to, 0.5 to 1 (required)")
       ->type_name("G");
-  app.add_option("-m,--mu", raw.mu, "Least share of query vertices in a group, above 0 and at most 1 (required unless --all)")
+  app.add_option(
+         "-m,--mu", raw.mu,
+         "Least share of query vertices in a group, above 0 and at most 1 (required unless --all)")
       ->type_name("M");
-  app.add_option("-q,--query", raw.queries, "A query vertex: its name, or its number in a numbered graph file; repeatable")
+  app.add_option("-q,--query", raw.queries,
+                 "A query vertex: its name, or its number in a numbered graph file; repeatable")
       ->type_name("V");
-  app.add_option("--query-file", raw.query_files, "A file of query vertices, one per line (# starts a comment); repeatable")
+  app.add_option("--query-file", raw.query_files,
+                 "A file of query vertices, one per line (# starts a comment); repeatable")
       ->type_name("FILE");
   app.add_flag("--all", raw.all, "Every vertex is a query vertex");
-  app.add_option("--min-size", raw.min_size, "Smallest group written, a positive whole number (default 1)")
+  app.add_option("--min-size", raw.min_size,
+                 "Smallest group written, a positive whole number (default 1)")
       ->type_name("N");
   app.add_option("-o,--output", raw.output, "Where the groups go; - or absent: standard output")
       ->type_name("FILE");
-  app.add_option("--format", raw.format, "numbers, labels (default), tsv or jsonl")->type_name("FORMAT");
-  app.add_option("--input-format", raw.input_format, "auto (default), numbered or edges")->type_name("FORMAT");
-  app.add_option("--header", raw.header, "Whether an edge list's first line is a header: auto (default), yes or no")
+  app.add_option("--format", raw.format, "numbers, labels (default), tsv or jsonl")
+      ->type_name("FORMAT");
+  app.add_option("--input-format", raw.input_format, "auto (default), numbered or edges")
+      ->type_name("FORMAT");
+  app.add_option("--header", raw.header,
+                 "Whether an edge list's first line is a header: auto (default), yes or no")
       ->type_name("WHEN");
-  app.add_option("--max-results", raw.max_results, "Stop once N groups are written")->type_name("N");
+  app.add_option("--max-results", raw.max_results, "Stop once N groups are written")
+      ->type_name("N");
   app.add_option("--time-limit", raw.time_limit, "Stop after S seconds of search")->type_name("S");
-  app.add_option("--threads", raw.threads, "Search threads, a positive whole number")->type_name("N");
-  app.add_option("--engine", raw.engine, "The search: classic (default) or fast")->type_name("NAME");
+  app.add_option("--threads", raw.threads, "Search threads, a positive whole number")
+      ->type_name("N");
+  app.add_option("--engine", raw.engine, "The search: classic (default) or fast")
+      ->type_name("NAME");
   app.add_flag("--quiet", raw.quiet, "No progress line and no summary");
-  app.add_flag("--stats", raw.stats, "The classic run summary (counters and cycles) in place of the human one");
+  app.add_flag("--stats", raw.stats,
+               "The classic run summary (counters and cycles) in place of the human one");
   for (CLI::Option* option : app.get_options()) {
     option->multi_option_policy(CLI::MultiOptionPolicy::Throw);
   }
-  app.get_option("--query")->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  app.get_option("--query-file")->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  // Each --query and --query-file takes exactly one value, so that the graph file after them is
+  // never read as one more query.
+  for (const char* name : {"--query", "--query-file"}) {
+    app.get_option(name)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->allow_extra_args(false);
+  }
 }
 
 // The value of text if it is wholly a finite decimal number (an optional sign, digits, a point,
@@ -167,8 +186,8 @@ T positive_option(const char* option, const std::string& text) {
 
 // Picks the entry of choices named text; refuses any other.
 template <class T, std::size_t N>
-T choice(const char* option, const std::string& text,
-         const std::pair<const char*, T> (&choices)[N], const char* wanted) {
+T choice(const char* option, const std::string& text, const std::pair<const char*, T> (&choices)[N],
+         const char* wanted) {
   for (const auto& [name, value] : choices) {
     if (text == name) {
       return value;
@@ -179,8 +198,9 @@ T choice(const char* option, const std::string& text,
 
 void check_densities(const RawOptions& raw, Options& options) {
   if (raw.gamma.empty()) {
-    common::fail(1, "--gamma is required: the least share of the other members that each member "
-                    "is adjacent to, from 0.5 to 1\n");
+    common::fail(1,
+                 "--gamma is required: the least share of the other members that each member "
+                 "is adjacent to, from 0.5 to 1\n");
   }
   const std::optional<double> gamma = real_value(raw.gamma);
   if (!gamma || *gamma < 0.5 || *gamma > 1) {
@@ -194,16 +214,18 @@ void check_densities(const RawOptions& raw, Options& options) {
     }
     options.mu = *mu;
   } else if (!raw.all) {
-    common::fail(1, "--mu is required unless --all: the least share of query vertices in a "
-                    "group, above 0 and at most 1\n");
+    common::fail(1,
+                 "--mu is required unless --all: the least share of query vertices in a "
+                 "group, above 0 and at most 1\n");
   }
 }
 
 void check_queries(const RawOptions& raw) {
   const bool listed = !raw.queries.empty() || !raw.query_files.empty();
   if (raw.all && listed) {
-    common::fail(1, "--all makes every vertex a query vertex: give it without --query and "
-                    "--query-file\n");
+    common::fail(1,
+                 "--all makes every vertex a query vertex: give it without --query and "
+                 "--query-file\n");
   }
   if (!raw.all && !listed) {
     common::fail(1, "No query vertices: give --query, --query-file or --all\n");
@@ -248,7 +270,8 @@ Options checked(const RawOptions& raw) {
       {"auto", readers::InputFormat::automatic},
       {"numbered", readers::InputFormat::numbered},
       {"edges", readers::InputFormat::edge_list}};
-  options.read.format = choice("--input-format", raw.input_format, inputs, "auto, numbered or edges");
+  options.read.format =
+      choice("--input-format", raw.input_format, inputs, "auto, numbered or edges");
   static constexpr std::pair<const char*, readers::HeaderRule> headers[] = {
       {"auto", readers::HeaderRule::automatic},
       {"yes", readers::HeaderRule::present},
@@ -310,7 +333,7 @@ Parsed parse_options(std::span<const char* const> argv) {
   } catch (const CLI::CallForVersion&) {
     return {std::nullopt, version_text()};
   } catch (const CLI::ParseError& e) {
-    common::fail(1, "%s\nRun '%s --help' for the options.\n", readers::escaped(e.what()).c_str(),
+    common::fail(1, "%s (run '%s --help' for the options)\n", readers::escaped(e.what()).c_str(),
                  program.c_str());
   }
   return {checked(raw), ""};

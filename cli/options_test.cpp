@@ -1,12 +1,13 @@
 // Tests of the named command line's parsing: which command lines are named, the values each
 // option accepts, and the exact refusal of every value that is not wholly what it must be.
+#include "options.hpp"
+
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "failure.hpp"
-#include "options.hpp"
 
 namespace {
 
@@ -56,10 +57,11 @@ TEST(NamedForm, AnOptionSelectsIt) {
 
 TEST(ParseOptions, EveryOptionReachesTheRecord) {
   const cli::Options o =
-      parsed({"--gamma", "0.9", "-m", "0.04", "--query", "RPB2", "-q", "7", "--query-file", "f",
-              "--min-size", "5", "-o", "out", "--threads", "3", "--max-results", "10",
-              "--time-limit", "2.5", "--format", "jsonl", "--input-format", "edges", "--header",
-              "no", "--engine", "classic", "--stats", "graph.tsv"});
+      parsed({"--gamma",      "0.9", "-m",           "0.04",    "--query",        "RPB2",
+              "-q",           "7",   "--query-file", "f",       "--min-size",     "5",
+              "-o",           "out", "--threads",    "3",       "--max-results",  "10",
+              "--time-limit", "2.5", "--format",     "jsonl",   "--input-format", "edges",
+              "--header",     "no",  "--engine",     "classic", "--stats",        "graph.tsv"});
   EXPECT_EQ(o.graph, "graph.tsv");
   EXPECT_EQ(o.gamma, 0.9);
   EXPECT_EQ(o.mu, 0.04);
@@ -75,6 +77,11 @@ TEST(ParseOptions, EveryOptionReachesTheRecord) {
   EXPECT_EQ(o.read.header, readers::HeaderRule::absent);
   EXPECT_TRUE(o.stats);
   EXPECT_FALSE(o.quiet);
+
+  // Each --query takes one value: a graph file named after it is the graph, not a query.
+  const cli::Options last = parsed({"--gamma", "0.9", "--mu", "0.5", "--query", "a", "graph.tsv"});
+  EXPECT_EQ(last.graph, "graph.tsv");
+  EXPECT_EQ(last.queries, (std::vector<std::string>{"a"}));
 
   const cli::Options all = parsed({"--all", "--gamma=1", "-"});
   EXPECT_TRUE(all.all);
@@ -128,7 +135,7 @@ TEST(ParseOptions, StrictValuesAreRefusedNamingTheOption) {
       {with({"--gamma", "0.9", "--engine", "quick"}),
        "--engine must be classic or fast, not \"quick\"\n"},
       {with({"--gamma", "0.9", "--gamma", "1"}),
-       "--gamma: At Most 1 required but received 2\nRun 'korvex --help' for the options.\n"},
+       "--gamma: At Most 1 required but received 2 (run 'korvex --help' for the options)\n"},
       {{"--gamma", "0.9", "--query", "a", "g"},
        "--mu is required unless --all: the least share of query vertices in a group, above 0 "
        "and at most 1\n"},
@@ -139,7 +146,7 @@ TEST(ParseOptions, StrictValuesAreRefusedNamingTheOption) {
       {base,
        "--gamma is required: the least share of the other members that each member is adjacent "
        "to, from 0.5 to 1\n"},
-      {{"--all", "--gamma", "1"}, "GRAPH is required\nRun 'korvex --help' for the options.\n"},
+      {{"--all", "--gamma", "1"}, "GRAPH is required (run 'korvex --help' for the options)\n"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -157,10 +164,11 @@ TEST(ParseOptions, HelpExplainsGammaAndMuWithAnExample) {
   const std::vector<const char*> argv = words(help_arguments);
   const cli::Parsed help = cli::parse_options(argv);
   EXPECT_FALSE(help.options.has_value());
-  for (const char* part : {"--gamma", "--mu", "--query-file", "--all", "--min-size", "--output",
-                           "--threads", "--max-results", "--time-limit", "--format", "--quiet",
-                           "--stats", "--version", "--input-format", "--engine",
-                           "gamma x (|S| - 1)", "q / mu", "Example:", "1e-10", "Exit status"}) {
+  for (const char* part :
+       {"--gamma",           "--mu",      "--query-file",  "--all",          "--min-size",
+        "--output",          "--threads", "--max-results", "--time-limit",   "--format",
+        "--quiet",           "--stats",   "--version",     "--input-format", "--engine",
+        "gamma x (|S| - 1)", "q / mu",    "Example:",      "1e-10",          "Exit status"}) {
     EXPECT_NE(help.text.find(part), std::string::npos) << part;
   }
   const std::vector<std::string> version_arguments = {"--version"};
