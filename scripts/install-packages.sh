@@ -11,7 +11,7 @@ packages=(
   libcli11-dev                          # the named command lines
   zlib1g-dev                            # compressed graph files
   libopenmpi-dev openmpi-bin            # korvex on several processes
-  pybind11-dev python3-dev python3-networkx  # the Python module and its tests
+  pybind11-dev python3-dev python3-networkx python3-pandas  # the Python module and its tests
   help2man                              # the man pages, made from the programs' --help
 )
 if [[ "${1:-}" == "--bench" ]]; then
