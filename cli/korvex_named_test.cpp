@@ -166,7 +166,7 @@ TEST(NamedRun, HumanSummaryAndClassicStats) {
   const std::string graph = write_file("edges", small_edges);
   const std::string out = temp_path("out");
   const test_support::ProgramRun human =
-      korvex("-g 0.5 -m 0.5 -q one -o " + quoted(out) + " " + quoted(graph));
+      korvex("--engine classic -g 0.5 -m 0.5 -q one -o " + quoted(out) + " " + quoted(graph));
   ASSERT_EQ(human.status, 0) << human.err;
   EXPECT_EQ(human.out.rfind("korvex:   ", 0), 0U) << human.out;
   for (const char* part : {" written to ", " s, peak memory ", " MB\n", "Input:    ", "edge list",
@@ -176,13 +176,13 @@ TEST(NamedRun, HumanSummaryAndClassicStats) {
     EXPECT_NE(human.out.find(part), std::string::npos) << part << "\n" << human.out;
   }
   const test_support::ProgramRun stats =
-      korvex("-g 0.5 -m 0.5 -q one --stats -o " + quoted(out) + " " + quoted(graph));
+      korvex("--engine classic -g 0.5 -m 0.5 -q one --stats -o " + quoted(out) + " " + quoted(graph));
   EXPECT_EQ(stats.out.rfind(std::to_string(lines_of(read_file(out)).size()) +
                                 " mu, gamma-quasi-cliques discovered!\n\nFunction summary\n",
                             0),
             0U)
       << stats.out;
-  const test_support::ProgramRun quiet = korvex("-g 0.5 -m 0.5 -q one --quiet " + quoted(graph));
+  const test_support::ProgramRun quiet = korvex("--engine classic -g 0.5 -m 0.5 -q one --quiet " + quoted(graph));
   EXPECT_EQ(quiet.err, "");
   EXPECT_EQ(quiet.out, read_file(out)) << "the groups go to standard output, nothing else";
 }
@@ -234,7 +234,7 @@ TEST(NamedRun, FastEngineWritesTheSetsOfTheClassicOne) {
       "-g 0.5 -m 0.5 -q one -q four " + quoted(small),
   };
   for (const std::string& arguments : runs) {
-    const test_support::ProgramRun classic = korvex("--quiet " + arguments);
+    const test_support::ProgramRun classic = korvex("--quiet --engine classic " + arguments);
     const test_support::ProgramRun fast = korvex("--quiet --engine fast " + arguments);
     ASSERT_EQ(classic.status, 0) << arguments << classic.err;
     ASSERT_EQ(fast.status, 0) << arguments << fast.err;
@@ -322,7 +322,7 @@ TEST(NamedRun, ProgressLineMovesInsideALongSeed) {
         ::dup2(null, STDOUT_FILENO) < 0) {
       ::_exit(127);
     }
-    ::execl(KORVEX_PROGRAM, KORVEX_PROGRAM, "--all", "-g", "0.5", "--time-limit", "3", "-o",
+    ::execl(KORVEX_PROGRAM, KORVEX_PROGRAM, "--engine", "classic", "--all", "-g", "0.5", "--time-limit", "3", "-o",
             out.c_str(), hard.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -419,7 +419,8 @@ TEST(NamedRun, BiologistsTaskInOneCommand) {
     joined += named_line + "\n";
   }
   EXPECT_FALSE(joined.empty());
-  EXPECT_EQ(read_file(groups), joined);
+  // The named form runs the fast search by default: the same groups, in its own order.
+  EXPECT_EQ(as_sets(read_file(groups)), as_sets(joined));
 }
 
 // The network scientist: a SNAP edge list (# comments, tabs, ids not contiguous, every edge in
@@ -459,11 +460,11 @@ TEST(NamedRun, NetworkScientistsTaskInOneCommand) {
             0);
   const std::string classic = read_file(classic_out);
   EXPECT_EQ(lines_of(classic).size(), 1665U);
-  EXPECT_EQ(read_file(named_out), classic);
+  EXPECT_EQ(as_sets(read_file(named_out)), as_sets(classic));
 
   // The same graph by its own ids, the labels the user knows.
   const test_support::ProgramRun labels =
-      korvex("--all -g 0.9 --min-size 10 --quiet " + quoted(edges));
+      korvex("--engine classic --all -g 0.9 --min-size 10 --quiet " + quoted(edges));
   const std::vector<std::string> first = words_of(lines_of(labels.out).at(0));
   std::map<std::string, std::string> label_of;
   std::istringstream key(read_file((folder / "labels.txt").string()));

@@ -29,7 +29,7 @@ struct RawOptions {
   std::string max_results;
   std::string time_limit;
   std::string format = "labels";
-  std::string engine = "classic";
+  std::string engine = "fast";
   std::string input_format = "auto";
   std::string header = "auto";
   bool quiet = false;
@@ -126,7 +126,7 @@ void configure(CLI::App& app, RawOptions& raw) {
   app.add_option("--time-limit", raw.time_limit, "Stop after S seconds of search")->type_name("S");
   app.add_option("--threads", raw.threads, "Search threads, a positive whole number")
       ->type_name("N");
-  app.add_option("--engine", raw.engine, "The search: classic (default) or fast")
+  app.add_option("--engine", raw.engine, "The search: fast (default) or classic")
       ->type_name("NAME");
   app.add_flag("--quiet", raw.quiet, "No progress line and no summary");
   app.add_flag("--stats", raw.stats,

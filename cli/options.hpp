@@ -36,7 +36,7 @@ struct Options {
   std::int64_t max_results = -1;         // -1: no limit
   double time_limit = -1;                // seconds; -1: no limit
   OutputFormat format = OutputFormat::labels;
-  Engine engine = Engine::classic;
+  Engine engine = Engine::fast;
   bool quiet = false;  // neither progress line nor summary
   bool stats = false;  // the classic summary in place of the human one
 };

@@ -79,8 +79,9 @@ class CommandLineEquality(unittest.TestCase):
             proteins = [line.split()[0] for line in lines if line.strip()]
         with tempfile.TemporaryDirectory() as work:
             output = os.path.join(work, "groups.txt")
-            arguments = [PROGRAM, "--gamma", "0.9", "--mu", "0.04", "--min-size", "5", "--quiet",
-                         "--output", output]
+            # The module runs the classic search, so its lines are those of --engine classic.
+            arguments = [PROGRAM, "--engine", "classic", "--gamma", "0.9", "--mu", "0.04",
+                         "--min-size", "5", "--quiet", "--output", output]
             for protein in proteins:
                 arguments += ["--query", protein]
             subprocess.run(arguments + [path], check=True)
