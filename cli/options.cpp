@@ -73,8 +73,10 @@ Output (--format):
   labels     the vertices' names, separated by blanks (the default)
   tsv        a header line, then size, density (edges / possible edges) and the names
   jsonl      {"size":N,"density":D,"members":[...]} per line
-  The query vertex that the group was found from comes first, then the other members in
-  the order they joined.
+  A query vertex of the group comes first. With the fast search (the default) it is the
+  group's first query vertex in the search's seed order, the other members follow in
+  increasing order, and each seed's groups come largest first; with --engine classic it is
+  the group's first query vertex in query order, then the members in the order they joined.
 
 Exit status:
   0 complete run, 1 failure (one message on standard error), 3 stopped by --max-results,
