@@ -2,25 +2,28 @@
 #include "named_run.hpp"
 
 #include <cerrno>
-#include <cinttypes>
-#include <optional>
 #include <chrono>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include <unistd.h>
 
+#include "classic_parallel.hpp"
 #include "failure.hpp"
+#include "fast_parallel.hpp"
 #include "fast_search.hpp"
 #include "formats.hpp"
 #include "input_source.hpp"
+#include "progress.hpp"
 #include "run_setup.hpp"
 #include "same_file.hpp"
 #include "search.hpp"
-#include "progress.hpp"
 #include "stop_signals.hpp"
 #include "summary.hpp"
+#include "thread_option.hpp"
 
 namespace cli {
 
@@ -72,8 +75,8 @@ void open_output(const Options& options, common::OutputFile& out) {
     return;
   }
   if (!out.open(options.output)) {
-    common::fail_system(1, "Unable to open output file \"" + readers::escaped(options.output) +
-                               "\" for writing");
+    common::fail_system(
+        1, "Unable to open output file \"" + readers::escaped(options.output) + "\" for writing");
   }
 }
 
@@ -109,13 +112,14 @@ struct NamedRun {
   ProgressLine progress;
   bool full = false;                         // a set beyond --max-results was refused
   const std::int64_t* seeds_done = nullptr;  // the classic run's count; none: not known
+  int threads = 1;  // search threads: --threads, or every core the process may use
 };
 
 // Why the run must stop now, none when it goes on; draws the progress line.
 std::optional<Ending> poll(NamedRun& named) {
   const run_clock::time_point now = run_clock::now();
-  named.progress.update(named.seeds_done != nullptr ? *named.seeds_done : -1,
-                        named.writer.written, now);
+  named.progress.update(named.seeds_done != nullptr ? *named.seeds_done : -1, named.writer.written,
+                        now);
   if (common::stop_signal() != 0) {
     return Ending::interrupted;
   }
@@ -221,7 +225,10 @@ void run_classic(NamedRun& named, readers::InputGraph& input, std::vector<graph_
   // Installed only now: until the output exists, a signal loses nothing.
   common::catch_stop_signals();
   named.progress.update(0, 0, run_clock::now());  // drawn at once, before the first poll
-  named.facts.ending = ending_of(korvex::run_queries(run, nullptr));
+  named.facts.ending =
+      ending_of(named.threads > 1 ? parallel::run_queries_parallel(run, parallel::ProcessWorld{},
+                                                                   named.threads, nullptr)
+                                  : korvex::run_queries(run, nullptr));
   run.commit.out.close();
   named.facts.classic = &run.search.counters;
   write_summary(named, [&run](std::FILE* stream) {
@@ -245,13 +252,18 @@ void run_fast(NamedRun& named, const readers::InputGraph& input,
   common::catch_stop_signals();
   named.progress.update(-1, 0, run_clock::now());  // drawn at once, before the first poll
   FastSink sink(named);
-  const fast::Summary summary = fast::run_fast_search(*input.G, params, queries, sink, [&named] {
+  const fast::StopHook stop = [&named] {
     const std::optional<Ending> ending = poll(named);
     if (ending) {
       named.facts.ending = *ending;
     }
     return ending.has_value();
-  });
+  };
+  const fast::Summary summary =
+      named.threads > 1 ? parallel::run_fast_parallel(parallel::ProcessWorld{}, named.threads,
+                                                      parallel::WindowLimits{}, *input.G, params,
+                                                      queries, sink, stop)
+                        : fast::run_fast_search(*input.G, params, queries, sink, stop);
   if (named.full) {
     named.facts.ending = Ending::max_results;
   }
@@ -304,6 +316,7 @@ int run_named(const Options& options) {
   named.writer.format = options.format;
   named.writer.names = input.named ? &input.names : nullptr;
   named.limits.max_results = options.max_results;
+  named.threads = options.threads > 0 ? options.threads : parallel::usable_cores();
   if (options.time_limit > 0) {
     named.limits.timed = true;
     named.limits.deadline =

@@ -236,6 +236,10 @@ PredictedSets predict_sets(korvex::Run& run, const ProcessWorld& world, int thre
   try {
     const fast::Summary summary = run_fast_parallel(
         world, threads, WindowLimits{}, *run.input.G, params, run.query, collect, [&run] {
+          // The run's own poll (progress, time limit) runs during the prediction as well.
+          if (run.control.poll != nullptr) {
+            run.control.poll(run.control.context);
+          }
           return korvex::stop_reason(run.control) != StopReason::none || common::stop_signal() != 0;
         });
     if (summary.stopped || world.rank != 0) {
@@ -275,6 +279,12 @@ StopReason run_queries_parallel(korvex::Run& run, const ProcessWorld& world, int
           },
       .tick =
           [&](std::size_t done) {
+            // The run's own poll (progress, time limit) runs here, on the committing thread,
+            // which is the only thread that calls it.
+            run.commit.seeds_done = static_cast<std::int64_t>(done);
+            if (run.control.poll != nullptr) {
+              run.control.poll(run.control.context);
+            }
             if (common::stop_signal() != 0) {
               korvex::request_stop(run.control, StopReason::interrupted);
             }

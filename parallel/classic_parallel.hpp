@@ -15,10 +15,11 @@ namespace parallel {
 // process 0 only). Process 0 writes exactly the lines of the sequential run, in its order,
 // through run.commit (so max_results applies as there), and its run.search.counters end as the
 // sequential run's. The progress line (on progress; none when null) counts the query vertices
-// committed. A stop asked through run.control or by a stop signal ends the run after the last
-// query vertex committed; the reason is returned (none when every query vertex was committed).
-// A failure is raised on process 0 as the sequential run would raise it, after every earlier
-// query vertex is committed. Every process of world must call it.
+// committed, and so does run.commit.seeds_done; run.control's poll is called on the committing
+// thread only, at least ten times a second. A stop asked through run.control or by a stop
+// signal ends the run after the last query vertex committed; the reason is returned (none when
+// every query vertex was committed). A failure is raised on process 0 as the sequential run would
+// raise it, after every earlier query vertex is committed. Every process of world must call it.
 korvex::StopReason run_queries_parallel(korvex::Run& run, const ProcessWorld& world, int threads,
                                         std::FILE* progress);
 

@@ -57,10 +57,9 @@ fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLi
                                 const fast::StopHook& stop) {
   const fast::PreparedGraph prepared = fast::prepare_graph(G, params, queries);
   std::atomic<int> run_stop{0};
-  // The searches stop when the run stops (a failure, process 0's word) or the caller says so.
-  const fast::StopHook search_stop = [&] {
-    return run_stop.load(std::memory_order_relaxed) != 0 || (stop && stop());
-  };
+  // The searches stop when the run stops: a failure, process 0's word, or the caller's stop
+  // hook, which is asked on the committing thread only (it need not be thread-safe).
+  const fast::StopHook search_stop = [&] { return run_stop.load(std::memory_order_relaxed) != 0; };
   fast::Summary summary;
   // The commit decides open sets with the sets written before, as the sequential run does.
   fast::Committer committer;

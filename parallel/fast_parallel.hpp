@@ -14,9 +14,10 @@ namespace parallel {
 // fast::run_fast_search over `threads` threads (at least 1) of every process of world, with at
 // most limits' results waiting for their commit: every process prepares the graph; the sets
 // are written to sink on process 0 only, in the order the run on one thread writes them. stop
-// is polled on every thread (it must be safe to call from any thread); the run then ends after
-// the last seed committed. A failure raises on process 0 as the run on one thread would raise
-// it; every process of world must call this. The summary is meaningful on process 0.
+// is polled on the committing thread of process 0, at least ten times a second; when it says
+// stop, every search stops and the run ends after the last seed committed. A failure raises on
+// process 0 as the run on one thread would raise it; every process of world must call this. The
+// summary is meaningful on process 0.
 [[nodiscard]] fast::Summary run_fast_parallel(const ProcessWorld& world, int threads,
                                               WindowLimits limits, const graph::Graph& G,
                                               const fast::Params& params,
