@@ -177,9 +177,10 @@ TEST(KorvexFailures, NothingIsLostAndEveryFailureIsOneMessage) {
       {"file size limit", "bash -c 'ulimit -f 200; exec " + run_with(queries, limited) + "'", 0, 1,
        "Error writing \"" + limited + "\": File too large\n", "", limited, Outcome::complete_lines,
        false},
-      // The index grows with the sets written: under 10 MB of address space (the graph and the
-      // search's per-seed structures take little) it runs out before the run ends.
-      {"10 MB address space", "bash -c 'ulimit -v 10000; exec " + run_with(queries, limited) + "'",
+      // The index grows with the sets written: under 14 MB of address space (the graph, the
+      // search's per-seed structures and the MPI libraries that korvex maps when the build has
+      // them take little) it runs out before the run ends.
+      {"14 MB address space", "bash -c 'ulimit -v 14000; exec " + run_with(queries, limited) + "'",
        0, 1, "Error enlarging quasi-clique maximality index: Cannot allocate memory\n", "", limited,
        Outcome::complete_lines, test_support::sanitized},
       {"--help to a full device", "bash -c '" + program + "--help >/dev/full'", 0, 1,
