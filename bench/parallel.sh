@@ -76,7 +76,7 @@ if [[ $# -eq 0 ]]; then
   set -- yeast-biogrid:1:1:classic snap-ca-GrQc:0.75:10:classic yeast-biogrid:1:1:fast \
     snap-ca-GrQc:0.75:10:fast planted-mid:0.9:10:fast
 fi
-for spec in "$@"; do
-  IFS=: read -r name gamma min engine <<<"$spec"
+for row in "$@"; do
+  IFS=: read -r name gamma min engine <<<"$row"
   workload "$name" "$gamma" "$min" "$engine"
 done
