@@ -42,6 +42,9 @@ struct Search {
 // Superset searches longer than this leave the decision to the containment index of the commit.
 constexpr std::int64_t superset_budget = 256;
 
+// Superset searches with more candidates than this leave the decision to the commit at once.
+constexpr std::int32_t superset_candidates = 256;
+
 enum class Superset { none, exists, open };
 
 // The degrees inside S u C and inside S of the vertices of S u C, in data.degree and
@@ -59,6 +62,34 @@ std::int32_t measure(Search& search, const word_t* members, const word_t* candid
     data.degree[static_cast<std::size_t>(p)] = count_common(row, mask, width);
     data.member_degree[static_cast<std::size_t>(p)] = count_common(row, members, width);
     ++size;
+  });
+  return size;
+}
+
+// Takes the candidates that left the node since data.union_mask was measured out of it and
+// lowers the degrees of their neighbours that stay, so that data.union_mask and data.degree are
+// again those of S u C as measure would count them (member degrees do not change: only
+// candidates left). A dropped vertex costs one pass over its row instead of a recount of every
+// row. Returns the new size of S u C.
+std::int32_t drop_removed(Search& search, const word_t* members, const word_t* candidates) {
+  WorkspaceData& data = search.data;
+  const std::int32_t width = search.width;
+  word_t* mask = data.union_mask.data();
+  word_t* removed = data.extension.data();
+  std::int32_t size = 0;
+  for (std::int32_t i = 0; i < width; ++i) {
+    const word_t kept = members[i] | candidates[i];
+    removed[i] = mask[i] & ~kept;
+    mask[i] = kept;
+    size += std::popcount(kept);
+  }
+  for_each_bit(removed, width, [&](std::int32_t x) {
+    const word_t* row = data.row(x);
+    for (std::int32_t i = 0; i < width; ++i) {
+      for (word_t w = row[i] & mask[i]; w != 0; w &= w - 1) {
+        --data.degree[static_cast<std::size_t>(i * 64 + std::countr_zero(w))];
+      }
+    }
   });
   return size;
 }
@@ -143,8 +174,8 @@ bool reduce(Search& search, const word_t* members, word_t* candidates, std::int3
   const std::int32_t chosen = count_bits(members, words);
   const std::int32_t lower =
       std::max(chosen, search.superset_mode ? search.superset_lower : t.min_size);
+  size = measure(search, members, candidates);
   for (;;) {
-    size = measure(search, members, candidates);
     const std::int32_t queries =
         count_common(data.union_mask.data(), data.query_mask.data(), words);
     upper = std::min(size, t.query_cap[static_cast<std::size_t>(std::min(queries, t.max_size))]);
@@ -184,6 +215,7 @@ bool reduce(Search& search, const word_t* members, word_t* candidates, std::int3
     if (!changed) {
       return true;
     }
+    size = drop_removed(search, members, candidates);
   }
 }
 
@@ -342,6 +374,11 @@ Superset has_superset(Search& search, std::int32_t depth, std::int32_t size) {
     if (data.member_degree[static_cast<std::size_t>(x)] >= least && !test_bit(members, x)) {
       set_bit(candidates, x);
     }
+  }
+  // A superset search over many candidates costs more than the containment index's decision
+  // at the commit, which is exact for an open set.
+  if (count_bits(candidates, data.words) > superset_candidates) {
+    return Superset::open;
   }
   // No single vertex extends the set (extendable was asked first), so a superset has at least
   // two more vertices.
