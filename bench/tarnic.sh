@@ -6,7 +6,9 @@
 # git ignores.
 #   bench/tarnic.sh [generated MB for the reading rate] [generated lines for the whole check]
 # KORVEX_SECONDS (default 60) bounds each korvex run that makes a clique file; TARNIC_BIG=1 adds
-# the complete yeast-biogrid output at gamma 0.9, min 10 (long to make, kept once made).
+# the complete yeast-biogrid output at gamma 0.9, min 10 (long to make, kept once made). The last
+# part times --threads 1, 2, 4 and 8 on the complete snap-ca-GrQc output (gamma 0.75, min 10) and
+# on that file with planted subsets and repeated lines, and checks that every report is the same.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,12 +28,13 @@ cmake --build "$build" --target korvex tarnic -j 2 >/dev/null
 korvex=$build/enumerator/korvex
 tarnic=$build/checker/tarnic
 
-# A run of tarnic on clique file $2, labelled $1: lines, MB, wall seconds, peak resident MB and
-# the number of report lines.
+# A run of tarnic on clique file $2, labelled $1, with the options that follow: lines, MB, wall
+# seconds, peak resident MB and the number of report lines.
 measure() {
   local label=$1 file=$2 wall kb reports status=0
-  /usr/bin/time -f "%e %M" -o "$work/time" "$tarnic" "$file" >"$work/report" 2>"$work/error" ||
-    status=$?
+  shift 2
+  /usr/bin/time -f "%e %M" -o "$work/time" "$tarnic" "$@" "$file" >"$work/report" \
+    2>"$work/error" || status=$?
   # The last line: time puts a line on the exit status before it when that is not 0.
   read -r wall kb < <(tail -n 1 "$work/time")
   reports=$(wc -l <"$work/report")
@@ -144,3 +147,40 @@ cat "$large" >/dev/null  # read from the page cache, as the later passes would b
 measure "reading, $megabytes MB" "$large"
 tail -n 1 "$work/time" |
   awk -v size="$(stat -c %s "$large")" '{ printf "  reading rate %.0f MB/s\n", size / 1000000 / $1 }'
+
+# The complete snap-ca-GrQc output at gamma 0.75, min 10 (181,303 lines, all maximal), and a copy
+# with 20000 lines that lose one vertex and 5000 repeated lines inserted at random places.
+if [[ -f $data/snap-ca-GrQc/graph.txt ]]; then
+  grqc=$work/korvex-snap-ca-GrQc-0.75-10.txt
+  if [[ ! -f $grqc ]]; then
+    "$korvex" --all -g 0.75 --min-size 10 --engine classic -o "$grqc" \
+      "$data/snap-ca-GrQc/graph.txt" >/dev/null
+  fi
+  planted=$work/planted-snap-ca-GrQc-0.75-10.txt
+  if [[ ! -f $planted ]]; then
+    python3 - "$grqc" "$planted" <<'PY'
+import random, sys
+rng = random.Random(7)
+lines = open(sys.argv[1]).read().split("\n")[:-1]
+out = list(lines)
+for i in rng.sample(range(len(lines)), 20000):
+    v = lines[i].split()
+    del v[rng.randrange(len(v))]
+    out.insert(rng.randrange(len(out)), " ".join(v))
+for i in rng.sample(range(len(lines)), 5000):
+    out.insert(rng.randrange(len(out)), lines[i])
+open(sys.argv[2], "w").write("\n".join(out) + "\n")
+PY
+  fi
+  echo "== tarnic --threads N (load average: $(cut -d ' ' -f 1-3 /proc/loadavg))"
+  for file in "$grqc" "$planted"; do
+    for threads in 1 2 4 8; do
+      measure "$(basename "$file" .txt), $threads threads" "$file" --threads "$threads"
+      if [[ $threads == 1 ]]; then
+        cp "$work/report" "$work/report-one-thread"
+      elif ! cmp -s "$work/report" "$work/report-one-thread"; then
+        echo "  the report differs from the one of 1 thread"
+      fi
+    done
+  done
+fi

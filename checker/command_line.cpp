@@ -1,8 +1,14 @@
 // tarnic's named command line over CLI11.
 #include "command_line.hpp"
 
-#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
+#include <string>
 
+#include <CLI/CLI.hpp>
+#include <sched.h>
+
+#include "excerpt.hpp"
 #include "failure.hpp"
 #include "named_options.hpp"
 #include "tarnic.hpp"
@@ -25,12 +31,37 @@ Report, on standard output, one line per contained quasi-clique, in line order:
   printed for a file of maximal quasi-cliques; the whole file is read and checked
   before the first report line.
 
+Threads:
+  --threads N runs the containment tests on N threads (default: every core this
+  process may run on; the classic command line uses one). The report is the same
+  for every N.
+
 Exit status:
   0 complete check (whatever it reports), 1 failure (one message on standard error).
 
 The classic command line is read as always:
   tarnic FILE
 )";
+
+// The number of processors this process may run on, at least 1.
+int usable_cores() noexcept {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) {
+    return 1;
+  }
+  return std::max(1, CPU_COUNT(&set));
+}
+
+int thread_count(const std::string& text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 1) {
+    common::fail(1, "--threads must be a positive whole number, not \"%s\"\n",
+                 common::excerpt(text).c_str());
+  }
+  return value;
+}
 
 }  // namespace
 
@@ -48,11 +79,17 @@ CommandLine read_command_line(std::span<const char* const> argv) {
   app.footer(footer);
   common::add_standard_options(app, std::string("tarnic ") + KORVEX_VERSION);
   std::string path;
+  std::string threads;
   app.add_option("FILE", path, "The clique file, korvex's output")->required()->type_name("FILE");
+  const CLI::Option* threads_option =
+      app.add_option("--threads", threads,
+                     "Threads of the containment tests, a positive whole number (default: every "
+                     "core this process may run on)")
+          ->type_name("N");
   if (const std::optional<int> status = common::parse_named(app, argv)) {
     return {"", status};
   }
-  return {path, std::nullopt};
+  return {path, std::nullopt, threads_option->count() > 0 ? thread_count(threads) : usable_cores()};
 }
 
 }  // namespace tarnic

@@ -1,5 +1,5 @@
 // tarnic's command line: the classic form, one clique file, read as it always was, and the named
-// form (--help, --version), which comes down to the same file.
+// form (--help, --version, --threads), which comes down to the same file.
 #pragma once
 
 #include <optional>
@@ -14,11 +14,15 @@ namespace tarnic {
 struct CommandLine {
   std::string path;
   std::optional<int> status;
+  int threads = 1;  // threads of the containment tests
 };
 
 // Reads argv. Without an option, exactly one word must follow the program's name; otherwise the
-// usage line goes to standard output and the status is 1, as always. With an option it is
-// parsed by the named rules: tarnic [OPTIONS] FILE, with -h,--help and --version.
+// usage line goes to standard output and the status is 1, as always, and the check runs on one
+// thread. With an option it is parsed by the named rules: tarnic [OPTIONS] FILE, with -h,--help,
+// --version and --threads N (default: every core this process may run on). Raises
+// common::Failure(1) "--threads must be a positive whole number, not "X"" for any other N.
+// Named options refused with a message are returned as status 1, as are wrong counts of words.
 [[nodiscard]] CommandLine read_command_line(std::span<const char* const> argv);
 
 }  // namespace tarnic

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     }
     common::catch_stop_signals();
     tarnic::Checker checker;
+    checker.threads = command.threads;
     tarnic::check_clique_file(checker, command.path, stdout);
     return 0;
   } catch (const common::Failure& f) {

@@ -14,15 +14,12 @@
 
 namespace tarnic {
 
-namespace {
-
-[[noreturn]] void fail_changed(const Checker& checker) {
+void fail_changed(const Checker& checker) {
   common::fail(1, "Clique file \"%s\" changed while it was being checked\n",
                checker.file.in.path().c_str());
 }
 
-// Ends the check at a line boundary when a stop signal has come (see common::catch_stop_signals):
-// the report printed so far holds complete lines only.
+// Called between two lines, so that the report printed so far holds complete lines only.
 void stop_if_signalled(const Checker& checker) {
   if (const int signal_number = common::stop_signal(); signal_number != 0) {
     common::fail(common::signal_status(signal_number),
@@ -30,8 +27,6 @@ void stop_if_signalled(const Checker& checker) {
                  checker.file.in.path().c_str(), common::signal_name(signal_number));
   }
 }
-
-}  // namespace
 
 std::string usage_text(std::string_view program) {
   std::string text = "Usage:  ";
@@ -116,20 +111,32 @@ void record_cliques(Checker& checker) {
   }
 }
 
+void report_container(std::FILE* report, int line, std::int64_t container) {
+  if (std::fprintf(report, "Mu, gamma-quasi-clique #%d is a subset of #%" PRId64 "\n", line + 1,
+                   container + 1) < 0) {
+    common::fail_system(1, "Unable to write the report to standard output");
+  }
+}
+
 void test_cliques(Checker& checker, std::FILE* report) {
+  if (checker.threads > 1) {
+    test_cliques_threaded(checker, report);
+    return;
+  }
   rewind_clique_file(checker.file);
   for (int i = 0; i < checker.num_cliques; ++i) {
     if (!read_clique(checker)) {
       fail_changed(checker);
     }
     stop_if_signalled(checker);
-    const std::int64_t result = check_max(checker, i);
-    if (result != none &&
-        std::fprintf(report, "Mu, gamma-quasi-clique #%d is a subset of #%" PRId64 "\n", i + 1,
-                     result + 1) < 0) {
-      common::fail_system(1, "Unable to write the report to standard output");
+    if (const std::int64_t result = check_max(checker, i); result != none) {
+      report_container(report, i, result);
     }
   }
+  finish_report(report);
+}
+
+void finish_report(std::FILE* report) {
   if (std::fflush(report) != 0 || std::ferror(report) != 0) {
     common::fail_system(1, "Unable to write the report to standard output",
                         errno != 0 ? errno : EIO);

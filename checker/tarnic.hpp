@@ -34,6 +34,7 @@ struct Checker {
   int num_cliques = 0;          // lines of the file
   std::int64_t num_qcs = 0;     // quasi-cliques recorded so far
   containment::Index index;     // line k of the file (from 0) is set number k
+  int threads = 1;              // threads of the containment tests (1: the calling thread alone)
 };
 
 // The usage line, printed on standard output for a wrong argument count.
@@ -66,9 +67,32 @@ void record_cliques(Checker& checker);
 
 // Third pass: rewinds the file and tests each line against all the others, writing
 // "Mu, gamma-quasi-clique #i is a subset of #j" (1-based line numbers, j the lowest-numbered
-// container) to report for each line contained in another. Raises common::Failure(1) when the
-// report cannot be written.
+// container) to report for each line contained in another. With threads above 1 the tests run
+// on that many threads (see test_cliques_threaded) and the report is the same, byte for byte.
+// Raises common::Failure(1) when the report cannot be written.
 void test_cliques(Checker& checker, std::FILE* report);
+
+// The third pass on checker.threads worker threads: the calling thread reads the lines in blocks,
+// the workers find each line's container, and the calling thread writes the answers in line
+// order. At most a fixed number of blocks per worker is held at once, so a block far ahead of the
+// one being written waits. Fails as test_cliques does, and with common::Failure(1) in the system
+// form "Unable to start the checking threads" when no thread can be started; every worker is
+// joined before it returns or raises.
+void test_cliques_threaded(Checker& checker, std::FILE* report);
+
+// Writes the report line of line (from 0) contained in container (from 0). Raises
+// common::Failure(1) when it cannot be written.
+void report_container(std::FILE* report, int line, std::int64_t container);
+
+// Flushes report. Raises common::Failure(1) when it, or an earlier write, failed.
+void finish_report(std::FILE* report);
+
+// Raises common::Failure(1) saying that the file changed since the first pass.
+[[noreturn]] void fail_changed(const Checker& checker);
+
+// Raises common::Failure(128 + the signal's number) when a stop signal has come (see
+// common::catch_stop_signals), so that the check ends between two lines.
+void stop_if_signalled(const Checker& checker);
 
 // The whole check of the clique file at path, reporting to report: open, the three passes.
 // Nothing is written to report before the whole file has been read and found in the format. A

@@ -1,7 +1,7 @@
 // End-to-end runs of tarnic that must end with one clear message: unreadable and malformed
-// files, huge tokens under a small memory limit, a report that cannot be written, and the named
-// command line. Each row gives the exit status and both streams exactly; the checked file is
-// never changed.
+// files, huge tokens under a small memory limit, a report that cannot be written, the named
+// command line and its --threads, and stop signals on one and on several threads. Each row gives
+// the exit status and both streams exactly; the checked file is never changed.
 #include <csignal>
 #include <filesystem>
 #include <iostream>
@@ -103,11 +103,25 @@ TEST(TarnicFailures, EveryCaseEndsWithItsStatusAndOneMessage) {
        false},
       {"named form without a file", program + " --bogus", 1, "",
        std::string(TARNIC_PROGRAM) + ": FILE is required; " + help, false},
+      {"threaded complete check", program + " --threads 3 " + quoted(good), 0,
+       "Mu, gamma-quasi-clique #2 is a subset of #1\n", "", false},
+      {"--threads without a value", program + " " + quoted(good) + " --threads", 1, "",
+       std::string(TARNIC_PROGRAM) + ": --threads: 1 required N missing; " + help, false},
   };
+  for (const std::string value : {"0", "-2", "two", "3x", "2147483648"}) {
+    rows.push_back({"--threads " + value, program + " --threads=" + value + " " + quoted(good), 1,
+                    "", "--threads must be a positive whole number, not \"" + value + "\"\n",
+                    false});
+  }
   for (const int signal_number : {SIGINT, SIGTERM}) {
     const std::string name = signal_number == SIGINT ? "SIGINT" : "SIGTERM";
     rows.push_back(
         {name, program + " " + quoted(chain), 128 + signal_number, chain_report(),
+         "Check of \"" + chain + "\" interrupted by " + name + ": the report is incomplete\n",
+         false, signal_number});
+    rows.push_back(
+        {name + " on 3 threads", program + " --threads 3 " + quoted(chain), 128 + signal_number,
+         chain_report(),
          "Check of \"" + chain + "\" interrupted by " + name + ": the report is incomplete\n",
          false, signal_number});
   }
