@@ -13,6 +13,7 @@ bool BlockReader::open(const std::string& path) {
   file_.reset(std::fopen(path.c_str(), "rb"));
   path_ = path;
   begin_ = end_ = 0;
+  buffer_start_ = 0;
   eof_ = false;
   if (!file_) {
     return false;
@@ -30,6 +31,7 @@ bool BlockReader::refill() {
   // Keep the window, moved to the front, and make room for one more block behind it.
   const std::size_t kept = end_ - begin_;
   if (begin_ > 0) {
+    buffer_start_ += begin_;
     std::memmove(buffer_.data(), buffer_.data() + begin_, kept);
     begin_ = 0;
     end_ = kept;
@@ -55,6 +57,16 @@ void BlockReader::rewind() {
   }
   std::rewind(file_.get());
   begin_ = end_ = 0;
+  buffer_start_ = 0;
+  eof_ = false;
+}
+
+void BlockReader::seek(std::uint64_t offset) {
+  if (!file_ || fseeko(file_.get(), static_cast<off_t>(offset), SEEK_SET) != 0) {
+    fail_system(1, "Error reading \"" + path_ + "\"");
+  }
+  begin_ = end_ = 0;
+  buffer_start_ = offset;
   eof_ = false;
 }
 

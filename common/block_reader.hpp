@@ -6,6 +6,7 @@
 #include <charconv>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -50,6 +51,13 @@ class BlockReader {
   // Starts again from the first byte of the file.
   void rewind();
 
+  // The byte of the file that the window starts at: the bytes consumed since the file's start.
+  [[nodiscard]] std::uint64_t position() const noexcept { return buffer_start_ + begin_; }
+
+  // Continues reading at byte offset of the file (a regular file). A failed seek raises
+  // Failure(1) naming the file.
+  void seek(std::uint64_t offset);
+
   [[nodiscard]] const std::string& path() const noexcept { return path_; }
 
  private:
@@ -61,6 +69,7 @@ class BlockReader {
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t buffer_start_ = 0;  // the file offset of buffer_[0]
   bool eof_ = false;
 };
 

@@ -4,6 +4,7 @@
 // vertices and the list entries only; the search builds its own answers per seed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -107,6 +108,21 @@ void delete_lower_degree_vertices(Graph& G, graph_size_t k);
 // number before its m records are read raise common::Failure(1) with a message naming the
 // file; so do the allocation failures.
 [[nodiscard]] GraphPtr read_graph(const std::string& filename);
+
+// How read_graph shares out its work. A regular file of at least parallel_bytes bytes is read in
+// blocks of chunk_bytes, each split at token boundaries and parsed by threads threads (0: every
+// processor this process may run on), and its lists are counted and filled by as many threads,
+// each owning a range of vertices; a shorter file, a pipe, or the rest of a file from a block
+// holding anything but plain numbers of at most ten digits is read on one thread. The graph,
+// the report and every failure are the same for every choice.
+struct ReadOptions {
+  int threads = 0;
+  std::size_t chunk_bytes = std::size_t{64} << 20;
+  std::size_t parallel_bytes = std::size_t{16} << 20;
+};
+
+// read_graph(filename) with the work shared out as options say.
+[[nodiscard]] GraphPtr read_graph(const std::string& filename, const ReadOptions& options);
 
 // As read_graph(filename); then builds the hash tables when num_vertices > matrix_cutoff and
 // num_edges <= hash_cutoff (the side structure that graphs too large for the former bit

@@ -2,15 +2,23 @@
 // kind between the numbers. The records are read once, in blocks, counting every degree; the
 // lists are then placed by those counts and filled in a second pass over the stored records.
 #include <algorithm>
-#include <cassert>
 #include <array>
+#include <cassert>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "array_allocation.hpp"
 #include "block_reader.hpp"
@@ -183,9 +191,6 @@ void report_bad_vertex(graph_size_t edge, const EndVertex& end) {
 // another, so the processor overlaps their cache misses, which the parsing would keep apart.
 constexpr std::size_t chunk_values = std::size_t{1} << 15;
 
-// Reads the nedges records and hands the accepted ones on, in file order and in chunks, to
-// consume(span of vertex numbers, two per record). A record naming a number that is no vertex
-// is skipped, and reported (the first such number, u before v) when report is set.
 // The record i whose end u was read already (when u_read) or not, the rest of it read in full:
 // its two vertex numbers, or false when it names a number that is no vertex (reported, the
 // first such number, u before v).
@@ -211,15 +216,16 @@ bool read_record_slowly(common::BlockReader& in, const Header& header, graph_siz
   return true;
 }
 
-// Reads the nedges records and hands the accepted ones on, in file order and in chunks, to
-// consume(span of vertex numbers, two per record). A record naming a number that is no vertex
-// is reported (the first such number, u before v) and skipped. Records of two short plain
-// numbers take the fast path.
+// Reads the records first .. nedges and hands the accepted ones on, in file order and in
+// chunks, to consume(span of vertex numbers, two per record). A record naming a number that is
+// no vertex is reported (the first such number, u before v) and skipped. Records of two short
+// plain numbers take the fast path.
 template <class Consume>
-void read_edges(common::BlockReader& in, const Header& header, Consume consume) {
+void read_edges(common::BlockReader& in, const Header& header, graph_size_t first,
+                Consume consume) {
   std::array<graph_enum_t, chunk_values> chunk;
   std::size_t used = 0;
-  for (graph_size_t i = 1; i <= header.nedges; ++i) {
+  for (graph_size_t i = first; i <= header.nedges; ++i) {
     graph_enum_t u = 0;
     graph_enum_t v = 0;
     const bool u_fast = fast_number(in, u);
@@ -298,6 +304,81 @@ class StagedWrites {
   std::vector<std::uint32_t> used_;
 };
 
+// Runs work(t) for t = 0 .. threads - 1 and returns when every call has returned: all but the
+// last on threads of their own, the last on the calling thread, and any that no thread could be
+// started for on the calling thread too. work must not throw.
+template <class Work>
+void run_threads(int threads, const Work& work) {
+  std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(threads));
+  int started = 0;
+  for (; started + 1 < threads; ++started) {
+    try {
+      workers.emplace_back([&work, started] { work(started); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  for (int t = started; t < threads; ++t) {
+    work(t);
+  }
+  for (std::thread& worker : workers) {
+    worker.join();
+  }
+}
+
+// The processors this process may run on (sched_getaffinity), at least 1.
+int usable_processors() noexcept {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) {
+    return 1;
+  }
+  return std::max(CPU_COUNT(&set), 1);
+}
+
+// The vertices [first, last) that thread t of threads owns when the lists are counted and filled.
+struct VertexRange {
+  graph_enum_t first = 0;
+  graph_enum_t last = 0;
+
+  VertexRange(graph_enum_t nvertices, int t, int threads)
+      : first(static_cast<graph_enum_t>(std::int64_t{nvertices} * t / threads)),
+        last(static_cast<graph_enum_t>(std::int64_t{nvertices} * (t + 1) / threads)) {}
+
+  [[nodiscard]] bool holds(graph_enum_t u) const noexcept {
+    return static_cast<std::uint32_t>(u - first) < static_cast<std::uint32_t>(last - first);
+  }
+};
+
+// True for a stored record whose ends are both vertices. The chunked reader stores every
+// record, bad ones too (their ends are never negative); the others store accepted ones only.
+[[nodiscard]] bool is_entered(graph_enum_t u, graph_enum_t v, graph_enum_t nvertices) noexcept {
+  return static_cast<std::uint32_t>(u) < static_cast<std::uint32_t>(nvertices) &&
+         static_cast<std::uint32_t>(v) < static_cast<std::uint32_t>(nvertices);
+}
+
+// Counts into edge_count the degrees of the vertices of range, over the records of ends.
+void count_degrees(std::span<const graph_enum_t> ends, graph_enum_t nvertices, VertexRange range,
+                   graph_size_t* edge_count) {
+  const auto count = [edge_count](graph_enum_t u, graph_enum_t /*unused*/) { ++edge_count[u]; };
+  StagedWrites staged(nvertices);
+  for (std::size_t i = 0; i < ends.size(); i += 2) {
+    const graph_enum_t u = ends[i];
+    const graph_enum_t v = ends[i + 1];
+    if (!is_entered(u, v, nvertices)) {
+      continue;
+    }
+    if (range.holds(u)) {
+      staged.push(u, 0, count);
+    }
+    if (range.holds(v)) {
+      staged.push(v, 0, count);
+    }
+  }
+  staged.flush_all(count);
+}
+
 // Points every vertex's list at its slice of the edge array, by the counted degrees, marks the
 // vertex present and sets max_degree. Degrees stay 0 until the lists are filled. Each count is
 // replaced by the position of its vertex's slice in the edge array: the fill cursor.
@@ -312,23 +393,47 @@ void lay_out_lists(Graph& G, graph_size_t* edge_count) {
   }
 }
 
-// Enters the records of ends into both endpoints' lists, in file order, through writes staged
-// by vertex range, and sets the degrees. cursor holds the position of every vertex's slice.
-void fill_lists(Graph& G, std::span<const graph_enum_t> ends, graph_size_t* cursor) {
+// Enters the records of ends into the lists of range's vertices, in file order (u's side of a
+// record before v's), through writes staged by vertex range, and sets their degrees. cursor
+// holds the position of every vertex's slice.
+void fill_lists(Graph& G, std::span<const graph_enum_t> ends, VertexRange range,
+                graph_size_t* cursor) {
   Edge* const edges = G.edge_array;
   const auto enter = [edges, cursor](graph_enum_t u, graph_enum_t v) {
     edges[cursor[u]++].vertex = v;
   };
   StagedWrites staged(G.num_vertices);
   for (std::size_t i = 0; i < ends.size(); i += 2) {
-    staged.push(ends[i], ends[i + 1], enter);
-    staged.push(ends[i + 1], ends[i], enter);
+    const graph_enum_t u = ends[i];
+    const graph_enum_t v = ends[i + 1];
+    if (!is_entered(u, v, G.num_vertices)) {
+      continue;
+    }
+    if (range.holds(u)) {
+      staged.push(u, v, enter);
+    }
+    if (range.holds(v)) {
+      staged.push(v, u, enter);
+    }
   }
   staged.flush_all(enter);
-  for (graph_enum_t u = 0; u < G.num_vertices; ++u) {
+  for (graph_enum_t u = range.first; u < range.last; ++u) {
     Vertex& vertex = G.vertex[u];
     vertex.degree = cursor[u] - (vertex.edge_list - edges);
   }
+}
+
+// Builds G's lists from the stored records of ends, edge_count zeroed: each of threads threads
+// counts and fills the lists of its own range of vertices, so every list keeps file order.
+void build_lists(Graph& G, std::span<const graph_enum_t> ends, graph_size_t* edge_count,
+                 int threads) {
+  run_threads(threads, [&](int t) {
+    count_degrees(ends, G.num_vertices, VertexRange(G.num_vertices, t, threads), edge_count);
+  });
+  lay_out_lists(G, edge_count);
+  run_threads(threads, [&](int t) {
+    fill_lists(G, ends, VertexRange(G.num_vertices, t, threads), edge_count);
+  });
 }
 
 void open_graph_file(common::BlockReader& in, const std::string& filename) {
@@ -337,37 +442,279 @@ void open_graph_file(common::BlockReader& in, const std::string& filename) {
   }
 }
 
+// A file descriptor, closed when the record goes.
+struct FileDescriptor {
+  int fd = -1;
+  FileDescriptor() = default;
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd >= 0) {
+      ::close(fd);
+    }
+  }
+};
+
+// Reads the bytes of block from offset of the file, each of threads threads its own part.
+void read_block(const FileDescriptor& file, std::uint64_t offset, std::span<char> block,
+                int threads, const std::string& path) {
+  std::vector<int> errors(static_cast<std::size_t>(threads), 0);
+  run_threads(threads, [&](int t) {
+    std::size_t at = block.size() * static_cast<std::size_t>(t) / static_cast<std::size_t>(threads);
+    const std::size_t end =
+        block.size() * static_cast<std::size_t>(t + 1) / static_cast<std::size_t>(threads);
+    while (at < end) {
+      const ssize_t got =
+          ::pread(file.fd, block.data() + at, end - at, static_cast<off_t>(offset + at));
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      if (got <= 0) {
+        errors[static_cast<std::size_t>(t)] = got < 0 ? errno : -1;
+        return;
+      }
+      at += static_cast<std::size_t>(got);
+    }
+  });
+  for (const int error : errors) {
+    if (error > 0) {
+      common::fail_system(1, "Error reading \"" + path + "\"", error);
+    }
+    if (error < 0) {
+      common::fail(1, "Graph file \"%s\" became shorter while it was read\n", path.c_str());
+    }
+  }
+}
+
+// A part of a block, [begin, end), both ends on token boundaries, as one thread scans it.
+struct Piece {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::size_t tokens = 0;  // tokens in it
+  std::size_t first = 0;   // number of its first token within the block
+  bool plain = true;       // every token is one to ten decimal digits
+  bool fits = true;        // every token parsed is a graph_enum_t
+  std::size_t cut = 0;     // where the block's token numbered keep starts, if in this piece
+};
+
+// Counts the tokens of piece and tells whether they are all plain.
+void count_tokens(std::string_view text, Piece& piece) {
+  std::size_t tokens = 0;
+  std::uint32_t digits = 0;  // of the token being scanned; 0 between tokens
+  bool plain = true;
+  for (std::size_t p = piece.begin; p < piece.end; ++p) {
+    const char c = text[p];
+    if (common::is_space(c)) {
+      digits = 0;
+      continue;
+    }
+    tokens += digits == 0 ? 1 : 0;
+    ++digits;
+    plain = plain && static_cast<unsigned char>(c - '0') < 10 && digits <= 10;
+  }
+  piece.tokens = tokens;
+  piece.plain = plain;
+}
+
+// Parses the plain tokens of piece numbered below keep into values (indexed by their number
+// within the block), and notes where the token numbered keep starts when it lies in the piece.
+void parse_tokens(std::string_view text, std::size_t keep, graph_enum_t* values, Piece& piece) {
+  std::size_t k = piece.first;
+  std::size_t p = piece.begin;
+  for (;;) {
+    while (p < piece.end && common::is_space(text[p])) {
+      ++p;
+    }
+    if (p == piece.end) {
+      return;
+    }
+    if (k == keep) {
+      piece.cut = p;
+      return;
+    }
+    std::uint64_t number = 0;
+    while (p < piece.end && !common::is_space(text[p])) {
+      number = number * 10 + static_cast<std::uint64_t>(text[p] - '0');
+      ++p;
+    }
+    piece.fits = piece.fits && number <= static_cast<std::uint64_t>(max_vertices);
+    values[k] = static_cast<graph_enum_t>(number);
+    ++k;
+  }
+}
+
+// Splits the first length bytes of text into pieces at white space, one per thread.
+void split_block(std::string_view text, std::vector<Piece>& pieces) {
+  const std::size_t count = pieces.size();
+  std::size_t begin = 0;
+  for (std::size_t t = 0; t < count; ++t) {
+    std::size_t end = std::max(begin, text.size() * (t + 1) / count);
+    while (end < text.size() && !common::is_space(text[end])) {
+      ++end;
+    }
+    pieces[t] = Piece{.begin = begin, .end = end};
+    begin = end;
+  }
+}
+
+// Reports, in record order, the records of ends (the first numbered first) with an end that is
+// no vertex, as the one-thread reader does.
+void report_bad_records(std::span<const graph_enum_t> ends, graph_size_t first,
+                        graph_enum_t nvertices) {
+  graph_enum_t largest = 0;
+  for (const graph_enum_t end : ends) {
+    largest = std::max(largest, end);
+  }
+  if (largest < nvertices) {
+    return;
+  }
+  for (std::size_t i = 0; i < ends.size(); i += 2) {
+    const graph_enum_t u = ends[i];
+    const graph_enum_t v = ends[i + 1];
+    if (u >= nvertices || v >= nvertices) {
+      std::fprintf(stderr, "Edge %lld has bad vertex %d\n",
+                   static_cast<long long>(first + static_cast<graph_size_t>(i / 2)),
+                   u >= nvertices ? u : v);
+    }
+  }
+}
+
+// What the chunked reader works on: the file, where its records start, and the threads.
+struct ChunkedFile {
+  const FileDescriptor& file;
+  std::uint64_t size = 0;
+  const std::string& path;
+  std::size_t chunk_bytes = 0;
+  int threads = 1;
+};
+
+// One block of the file from offset, parsed by the threads into records.edge_list behind the
+// values stored, ending after an even number of tokens. Returns the bytes of the block taken,
+// or 0 when the block must be read on one thread instead (a token that is no plain number or
+// is too long for the block, or fewer than two tokens).
+std::size_t parse_block(const ChunkedFile& source, std::uint64_t offset, std::span<char> buffer,
+                        std::vector<Piece>& pieces, const Header& header, EdgeRecords& records) {
+  const std::size_t length =
+      static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), source.size - offset));
+  read_block(source.file, offset, buffer.first(length), source.threads, source.path);
+  std::size_t usable = length;
+  if (offset + length < source.size) {  // keep a token that may go on in the next block
+    while (usable > 0 && !common::is_space(buffer[usable - 1])) {
+      --usable;
+    }
+  }
+  const std::string_view text(buffer.data(), usable);
+  split_block(text, pieces);
+  run_threads(source.threads,
+              [&](int t) { count_tokens(text, pieces[static_cast<std::size_t>(t)]); });
+  std::size_t tokens = 0;
+  for (Piece& piece : pieces) {
+    if (!piece.plain) {
+      return 0;
+    }
+    piece.first = tokens;
+    tokens += piece.tokens;
+  }
+  const std::size_t wanted = 2 * static_cast<std::size_t>(header.nedges) - records.ne;
+  std::size_t keep = std::min(tokens, wanted);
+  keep -= keep % 2;
+  if (keep == 0) {
+    return 0;
+  }
+  graph_enum_t* const values = records.edge_list.get() + records.ne;
+  run_threads(source.threads, [&](int t) {
+    Piece& piece = pieces[static_cast<std::size_t>(t)];
+    if (piece.first <= keep) {
+      parse_tokens(text, keep, values, piece);
+    }
+  });
+  std::size_t taken = usable;
+  for (const Piece& piece : pieces) {
+    if (!piece.fits) {
+      return 0;
+    }
+    if (piece.first <= keep && keep < piece.first + piece.tokens) {
+      taken = piece.cut;
+    }
+  }
+  report_bad_records(std::span<const graph_enum_t>(values, keep),
+                     static_cast<graph_size_t>(records.ne / 2) + 1, header.nvertices);
+  records.ne += keep;
+  return taken;
+}
+
+// Reads records into records.edge_list, all of them stored, block by block from offset, while
+// the blocks hold plain numbers. Returns the offset where the records not yet stored start.
+std::uint64_t read_chunks(const ChunkedFile& source, std::uint64_t offset, const Header& header,
+                          EdgeRecords& records) {
+  std::unique_ptr<char[]> buffer = allocate_array<char>(source.chunk_bytes);
+  if (!buffer) {
+    common::fail(1, "Unable to allocate a reading block of size %zu\n", source.chunk_bytes);
+  }
+  std::vector<Piece> pieces(static_cast<std::size_t>(source.threads));
+  const std::size_t wanted = 2 * static_cast<std::size_t>(header.nedges);
+  while (records.ne < wanted && offset < source.size) {
+    const std::size_t taken = parse_block(
+        source, offset, std::span<char>(buffer.get(), source.chunk_bytes), pieces, header, records);
+    if (taken == 0) {
+      break;
+    }
+    offset += taken;
+  }
+  return offset;
+}
+
+// The threads to read a file of size bytes with: one for a short file or one that is no
+// regular file (size 0 then).
+int reading_threads(std::uint64_t size, const ReadOptions& options) {
+  if (size == 0 || size < options.parallel_bytes) {
+    return 1;
+  }
+  return options.threads > 0 ? options.threads : usable_processors();
+}
+
 }  // namespace
 
-// The file is read once, its accepted records held until the degrees are known, so that a pipe
-// serves as well as a file.
-GraphPtr read_graph(const std::string& filename) {
+// The file is read once, its records held until the degrees are known. A regular file is read
+// in blocks parsed by threads; what they cannot take, and a pipe, is read by the one-thread
+// reader, which continues at the first record not yet stored.
+GraphPtr read_graph(const std::string& filename, const ReadOptions& options) {
   GraphPtr G;
   EdgeRecords records;
+  int threads = 1;
   {
     common::BlockReader in;
     open_graph_file(in, filename);
     const Header header = read_header(in);
     G = make_graph(header.nvertices, header.nedges);
     records = allocate_records(header);
-    graph_enum_t* stored = records.edge_list.get();
-    graph_size_t* edge_count = records.edge_count.data();
-    const auto count = [edge_count](graph_enum_t u, graph_enum_t /*unused*/) { ++edge_count[u]; };
-    StagedWrites staged(header.nvertices);
-    read_edges(in, header, [&](std::span<const graph_enum_t> ends) {
-      std::copy(ends.begin(), ends.end(), stored + records.ne);
-      records.ne += ends.size();
-      for (const graph_enum_t u : ends) {
-        staged.push(u, 0, count);
+    FileDescriptor file;
+    file.fd = ::open(filename.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    const bool regular = file.fd >= 0 && ::fstat(file.fd, &status) == 0 && S_ISREG(status.st_mode);
+    const std::uint64_t size = regular ? static_cast<std::uint64_t>(status.st_size) : 0;
+    threads = reading_threads(size, options);
+    if (regular && size >= options.parallel_bytes) {
+      const ChunkedFile source{file, size, filename, std::max<std::size_t>(options.chunk_bytes, 1),
+                               threads};
+      const std::uint64_t offset = read_chunks(source, in.position(), header, records);
+      if (records.ne < 2 * static_cast<std::size_t>(header.nedges)) {
+        in.seek(offset);
       }
-    });
-    staged.flush_all(count);
+    }
+    graph_enum_t* stored = records.edge_list.get();
+    read_edges(in, header, static_cast<graph_size_t>(records.ne / 2) + 1,
+               [&](std::span<const graph_enum_t> ends) {
+                 std::copy(ends.begin(), ends.end(), stored + records.ne);
+                 records.ne += ends.size();
+               });
   }  // the file is closed here, before the lists are built
-  lay_out_lists(*G, records.edge_count.data());
-  fill_lists(*G, std::span<const graph_enum_t>(records.edge_list.get(), records.ne),
-             records.edge_count.data());
+  build_lists(*G, std::span<const graph_enum_t>(records.edge_list.get(), records.ne),
+              records.edge_count.data(), threads);
   return G;
 }
+
+GraphPtr read_graph(const std::string& filename) { return read_graph(filename, ReadOptions{}); }
 
 GraphPtr read_graph(const std::string& filename, std::int64_t matrix_cutoff,
                     std::int64_t hash_cutoff) {
@@ -389,13 +736,12 @@ GraphPtr build_graph(graph_enum_t nvertices, std::span<const graph_enum_t> edge_
   if (!edge_count.allocate(static_cast<std::size_t>(nvertices))) {
     common::fail(1, "Unable to allocate edge_count of size %d\n", nvertices);
   }
-  graph_size_t* count = edge_count.data();
+#ifndef NDEBUG
   for (const graph_enum_t end : edge_list) {
     assert(end >= 0 && end < nvertices);
-    ++count[end];
   }
-  lay_out_lists(*G, count);
-  fill_lists(*G, edge_list, count);
+#endif
+  build_lists(*G, edge_list, edge_count.data(), 1);
   if (std::int64_t{G->num_vertices} > matrix_cutoff && G->num_edges <= hash_cutoff) {
     hash_table_init(*G);
   }
