@@ -197,8 +197,11 @@ class ClassicCommit {
     }
     add_counters(run_.search.counters, exact->counters);
     run_.commit.clock.preptime += exact->counters[prep_cycles_at];
+    // Through the run's sink, as the sequential run writes them (commit_qc for a run of the
+    // command line), so that whatever receives the sequential run's sets receives these.
+    const korvex::SetSink& sink = run_.search.sink;
     for (std::size_t k = 0; k < exact->num_sets(); ++k) {
-      korvex::commit_qc(&run_.commit, exact->set(k));
+      sink.write(sink.context, exact->set(k));
     }
     committed_.append(*exact);
     return korvex::stop_reason(run_.control) == StopReason::none;

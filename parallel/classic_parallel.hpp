@@ -12,9 +12,10 @@ namespace parallel {
 
 // run_queries of the classic search over `threads` threads (at least 1) of every process of
 // world, for a run set up by korvex::set_up on every process (with the output created on
-// process 0 only). Process 0 writes exactly the lines of the sequential run, in its order,
-// through run.commit (so max_results applies as there), and its run.search.counters end as the
-// sequential run's. The progress line (on progress; none when null) counts the query vertices
+// process 0 only). Process 0 sends exactly the sets of the sequential run, in its order, to
+// run.search.sink on the committing thread (korvex::commit_qc on run.commit as
+// korvex::connect_search sets it, so that the lines and max_results are the sequential run's;
+// another sink sees the same calls), and its run.search.counters end as the sequential run's. The progress line (on progress; none when null) counts the query vertices
 // committed, and so does run.commit.seeds_done; run.control's poll is called on the committing
 // thread only, at least ten times a second. A stop asked through run.control or by a stop
 // signal ends the run after the last query vertex committed; the reason is returned (none when

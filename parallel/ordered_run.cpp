@@ -175,9 +175,19 @@ void work(int worker, CommitWindow& window, const OrderedRun& run, std::atomic<i
 Workers::Workers(CommitWindow& window, int threads, const OrderedRun& run, std::atomic<int>& stop,
                  RunFailure& failure)
     : window_(window) {
-  for (int w = 0; w < threads; ++w) {
-    threads_.emplace_back(work, w, std::ref(window), std::cref(run), std::ref(stop),
-                          std::ref(failure));
+  try {
+    for (int w = 0; w < threads; ++w) {
+      threads_.emplace_back(work, w, std::ref(window), std::cref(run), std::ref(stop),
+                            std::ref(failure));
+    }
+  } catch (...) {
+    // A thread that could not be started: the ones running are stopped and joined before the
+    // failure leaves (no destructor runs for a half-built object).
+    window_.stop();
+    for (std::thread& t : threads_) {
+      t.join();
+    }
+    throw;
   }
 }
 

@@ -83,8 +83,13 @@ min_size: the least number of members of a set written (a positive whole
   >>> korvex.quasi_cliques([("a", 1), (1, (2, "b")), ("a", (2, "b"))], gamma=1.0)
   [['a', 1, (2, 'b')]]
 
-threads: None or 1, the sequential search (more raise NotImplementedError:
-  the parallel search cannot hand its sets over to Python yet).
+threads: how many threads search (None or 1: the sequential search, on one
+  thread). More threads give the same sets in the same order, sooner on a
+  large run; up to 4096.
+
+  >>> korvex.quasi_cliques(edges, gamma=1.0, threads=4)
+  [[0, 1, 2], [2, 3]]
+
 max_results: stop after that many sets (None: no limit).
 time_limit: stop after that many seconds (None: no limit); the sets found
   until then are returned.

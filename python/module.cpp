@@ -23,6 +23,9 @@ namespace {
 constexpr std::size_t channel_capacity = std::size_t{1} << 16;
 // How long the Python thread waits for sets before it looks for signals again.
 constexpr std::chrono::milliseconds signal_interval(50);
+// The most searching threads a run may ask for: far beyond any machine's cores, but refused
+// before the process tries to start that many threads.
+constexpr std::int64_t max_threads = 4096;
 
 // value as a float, or TypeError naming the parameter.
 double real_parameter(const py::handle& value, const char* name) {
@@ -56,13 +59,11 @@ SearchParameters parameters_of(const py::handle& gamma, const py::handle& mu,
       throw py::value_error("threads must be a positive whole number, not " +
                             py::repr(threads).cast<std::string>());
     }
-    // The parallel run commits its sets to the run's output file, not to a sink of the caller's,
-    // so the module cannot hand them over yet; a request for threads is refused, not ignored.
-    if (count > 1) {
-      PyErr_SetString(PyExc_NotImplementedError,
-                      "threads: this module runs the sequential search only (threads=1 or None)");
-      throw py::error_already_set();
+    if (count > max_threads) {
+      throw py::value_error("threads must be at most " + std::to_string(max_threads) + ", not " +
+                            py::repr(threads).cast<std::string>());
     }
+    p.threads = static_cast<int>(count);
   }
   if (!max_results.is_none()) {
     p.max_results = integer_parameter(max_results, "max_results");

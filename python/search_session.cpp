@@ -1,6 +1,7 @@
 // A search of the Python module on its own thread: the classic search, set up as the command
 // line sets one up but sending its sets to a channel instead of a file, with a run control that
-// the reader stops, a time limit polled from inside the search, and its own maximality index.
+// the reader stops, a time limit polled from inside the search, and its own maximality index;
+// on several threads, the command line's parallel driver with the same sink.
 #include "search_session.hpp"
 
 #include <cerrno>
@@ -8,8 +9,11 @@
 #include <limits>
 #include <new>
 #include <span>
+#include <string>
+#include <system_error>
 #include <utility>
 
+#include "classic_parallel.hpp"
 #include "failure.hpp"
 #include "run_setup.hpp"
 #include "search.hpp"
@@ -24,9 +28,11 @@ struct Search::State {
   bool timed = false;
   std::chrono::steady_clock::time_point deadline;
   korvex::StopReason ending = korvex::StopReason::none;
+  int threads = 1;
 
   // The sink: records the set in the index and hands it over; a set beyond max_results is
-  // dropped and stops the search, and so does a reader that has gone.
+  // dropped and stops the search, and so does a reader that has gone. Called on one thread at
+  // a time: the search's, or the parallel driver's committing thread.
   static void send(void* context, std::span<const vertex_t> members) {
     State& state = *static_cast<State*>(context);
     korvex::RunCommit& commit = state.run.commit;
@@ -45,7 +51,8 @@ struct Search::State {
     }
   }
 
-  // The poll, every few thousand steps of the search: the time limit.
+  // The poll, every few thousand steps of the search (on the committing thread of a parallel
+  // run, at least ten times a second): the time limit.
   static void poll(void* context) {
     State& state = *static_cast<State*>(context);
     if (state.timed && std::chrono::steady_clock::now() >= state.deadline) {
@@ -106,6 +113,7 @@ Search::Search(SearchGraph graph, std::vector<vertex_t> queries, SearchParameter
   containment::init_index(run.commit.index, run.G->num_vertices);
   state.channel = &channel_;
   state.max_results = parameters.max_results;
+  state.threads = parameters.threads;
   if (parameters.time_limit > 0) {
     state.timed = true;
     state.deadline = std::chrono::steady_clock::now() +
@@ -133,12 +141,20 @@ korvex::StopReason Search::stop_reason() const { return state_->ending; }
 
 void Search::run() {
   try {
-    state_->ending = korvex::run_queries(state_->run, nullptr);
+    State& state = *state_;
+    state.ending = state.threads > 1
+                       ? parallel::run_queries_parallel(state.run, parallel::ProcessWorld{},
+                                                        state.threads, nullptr)
+                       : korvex::run_queries(state.run, nullptr);
     channel_.finish(Ending::complete, {});
   } catch (const common::Failure& failure) {
     channel_.finish(Ending::failed, failure.message());
   } catch (const std::bad_alloc&) {
     channel_.finish(Ending::failed, "Out of memory during the search\n");
+  } catch (const std::system_error& error) {
+    // The parallel driver could not start its threads.
+    channel_.finish(Ending::failed, "Cannot start " + std::to_string(state_->threads) +
+                                        " search threads: " + error.what() + "\n");
   }
 }
 

@@ -1,7 +1,7 @@
 // One search of the Python module: a graph prepared for searching, the parameters of a run, and
 // the run itself on a thread of its own, handing its sets over through a bounded channel so that
 // the Python thread can take them as they come, stop the search, or wait for it with the GIL
-// released.
+// released. The run may search on several threads of its own; its sets still come in order.
 #pragma once
 
 #include <chrono>
@@ -40,10 +40,12 @@ struct SearchParameters {
   std::int64_t min_size = 1;
   std::int64_t max_results = -1;  // at least 1; -1: no limit
   double time_limit = -1;         // seconds, above 0; -1: no limit
+  int threads = 1;                // searching threads, at least 1; 1: the sequential run
 };
 
 // The command line's message (without its line end) for a parameter out of range, none when all
-// are good: gamma in [0.5, 1], mu in (0, 1], min_size at least 1.
+// are good: gamma in [0.5, 1], mu in (0, 1], min_size at least 1. threads is checked by the
+// caller.
 [[nodiscard]] std::optional<std::string> check_parameters(const SearchParameters& parameters);
 
 // A run on its own thread. The constructor starts it; next takes what it found; the destructor
@@ -51,9 +53,10 @@ struct SearchParameters {
 class Search {
  public:
   // Searches graph (taken over) around queries (vertex numbers of it, in order; repeats
-  // allowed) with parameters (checked before). capacity bounds the vertex numbers buffered
-  // between the search and its reader. Raises common::Failure(1) when the search's memory
-  // cannot be had; nothing runs then.
+  // allowed) with parameters (checked before): the sequential run for one thread, the
+  // parallel driver on parameters.threads threads for more, with the same sets in the same
+  // order. capacity bounds the vertex numbers buffered between the search and its reader.
+  // Raises common::Failure(1) when the search's memory cannot be had; nothing runs then.
   Search(SearchGraph graph, std::vector<vertex_t> queries, SearchParameters parameters,
          std::size_t capacity);
   Search(const Search&) = delete;

@@ -36,11 +36,6 @@ class Errors(unittest.TestCase):
                         function(EDGES, **arguments)
                     self.assertEqual(str(raised.exception), message)
 
-    def test_threads_beyond_one_are_refused_not_ignored(self):
-        self.assertEqual(korvex.quasi_cliques(EDGES, 1.0, threads=1), [["a", "b", "c"]])
-        with self.assertRaisesRegex(NotImplementedError, "sequential search only"):
-            korvex.quasi_cliques(EDGES, 1.0, threads=4)
-
     def test_gamma_is_checked_before_mu_as_on_the_command_line(self):
         with self.assertRaisesRegex(ValueError, "^Gamma"):
             korvex.quasi_cliques(EDGES, 0.2, 7)

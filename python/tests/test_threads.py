@@ -1,0 +1,117 @@
+"""threads: the parallel driver gives the sequential search's sets in its order, stops with the
+caller (leaving no thread behind), honours max_results and time_limit, and refuses bad counts."""
+
+import os
+import random
+import unittest
+
+import korvex
+from korvex_test_support import EXAMPLES, SANITIZED
+from test_iteration import PRODUCTIVE, SILENT
+
+THREADS = (1, 2, 4)
+
+
+def read_example():
+    folder = os.path.join(EXAMPLES, "yeast-collins2007")
+    with open(os.path.join(folder, "edges_weighted.txt")) as lines:
+        edges = [tuple(line.split()[:2]) for line in lines if line.strip()]
+    with open(os.path.join(folder, "queries.txt")) as lines:
+        proteins = [line.split()[0] for line in lines if line.strip()]
+    return edges, proteins
+
+
+class SameSetsInTheSameOrder(unittest.TestCase):
+    def assert_same_for_every_count(self, graph, *args, **kwargs):
+        sequential = korvex.quasi_cliques(graph, *args, **kwargs)
+        for threads in THREADS:
+            with self.subTest(threads=threads, args=args, kwargs=kwargs):
+                self.assertEqual(korvex.quasi_cliques(graph, *args, threads=threads, **kwargs),
+                                 sequential)
+                self.assertEqual(list(korvex.iter_quasi_cliques(graph, *args, threads=threads,
+                                                                **kwargs)), sequential)
+        return sequential
+
+    def test_bundled_example(self):
+        edges, proteins = read_example()
+        self.assertGreater(len(self.assert_same_for_every_count(edges, 0.9, 0.04, proteins, 5)), 0)
+        # Every protein a query vertex: many seeds, whose sets cut each other's searches.
+        self.assertGreater(len(self.assert_same_for_every_count(edges, 0.75, min_size=4)), 100)
+
+    def test_random_graphs(self):
+        rng = random.Random(1216)
+        for instance in range(40 if not SANITIZED else 10):
+            n = rng.randint(1, 30)
+            # Repeated edges and self-loops, as the command line's reader keeps them.
+            edges = [(rng.randrange(n), rng.randrange(n)) for _ in range(rng.randint(0, 4 * n))]
+            gamma = rng.choice([0.5, 0.6, 2 / 3, 0.75, 0.9, 1.0])
+            mu = rng.choice([0.1, 0.25, 1 / 3, 0.5, 1.0])
+            min_size = rng.randint(1, 4)
+            present = sorted({v for e in edges for v in e})
+            if present and rng.random() < 0.6:  # repeated query vertices included
+                queries = [rng.choice(present) for _ in range(rng.randint(0, len(present) + 3))]
+            else:
+                queries = None
+            with self.subTest(instance=instance):
+                self.assert_same_for_every_count(edges, gamma, mu, queries, min_size)
+
+    def test_max_results_keeps_the_first_sets(self):
+        edges, proteins = read_example()
+        everything = korvex.quasi_cliques(edges, 0.75, min_size=4)
+        for limit in (1, 7, len(everything) - 1):
+            with self.subTest(limit=limit):
+                self.assertEqual(korvex.quasi_cliques(edges, 0.75, min_size=4, threads=4,
+                                                      max_results=limit), everything[:limit])
+
+
+class Stopping(unittest.TestCase):
+    def test_an_early_stop_leaves_no_thread_behind(self):
+        edges, gamma, min_size = PRODUCTIVE
+        before = len(os.listdir("/proc/self/task"))
+        for stop in ("break", "close", "drop"):
+            with self.subTest(stop=stop):
+                sets = korvex.iter_quasi_cliques(edges, gamma, min_size=min_size, threads=4)
+                first = next(sets)
+                self.assertGreaterEqual(len(first), min_size)
+                if stop == "close":
+                    sets.close()
+                    self.assertEqual(list(sets), [])
+                del sets
+                self.assertEqual(len(os.listdir("/proc/self/task")), before)
+        for _ in range(20 if not SANITIZED else 5):
+            next(korvex.iter_quasi_cliques(edges, gamma, min_size=min_size, threads=4))
+        self.assertEqual(len(os.listdir("/proc/self/task")), before)
+
+    def test_time_limit_ends_a_long_parallel_search(self):
+        # A search of minutes that writes sets early, and one that writes none for long (its
+        # threads are stopped while still predicting or searching).
+        edges, gamma, min_size = PRODUCTIVE
+        limited = korvex.quasi_cliques(edges, gamma, min_size=min_size, threads=4, time_limit=0.5)
+        self.assertGreater(len(limited), 0)
+        self.assertEqual(limited, korvex.quasi_cliques(edges, gamma, min_size=min_size,
+                                                       max_results=len(limited)))
+        edges, gamma, min_size = SILENT
+        self.assertEqual(korvex.quasi_cliques(edges, gamma, min_size=min_size, threads=4,
+                                              time_limit=0.5), [])
+
+
+class Refused(unittest.TestCase):
+    def test_invalid_counts_raise_value_error(self):
+        cases = [
+            (0, "threads must be a positive whole number, not 0"),
+            (-3, "threads must be a positive whole number, not -3"),
+            (2.0, "threads must be a positive whole number, not 2.0"),
+            (True, "threads must be a positive whole number, not True"),
+            ("4", "threads must be a positive whole number, not '4'"),
+            (4097, "threads must be at most 4096, not 4097"),
+        ]
+        for threads, message in cases:
+            for function in (korvex.quasi_cliques, korvex.iter_quasi_cliques):
+                with self.subTest(threads=threads, function=function.__name__):
+                    with self.assertRaises(ValueError) as raised:
+                        function([(0, 1)], 1.0, threads=threads)
+                    self.assertEqual(str(raised.exception), message)
+
+
+if __name__ == "__main__":
+    unittest.main()
