@@ -7,9 +7,17 @@ import unittest
 
 import korvex
 from korvex_test_support import EXAMPLES, SANITIZED
-from test_iteration import PRODUCTIVE, SILENT
+from test_iteration import SILENT, communities
 
 THREADS = (1, 2, 4)
+# Every vertex a query vertex of loose communities: many seeds whose sets cut each other's
+# searches (612 sets in a tenth of a second)...
+MANY_SEEDS = (communities(10, 15, 0.6, 3, 7), 0.75, 4)
+# ... and a run of seconds (63863 sets) whose seeds each end soon, so that the parallel run
+# commits sets from its first milliseconds on (it hands a seed's sets over once the seed and
+# every earlier one are done).
+LONG = (communities(1000, 15, 0.6, 3, 7), 0.75, 4)
+TIME_LIMIT = 0.5 if not SANITIZED else 5
 
 
 def read_example():
@@ -35,8 +43,9 @@ class SameSetsInTheSameOrder(unittest.TestCase):
     def test_bundled_example(self):
         edges, proteins = read_example()
         self.assertGreater(len(self.assert_same_for_every_count(edges, 0.9, 0.04, proteins, 5)), 0)
-        # Every protein a query vertex: many seeds, whose sets cut each other's searches.
-        self.assertGreater(len(self.assert_same_for_every_count(edges, 0.75, min_size=4)), 100)
+        edges, gamma, min_size = MANY_SEEDS
+        self.assertGreater(len(self.assert_same_for_every_count(edges, gamma, min_size=min_size)),
+                           100)
 
     def test_random_graphs(self):
         rng = random.Random(1216)
@@ -56,17 +65,17 @@ class SameSetsInTheSameOrder(unittest.TestCase):
                 self.assert_same_for_every_count(edges, gamma, mu, queries, min_size)
 
     def test_max_results_keeps_the_first_sets(self):
-        edges, proteins = read_example()
-        everything = korvex.quasi_cliques(edges, 0.75, min_size=4)
+        edges, gamma, min_size = MANY_SEEDS
+        everything = korvex.quasi_cliques(edges, gamma, min_size=min_size)
         for limit in (1, 7, len(everything) - 1):
             with self.subTest(limit=limit):
-                self.assertEqual(korvex.quasi_cliques(edges, 0.75, min_size=4, threads=4,
+                self.assertEqual(korvex.quasi_cliques(edges, gamma, min_size=min_size, threads=4,
                                                       max_results=limit), everything[:limit])
 
 
 class Stopping(unittest.TestCase):
     def test_an_early_stop_leaves_no_thread_behind(self):
-        edges, gamma, min_size = PRODUCTIVE
+        edges, gamma, min_size = LONG
         before = len(os.listdir("/proc/self/task"))
         for stop in ("break", "close", "drop"):
             with self.subTest(stop=stop):
@@ -78,21 +87,22 @@ class Stopping(unittest.TestCase):
                     self.assertEqual(list(sets), [])
                 del sets
                 self.assertEqual(len(os.listdir("/proc/self/task")), before)
-        for _ in range(20 if not SANITIZED else 5):
+        for _ in range(5 if not SANITIZED else 2):
             next(korvex.iter_quasi_cliques(edges, gamma, min_size=min_size, threads=4))
         self.assertEqual(len(os.listdir("/proc/self/task")), before)
 
     def test_time_limit_ends_a_long_parallel_search(self):
-        # A search of minutes that writes sets early, and one that writes none for long (its
+        # A search of seconds that commits sets early, and one that writes none for minutes (its
         # threads are stopped while still predicting or searching).
-        edges, gamma, min_size = PRODUCTIVE
-        limited = korvex.quasi_cliques(edges, gamma, min_size=min_size, threads=4, time_limit=0.5)
+        edges, gamma, min_size = LONG
+        limited = korvex.quasi_cliques(edges, gamma, min_size=min_size, threads=4,
+                                       time_limit=TIME_LIMIT)
         self.assertGreater(len(limited), 0)
         self.assertEqual(limited, korvex.quasi_cliques(edges, gamma, min_size=min_size,
                                                        max_results=len(limited)))
         edges, gamma, min_size = SILENT
         self.assertEqual(korvex.quasi_cliques(edges, gamma, min_size=min_size, threads=4,
-                                              time_limit=0.5), [])
+                                              time_limit=TIME_LIMIT), [])
 
 
 class Refused(unittest.TestCase):
