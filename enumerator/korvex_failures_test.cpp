@@ -28,7 +28,10 @@ using test_support::write_file;
 // A random graph of n vertices and m edges. With 3000 and 15000, at gamma 0.5 and mu 0.2 around
 // every vertex, it yields 1.7 MB of quasi-cliques, 64 KB of which (the first block written) come
 // in the first few per cent of the run, so a run can be stopped or run out of room long before
-// its end. With 200 and 6000, at gamma 0.6 and mu 0.1, the one seed 0 alone searches for minutes.
+// its end. With 15000 and 75000, at the same settings, it yields 709016 quasi-cliques of 2.1
+// million vertices in all: their index alone (4 bytes per vertex and 9 per set at the least)
+// passes 14 MB, so the run cannot end under a 16 MB address space. With 200 and 6000, at gamma 0.6
+// and mu 0.1, the one seed 0 alone searches for minutes.
 std::string busy_graph(int n = 3000, std::size_t m = 15000) {
   std::mt19937 random(15);
   std::uniform_int_distribution<int> vertex(0, n - 1);
@@ -65,6 +68,7 @@ bool is_line_prefix(const std::string& text, const std::string& reference) {
 enum class Outcome {
   kept,             // the earlier content of the file is unchanged
   complete_lines,   // the file holds the first complete lines of the result, and some of them
+  large_lines,      // the same, of the result of the large graph
   seed_zero_lines,  // complete lines of quasi-cliques found from seed 0
 };
 
@@ -82,12 +86,17 @@ struct Row {
 
 TEST(KorvexFailures, NothingIsLostAndEveryFailureIsOneMessage) {
   const std::string graph = write_file("graph", busy_graph());
+  const std::string large_graph = write_file("large-graph", busy_graph(15000, 75000));
+  const std::string large_queries = write_file("large-queries", first_queries(15000));
   const std::string queries = write_file("queries", first_queries(3000));
   const std::string earlier_text = "0 1\n0 2\n";
   const std::string earlier = temp_path("earlier");
   const std::string program = quoted(KORVEX_PROGRAM) + " ";
   const auto run_with = [&](const std::string& query_file, const std::string& out) {
     return program + quoted(graph) + " 0.5 0.2 " + quoted(query_file) + " " + quoted(out);
+  };
+  const auto run_large = [&](const std::string& out) {
+    return program + quoted(large_graph) + " 0.5 0.2 " + quoted(large_queries) + " " + quoted(out);
   };
   const std::string query_dir = temp_path("query-dir");
   fs::create_directories(query_dir);
@@ -177,12 +186,10 @@ TEST(KorvexFailures, NothingIsLostAndEveryFailureIsOneMessage) {
       {"file size limit", "bash -c 'ulimit -f 200; exec " + run_with(queries, limited) + "'", 0, 1,
        "Error writing \"" + limited + "\": File too large\n", "", limited, Outcome::complete_lines,
        false},
-      // The index grows with the sets written: under 14 MB of address space (the graph, the
-      // search's per-seed structures and the MPI libraries that korvex maps when the build has
-      // them take little) it runs out before the run ends.
-      {"14 MB address space", "bash -c 'ulimit -v 14000; exec " + run_with(queries, limited) + "'",
-       0, 1, "Error enlarging quasi-clique maximality index: Cannot allocate memory\n", "", limited,
-       Outcome::complete_lines, test_support::sanitized},
+      // The index grows with the sets written: under 16 MB it runs out before the run ends.
+      {"16 MB address space", "bash -c 'ulimit -v 16000; exec " + run_large(limited) + "'", 0, 1,
+       "Error enlarging quasi-clique maximality index: Cannot allocate memory\n", "", limited,
+       Outcome::large_lines, test_support::sanitized},
       {"--help to a full device", "bash -c '" + program + "--help >/dev/full'", 0, 1,
        "Error writing standard output" + no_space, "", earlier, Outcome::kept, false},
   };
@@ -190,6 +197,12 @@ TEST(KorvexFailures, NothingIsLostAndEveryFailureIsOneMessage) {
   const test_support::ProgramRun full = test_support::run_command(run_with(queries, complete));
   ASSERT_EQ(full.status, 0) << full.err;
   const std::string reference = read_file(complete);
+  std::string large_reference;
+  if (!test_support::sanitized) {
+    const test_support::ProgramRun large = test_support::run_command(run_large(complete));
+    ASSERT_EQ(large.status, 0) << large.err;
+    large_reference = read_file(complete);
+  }
   // A stop inside one long seed: the search unwinds at its next poll, long before the seed ends.
   const std::string dense = write_file("dense", busy_graph(200, 6000));
   const std::string seed_zero = write_file("seed-zero", "1\n0\n");
@@ -228,9 +241,10 @@ TEST(KorvexFailures, NothingIsLostAndEveryFailureIsOneMessage) {
       EXPECT_EQ(after.rfind("0 ", 0), 0U) << row.name;
       EXPECT_EQ(after.find("\n\n"), std::string::npos) << row.name;
     } else {
+      const std::string& whole = row.outcome == Outcome::large_lines ? large_reference : reference;
       ASSERT_FALSE(after.empty()) << row.name;
-      EXPECT_TRUE(is_line_prefix(after, reference)) << row.name;
-      EXPECT_LT(after.size(), reference.size()) << row.name;
+      EXPECT_TRUE(is_line_prefix(after, whole)) << row.name;
+      EXPECT_LT(after.size(), whole.size()) << row.name;
     }
   }
   fs::remove(nul_queries);

@@ -11,6 +11,10 @@ namespace korvex {
 index_t check_max(Search& search) {
   const Quasiclique& qc = search.qc;
   assert(qc.c >= 1 && qc.n >= qc.c && search.index != nullptr);
+  const int found = find_seed_container(search.containers, *search.index, search.adjacency, qc);
+  if (found >= 0) {
+    return found != 0 ? 0 : 1;
+  }
   const std::span<const graph_enum_t> tested(qc.v.data(), static_cast<std::size_t>(qc.n));
   return containment::has_container(*search.index, search.recent, tested) ? 0 : 1;
 }

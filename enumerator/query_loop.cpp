@@ -110,6 +110,7 @@ void finish_run(Run& run) {
   release(run.query);
   run.commit.index = containment::Index{};
   run.search.recent = containment::Recent{};
+  run.search.containers = SeedContainers{};
 }
 
 }  // namespace korvex

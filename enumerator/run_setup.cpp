@@ -91,13 +91,12 @@ void init_search(Search& search, const SearchInput& input) {
     common::fail_system(1, "Error allocating the search's per-vertex state", ENOMEM);
   }
   containment::init_recent(search.recent, G.num_vertices, positions);
+  init_seed_containers(search.containers, default_container_bytes);
   search.counters = Counters{};
   restart_countdown(search);
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void mark_queries(Run& run) {
   try {

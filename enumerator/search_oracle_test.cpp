@@ -267,3 +267,83 @@ TEST(SearchOracle, PerSeedRegionsGiveTheAnswersOfTheWholeGraph) {
 
 }  // namespace
 }  // namespace korvex
+
+namespace korvex {
+namespace {
+
+// The seed's container rows against the index itself: for every query vertex of random
+// instances as the seed, half of the run's sets recorded before the seed is prepared and the
+// rest after (appended at the next test), random tested sets of the seed's region get the
+// index's answer, and with room for one word of bits a seed of more containers gives way to it.
+TEST(SearchOracle, SeedContainerRowsAnswerAsTheIndex) {
+  std::mt19937 random(7);
+  for (std::uint64_t seed = 1; seed <= 150; ++seed) {
+    const Instance instance = random_instance(seed);
+    SCOPED_TRACE("instance " + std::to_string(seed) + ": " + instance.describe());
+    search_testing::RunFiles files{"rows_"};
+    korvex::Run run;
+    set_up_instance(run, files, instance);
+    run_queries(run, nullptr);
+    std::vector<std::vector<graph_enum_t>> sets(static_cast<std::size_t>(run.commit.num_qcs));
+    for (graph_enum_t u = 0; u < run.G->num_vertices; ++u) {
+      for (const std::int64_t k : containment::sets_holding(run.commit.index, u)) {
+        sets[static_cast<std::size_t>(k)].push_back(u);
+      }
+    }
+    // Repeats of the sets make seeds of more than 64 containers.
+    for (std::size_t k = 0, end = sets.size(); k < end && k < 40; ++k) {
+      sets.push_back(sets[k]);
+      sets.push_back(sets[k]);
+    }
+    for (const std::size_t room : {default_container_bytes, std::size_t{0}}) {
+      for (const graph_enum_t s : instance.queries) {
+        containment::Index index;
+        containment::init_index(index, run.G->num_vertices);
+        Search search;
+        search.index = &index;
+        init_search(search, run.input);
+        if (room == 0) {
+          init_seed_containers(search.containers,
+                               static_cast<std::size_t>(run.G->num_vertices) * sizeof(row_word_t));
+        }
+        for (std::size_t k = 0; k < sets.size() / 2; ++k) {
+          (void)containment::add_set(index, sets[k]);
+        }
+        prepare_qc(search, s);
+        Quasiclique& qc = search.qc;
+        const int size = qc.n;
+        bool answered = false;
+        for (int trial = 0; trial < 40; ++trial) {
+          if (trial == 20) {
+            for (std::size_t k = sets.size() / 2; k < sets.size(); ++k) {
+              (void)containment::add_set(index, sets[k]);
+            }
+          }
+          for (int p = 1; p < size; ++p) {
+            qc_swap(qc, p, 1 + static_cast<int>(random() % static_cast<unsigned>(size - 1)));
+          }
+          qc.n = 1 + static_cast<int>(random() % static_cast<unsigned>(size));
+          const bool expected = containment::has_container(
+              index, std::span<const graph_enum_t>(qc.v.data(), static_cast<std::size_t>(qc.n)));
+          const int found = find_seed_container(search.containers, index, search.adjacency, qc);
+          if (found >= 0) {
+            answered = true;
+            ASSERT_EQ(found == 1, expected) << "seed " << s << ", trial " << trial;
+          }
+          EXPECT_EQ(check_max(search) == 0, expected) << "seed " << s << ", trial " << trial;
+        }
+        const std::int64_t holding = std::ssize(containment::sets_holding(index, s));
+        if (room != 0) {
+          EXPECT_TRUE(answered) << "seed " << s;
+        } else if (holding > 64) {
+          EXPECT_FALSE(search.containers.active) << "seed " << s;
+        }
+        qc.n = size;
+      }
+    }
+    (void)search_testing::capture_stdout([&run] { finish_run(run); });
+  }
+}
+
+}  // namespace
+}  // namespace korvex

@@ -17,6 +17,7 @@
 #include "output_file.hpp"
 #include "run_control.hpp"
 #include "seed_adjacency.hpp"
+#include "seed_containers.hpp"
 
 namespace korvex {
 
@@ -120,20 +121,21 @@ struct SetSink {
 // The state of one search. One search runs on one thread at a time; several may run side by
 // side over one input, each with its own index reference and sink.
 struct Search {
-  const SearchInput* input = nullptr;  // read-only
+  const SearchInput* input = nullptr;         // read-only
   const containment::Index* index = nullptr;  // what check_maximality tests against
-  SetSink sink;                        // where found sets go
-  RunControl* control = nullptr;       // stop requests and polls; none: never stopped
-  Clock* clock = nullptr;              // seeding's time goes to its preptime; none: untimed
-  std::int64_t steps_left = 0;         // steps until the next poll of control
-  Quasiclique qc;                      // the search state record
-  std::vector<mark_t> marks;           // per vertex: query, placed and seed-done bits
-  std::vector<mark_t> region_marks;    // per local number: query bit and removal mark
-  SeedAdjacency adjacency;             // the current seed's adjacency answers
+  SetSink sink;                               // where found sets go
+  RunControl* control = nullptr;              // stop requests and polls; none: never stopped
+  Clock* clock = nullptr;                     // seeding's time goes to its preptime; none: untimed
+  std::int64_t steps_left = 0;                // steps until the next poll of control
+  Quasiclique qc;                             // the search state record
+  std::vector<mark_t> marks;                  // per vertex: query, placed and seed-done bits
+  std::vector<mark_t> region_marks;           // per local number: query bit and removal mark
+  SeedAdjacency adjacency;                    // the current seed's adjacency answers
   std::vector<graph_enum_t> second_order_below;  // seeding: second-order vertices below the seed
   std::vector<graph_enum_t> second_order_above;  // seeding: those above it
   Counters counters;                             // the search's statistics
   containment::Recent recent;                    // containers check_maximality found lately
+  SeedContainers containers;  // the current seed's containers as rows over its region
 };
 
 // The commit side of a run: every set found is written and recorded here, in order.

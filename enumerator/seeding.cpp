@@ -296,6 +296,9 @@ void prepare_qc(Search& search, graph_enum_t vertex) {
   search.qc.r = search.qc.n;
   search.qc.size = search.qc.n;
   prune_seeded(search);
+  if (search.index != nullptr) {
+    prepare_seed_containers(search.containers, *search.index, search.adjacency, search.qc);
+  }
   if (search.clock != nullptr) {
     resume_clock(*search.clock);
   }

@@ -1,0 +1,157 @@
+// The seed's containers as bit rows over its region: building them when the seed is prepared,
+// appending the sets written since, and the AND test of the tested vertices' rows.
+#include "seed_containers.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <span>
+
+#include "search_state.hpp"
+
+namespace korvex {
+namespace {
+
+constexpr std::size_t word_bits = 64;
+
+// The local number of graph vertex u in the region, or -1 when u is not in it.
+std::int64_t local_of(const SeedAdjacency& adjacency, graph_enum_t u) {
+  if (adjacency.whole_graph) {
+    return u;
+  }
+  return adjacency.local[static_cast<std::size_t>(u)];
+}
+
+// Starts word block of the rows: zero in every region vertex's row. False when it does not fit.
+bool add_block(SeedContainers& containers, const Quasiclique& qc) {
+  if ((containers.blocks + 1) * containers.rows > containers.words.size()) {
+    return false;
+  }
+  row_word_t* block = containers.words.data() + containers.blocks * containers.rows;
+  for (int p = 0; p < qc.size; ++p) {
+    block[static_cast<std::size_t>(qc.l[static_cast<std::size_t>(p)])] = 0;
+  }
+  ++containers.blocks;
+  return true;
+}
+
+// Records set k of index (which holds the seed) as the next bit. False when it does not fit.
+bool add_container(SeedContainers& containers, const containment::Index& index,
+                   const SeedAdjacency& adjacency, const Quasiclique& qc, std::int64_t k) {
+  const auto bit = static_cast<std::size_t>(containers.count);
+  if (bit / word_bits == containers.blocks && !add_block(containers, qc)) {
+    return false;
+  }
+  row_word_t* block = containers.words.data() + (bit / word_bits) * containers.rows;
+  const row_word_t mask = row_word_t{1} << (bit % word_bits);
+  const auto begin = static_cast<std::ptrdiff_t>(index.starts[static_cast<std::size_t>(k)]);
+  const auto end = static_cast<std::ptrdiff_t>(index.starts[static_cast<std::size_t>(k) + 1]);
+  for (auto u = index.members.begin() + begin; u != index.members.begin() + end; ++u) {
+    const std::int64_t a = local_of(adjacency, *u);
+    // A member outside the region is never tested in this seed's search.
+    if (a >= 0 && static_cast<std::size_t>(a) < containers.rows) {
+      block[static_cast<std::size_t>(a)] |= mask;
+    }
+  }
+  ++containers.count;
+  return true;
+}
+
+// Whether set k of index holds vertex.
+bool holds(const containment::Index& index, std::int64_t k, graph_enum_t vertex) {
+  const auto begin = static_cast<std::ptrdiff_t>(index.starts[static_cast<std::size_t>(k)]);
+  const auto end = static_cast<std::ptrdiff_t>(index.starts[static_cast<std::size_t>(k) + 1]);
+  return std::find(index.members.begin() + begin, index.members.begin() + end, vertex) !=
+         index.members.begin() + end;
+}
+
+}  // namespace
+
+void init_seed_containers(SeedContainers& containers, std::size_t bytes) {
+  containers = SeedContainers{};
+  if (!containers.words.allocate(bytes / sizeof(row_word_t))) {
+    containers.words.release();
+  }
+}
+
+void prepare_seed_containers(SeedContainers& containers, const containment::Index& index,
+                             const SeedAdjacency& adjacency, const Quasiclique& qc) {
+  containers.active = false;
+  containers.blocks = 0;
+  containers.count = 0;
+  containers.seed = qc.v[0];
+  containers.index = &index;
+  containers.generation = index.generation;
+  containers.seen = containment::num_sets(index);
+  // The members of the sets are kept only by an index over a vertex range.
+  if (containers.words.size() == 0 || index.heads.size() == 0) {
+    return;
+  }
+  local_t highest = 0;
+  for (int p = 0; p < qc.size; ++p) {
+    highest = std::max(highest, qc.l[static_cast<std::size_t>(p)]);
+  }
+  containers.rows = static_cast<std::size_t>(highest) + 1;
+  const containment::List* list = containment::list_of(index, containers.seed);
+  if (list != nullptr) {
+    // The count of the seed's sets, a bound from its blocks, decides before any work.
+    if (list->blocks.size() * containment::block_sets >
+        (containers.words.size() / containers.rows) * word_bits) {
+      std::int64_t sets = 0;
+      for (const containment::Block& entry : list->blocks) {
+        sets += std::popcount(entry.bits);
+      }
+      if (static_cast<std::size_t>(sets) >
+          (containers.words.size() / containers.rows) * word_bits) {
+        return;
+      }
+    }
+    for (const containment::Block& entry : list->blocks) {
+      for (std::uint32_t bits = entry.bits; bits != 0; bits &= bits - 1) {
+        const std::int64_t k =
+            std::int64_t{entry.block} * containment::block_sets + std::countr_zero(bits);
+        if (!add_container(containers, index, adjacency, qc, k)) {
+          return;
+        }
+      }
+    }
+  }
+  containers.active = true;
+}
+
+int find_seed_container(SeedContainers& containers, const containment::Index& index,
+                        const SeedAdjacency& adjacency, const Quasiclique& qc) {
+  if (!containers.active || containers.index != &index ||
+      index.generation != containers.generation || containment::num_sets(index) < containers.seen) {
+    containers.active = false;
+    return -1;
+  }
+  assert(qc.v[0] == containers.seed);
+  for (; containers.seen < containment::num_sets(index); ++containers.seen) {
+    if (holds(index, containers.seen, containers.seed) &&
+        !add_container(containers, index, adjacency, qc, containers.seen)) {
+      containers.active = false;
+      return -1;
+    }
+  }
+  if (qc.n == 1) {
+    return containers.count > 0 ? 1 : 0;
+  }
+  // The seed is in every container: its row is all ones and is left out. The newest
+  // containers come first, since a search finds its own sets' subsets most often.
+  const local_t* tested = qc.l.data() + 1;
+  const auto others = static_cast<std::size_t>(qc.n - 1);
+  for (std::size_t w = containers.blocks; w-- > 0;) {
+    const row_word_t* block = containers.words.data() + w * containers.rows;
+    row_word_t all = block[static_cast<std::size_t>(tested[0])];
+    for (std::size_t t = 1; all != 0 && t < others; ++t) {
+      all &= block[static_cast<std::size_t>(tested[t])];
+    }
+    if (all != 0) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace korvex
