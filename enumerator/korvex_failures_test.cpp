@@ -30,8 +30,8 @@ using test_support::write_file;
 // in the first few per cent of the run, so a run can be stopped or run out of room long before
 // its end. With 15000 and 75000, at the same settings, it yields 709016 quasi-cliques of 2.1
 // million vertices in all: their index alone (4 bytes per vertex and 9 per set at the least)
-// passes 14 MB, so the run cannot end under a 16 MB address space. With 200 and 6000, at gamma 0.6
-// and mu 0.1, the one seed 0 alone searches for minutes.
+// passes 14 MB, so the run cannot end with 8 MB of address space above what korvex needs to
+// start. With 200 and 6000, at gamma 0.6 and mu 0.1, the one seed 0 alone searches for minutes.
 std::string busy_graph(int n = 3000, std::size_t m = 15000) {
   std::mt19937 random(15);
   std::uniform_int_distribution<int> vertex(0, n - 1);
@@ -84,6 +84,23 @@ struct Row {
   bool skip;  // the row cannot run here (no tmpfs; under the sanitizers for a memory limit)
 };
 
+// The smallest address space, in KB and to 256 KB, under which korvex starts and answers
+// --version: what the build maps before any work (the libraries, MPI's among them when the build
+// has it, and the sanitizers' shadow when it has those), so that a memory-limit row can allow a
+// fixed amount above it whatever the build.
+long startup_floor_kb(const std::string& program) {
+  long low = 0;         // fails at low (or nothing is known)
+  long high = 1 << 20;  // starts at high: 1 GB
+  while (high - low > 256) {
+    const long middle = (low + high) / 2;
+    const test_support::ProgramRun run =
+        test_support::run_command("bash -c 'ulimit -v " + std::to_string(middle) + "; exec " +
+                                  program + "--version' >/dev/null");
+    (run.status == 0 ? high : low) = middle;
+  }
+  return high;
+}
+
 TEST(KorvexFailures, NothingIsLostAndEveryFailureIsOneMessage) {
   const std::string graph = write_file("graph", busy_graph());
   const std::string large_graph = write_file("large-graph", busy_graph(15000, 75000));
@@ -92,6 +109,7 @@ TEST(KorvexFailures, NothingIsLostAndEveryFailureIsOneMessage) {
   const std::string earlier_text = "0 1\n0 2\n";
   const std::string earlier = temp_path("earlier");
   const std::string program = quoted(KORVEX_PROGRAM) + " ";
+  const long memory_floor_kb = test_support::sanitized ? 0 : startup_floor_kb(program);
   const auto run_with = [&](const std::string& query_file, const std::string& out) {
     return program + quoted(graph) + " 0.5 0.2 " + quoted(query_file) + " " + quoted(out);
   };
@@ -186,9 +204,13 @@ TEST(KorvexFailures, NothingIsLostAndEveryFailureIsOneMessage) {
       {"file size limit", "bash -c 'ulimit -f 200; exec " + run_with(queries, limited) + "'", 0, 1,
        "Error writing \"" + limited + "\": File too large\n", "", limited, Outcome::complete_lines,
        false},
-      // The index grows with the sets written: under 16 MB it runs out before the run ends.
-      {"16 MB address space", "bash -c 'ulimit -v 16000; exec " + run_large(limited) + "'", 0, 1,
-       "Error enlarging quasi-clique maximality index: Cannot allocate memory\n", "", limited,
+      // The index grows with the sets written: with 8 MB above what korvex needs to start (the
+      // large graph and the search's per-seed structures take little of it) it runs out before
+      // the run ends.
+      {"8 MB of address space above the start",
+       "bash -c 'ulimit -v " + std::to_string(memory_floor_kb + 8192) + "; exec " +
+           run_large(limited) + "'",
+       0, 1, "Error enlarging quasi-clique maximality index: Cannot allocate memory\n", "", limited,
        Outcome::large_lines, test_support::sanitized},
       {"--help to a full device", "bash -c '" + program + "--help >/dev/full'", 0, 1,
        "Error writing standard output" + no_space, "", earlier, Outcome::kept, false},

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstring>
 #include <span>
 
 #include "search_state.hpp"
@@ -22,14 +23,36 @@ std::int64_t local_of(const SeedAdjacency& adjacency, graph_enum_t u) {
   return adjacency.local[static_cast<std::size_t>(u)];
 }
 
-// Starts word block of the rows: zero in every region vertex's row. False when it does not fit.
-bool add_block(SeedContainers& containers, const Quasiclique& qc) {
-  if ((containers.blocks + 1) * containers.rows > containers.words.size()) {
+// Words per row to start a seed with: room for the containers the seed has now (a bound from
+// the index's blocks of sets holding it) and a few more, so that most seeds never grow.
+constexpr std::size_t first_capacity = 4;
+
+// Gives every row room for at least one more word, moving the rows apart (the last first, so
+// that no row is overwritten before it moves). False when the buffer has no room for it.
+bool widen_rows(SeedContainers& containers) {
+  const std::size_t most = containers.words.size() / containers.rows;
+  const std::size_t wider = std::min(most, std::max(first_capacity, 2 * containers.capacity));
+  if (wider <= containers.blocks) {
     return false;
   }
-  row_word_t* block = containers.words.data() + containers.blocks * containers.rows;
+  row_word_t* const words = containers.words.data();
+  for (std::size_t a = containers.rows; a-- > 1;) {
+    std::memmove(words + a * wider, words + a * containers.capacity,
+                 containers.blocks * sizeof(row_word_t));
+  }
+  containers.capacity = wider;
+  return true;
+}
+
+// Starts word blocks of the rows: zero in every region vertex's row. False when it does not fit.
+bool add_block(SeedContainers& containers, const Quasiclique& qc) {
+  if (containers.blocks == containers.capacity && !widen_rows(containers)) {
+    return false;
+  }
+  row_word_t* const words = containers.words.data();
   for (int p = 0; p < qc.size; ++p) {
-    block[static_cast<std::size_t>(qc.l[static_cast<std::size_t>(p)])] = 0;
+    const auto a = static_cast<std::size_t>(qc.l[static_cast<std::size_t>(p)]);
+    words[a * containers.capacity + containers.blocks] = 0;
   }
   ++containers.blocks;
   return true;
@@ -42,15 +65,17 @@ bool add_container(SeedContainers& containers, const containment::Index& index,
   if (bit / word_bits == containers.blocks && !add_block(containers, qc)) {
     return false;
   }
-  row_word_t* block = containers.words.data() + (bit / word_bits) * containers.rows;
+  row_word_t* const column = containers.words.data() + bit / word_bits;
   const row_word_t mask = row_word_t{1} << (bit % word_bits);
+  const row_word_t summary_bit = row_word_t{1} << (bit / word_bits % word_bits);
   const auto begin = static_cast<std::ptrdiff_t>(index.starts[static_cast<std::size_t>(k)]);
   const auto end = static_cast<std::ptrdiff_t>(index.starts[static_cast<std::size_t>(k) + 1]);
   for (auto u = index.members.begin() + begin; u != index.members.begin() + end; ++u) {
     const std::int64_t a = local_of(adjacency, *u);
     // A member outside the region is never tested in this seed's search.
     if (a >= 0 && static_cast<std::size_t>(a) < containers.rows) {
-      block[static_cast<std::size_t>(a)] |= mask;
+      column[static_cast<std::size_t>(a) * containers.capacity] |= mask;
+      containers.summary[static_cast<std::size_t>(a)] |= summary_bit;
     }
   }
   ++containers.count;
@@ -69,8 +94,11 @@ bool holds(const containment::Index& index, std::int64_t k, graph_enum_t vertex)
 
 void init_seed_containers(SeedContainers& containers, std::size_t bytes) {
   containers = SeedContainers{};
-  if (!containers.words.allocate(bytes / sizeof(row_word_t))) {
+  // The summaries need a word per row at most, and there are no more rows than words.
+  if (!containers.words.allocate(bytes / sizeof(row_word_t)) ||
+      !containers.summary.allocate(bytes / sizeof(row_word_t))) {
     containers.words.release();
+    containers.summary.release();
   }
 }
 
@@ -92,20 +120,29 @@ void prepare_seed_containers(SeedContainers& containers, const containment::Inde
     highest = std::max(highest, qc.l[static_cast<std::size_t>(p)]);
   }
   containers.rows = static_cast<std::size_t>(highest) + 1;
+  containers.capacity = 0;
+  if (containers.rows > containers.words.size()) {
+    return;
+  }
+  for (int p = 0; p < qc.size; ++p) {
+    containers.summary[static_cast<std::size_t>(qc.l[static_cast<std::size_t>(p)])] = 0;
+  }
+  const std::size_t most = containers.words.size() / containers.rows;  // words per row at most
   const containment::List* list = containment::list_of(index, containers.seed);
   if (list != nullptr) {
     // The count of the seed's sets, a bound from its blocks, decides before any work.
-    if (list->blocks.size() * containment::block_sets >
-        (containers.words.size() / containers.rows) * word_bits) {
-      std::int64_t sets = 0;
+    std::size_t sets = list->blocks.size() * containment::block_sets;
+    if (sets > most * word_bits) {
+      sets = 0;
       for (const containment::Block& entry : list->blocks) {
-        sets += std::popcount(entry.bits);
+        sets += static_cast<std::size_t>(std::popcount(entry.bits));
       }
-      if (static_cast<std::size_t>(sets) >
-          (containers.words.size() / containers.rows) * word_bits) {
+      if (sets > most * word_bits) {
         return;
       }
     }
+    containers.capacity =
+        std::min(most, std::max(first_capacity, (sets + word_bits - 1) / word_bits));
     for (const containment::Block& entry : list->blocks) {
       for (std::uint32_t bits = entry.bits; bits != 0; bits &= bits - 1) {
         const std::int64_t k =
@@ -137,18 +174,33 @@ int find_seed_container(SeedContainers& containers, const containment::Index& in
   if (qc.n == 1) {
     return containers.count > 0 ? 1 : 0;
   }
-  // The seed is in every container: its row is all ones and is left out. The newest
-  // containers come first, since a search finds its own sets' subsets most often.
+  // The seed is in every container: its row is all ones and is left out. The AND of the
+  // tested vertices' summaries leaves the residues j (mod 64) of the words that may hold a
+  // common container; only those words are tested, the newest first, since a search finds its
+  // own sets' subsets most often.
   const local_t* tested = qc.l.data() + 1;
   const auto others = static_cast<std::size_t>(qc.n - 1);
-  for (std::size_t w = containers.blocks; w-- > 0;) {
-    const row_word_t* block = containers.words.data() + w * containers.rows;
-    row_word_t all = block[static_cast<std::size_t>(tested[0])];
-    for (std::size_t t = 1; all != 0 && t < others; ++t) {
-      all &= block[static_cast<std::size_t>(tested[t])];
-    }
-    if (all != 0) {
-      return 1;
+  row_word_t candidates = ~row_word_t{0};
+  for (std::size_t t = 0; candidates != 0 && t < others; ++t) {
+    candidates &= containers.summary[static_cast<std::size_t>(tested[t])];
+  }
+  const row_word_t* const words = containers.words.data();
+  const std::size_t capacity = containers.capacity;
+  const std::size_t blocks = containers.blocks;
+  const row_word_t* const first = words + static_cast<std::size_t>(tested[0]) * capacity;
+  while (candidates != 0) {
+    const auto j = static_cast<std::size_t>(std::bit_width(candidates) - 1);
+    candidates ^= row_word_t{1} << j;
+    // The words j, j + 64, ... below blocks, the last first.
+    for (std::size_t w = j + (blocks - 1 - j) / word_bits * word_bits + word_bits; w > j;) {
+      w -= word_bits;
+      row_word_t all = first[w];
+      for (std::size_t t = 1; all != 0 && t < others; ++t) {
+        all &= words[static_cast<std::size_t>(tested[t]) * capacity + w];
+      }
+      if (all != 0) {
+        return 1;
+      }
     }
   }
   return 0;

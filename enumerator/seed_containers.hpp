@@ -4,8 +4,9 @@
 // j of a vertex's row set when the vertex is in the j-th of them), and the sets recorded while
 // the seed is searched are appended as further bits when the next test comes. A test is then an
 // AND of the tested vertices' rows, one 64-bit word of the rows at a time, that stops at the
-// first word whose AND is not zero. The rows are stored word-major (all the rows' word 0, then
-// all their word 1, ...), so that a new word of bits needs no moves; they live in one buffer
+// first word whose AND is not zero. Each row is stored whole (its words in order, capacity
+// words apart from the next row's), so that a test reads its first vertex's row in order; when
+// the rows' room is full it is doubled and the rows moved apart. They live in one buffer
 // mapped once per search, and a seed whose containers do not fit there is answered by the index.
 #pragma once
 
@@ -26,12 +27,16 @@ constexpr std::size_t default_container_bytes = std::size_t{16} << 20;
 
 // Invariant while active: the index is of generation generation and its sets [0, seen) are
 // accounted for: the count of them that hold seed, in their order, are the bits of the rows.
-// Word w of local number a's row is words[w * rows + a], for w < blocks; the rows of the seed's
+// Word w of local number a's row is words[a * capacity + w], for w < blocks <= capacity and
+// rows * capacity <= words.size(); the rows of the seed's
 // region vertices (the positions [0, qc.size) of the search state) hold exactly these bits.
 struct SeedContainers {
   common::ZeroedArray<row_word_t> words;      // the rows' buffer; empty when it could not be had
+  common::ZeroedArray<row_word_t> summary;    // per local number: bit j set when a word w of its
+                                              // row with w % 64 == j is not zero
   std::size_t rows = 0;                       // rows per word: 1 + the highest local number
   std::size_t blocks = 0;                     // words per row in use
+  std::size_t capacity = 0;                   // words per row of room
   std::int64_t count = 0;                     // containers recorded as bits
   std::int64_t seen = 0;                      // sets of the index looked at
   const containment::Index* index = nullptr;  // the index the rows were built from
