@@ -3,6 +3,7 @@ caller (leaving no thread behind), honours max_results and time_limit, and refus
 
 import os
 import random
+import time
 import unittest
 
 import korvex
@@ -94,9 +95,14 @@ class Stopping(unittest.TestCase):
     def test_time_limit_ends_a_long_parallel_search(self):
         # A search of seconds that commits sets early, and one that writes none for minutes (its
         # threads are stopped while still predicting or searching).
+        # The limit is set from how long the first set takes here (a loaded machine may need
+        # seconds), so that some sets are committed before it.
         edges, gamma, min_size = LONG
+        started = time.monotonic()
+        next(korvex.iter_quasi_cliques(edges, gamma, min_size=min_size, threads=4))
+        limit = max(TIME_LIMIT, 3 * (time.monotonic() - started))
         limited = korvex.quasi_cliques(edges, gamma, min_size=min_size, threads=4,
-                                       time_limit=TIME_LIMIT)
+                                       time_limit=limit)
         self.assertGreater(len(limited), 0)
         self.assertEqual(limited, korvex.quasi_cliques(edges, gamma, min_size=min_size,
                                                        max_results=len(limited)))
