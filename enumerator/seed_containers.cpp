@@ -27,6 +27,9 @@ std::int64_t local_of(const SeedAdjacency& adjacency, graph_enum_t u) {
 // the index's blocks of sets holding it) and a few more, so that most seeds never grow.
 constexpr std::size_t first_capacity = 4;
 
+// The most rows the summaries are kept for (16 MB of them).
+constexpr std::size_t most_summaries = std::size_t{1} << 21;
+
 // Gives every row room for at least one more word, moving the rows apart (the last first, so
 // that no row is overwritten before it moves). False when the buffer has no room for it.
 bool widen_rows(SeedContainers& containers) {
@@ -94,9 +97,11 @@ bool holds(const containment::Index& index, std::int64_t k, graph_enum_t vertex)
 
 void init_seed_containers(SeedContainers& containers, std::size_t bytes) {
   containers = SeedContainers{};
-  // The summaries need a word per row at most, and there are no more rows than words.
-  if (!containers.words.allocate(bytes / sizeof(row_word_t)) ||
-      !containers.summary.allocate(bytes / sizeof(row_word_t))) {
+  // A summary word per row, for regions of up to 2^21 vertices: there are no more rows than
+  // words, and a larger region would leave each row too few words to be worth building.
+  const std::size_t words = bytes / sizeof(row_word_t);
+  if (!containers.words.allocate(words) ||
+      !containers.summary.allocate(std::min(words, most_summaries))) {
     containers.words.release();
     containers.summary.release();
   }
@@ -121,7 +126,7 @@ void prepare_seed_containers(SeedContainers& containers, const containment::Inde
   }
   containers.rows = static_cast<std::size_t>(highest) + 1;
   containers.capacity = 0;
-  if (containers.rows > containers.words.size()) {
+  if (containers.rows > containers.summary.size()) {
     return;
   }
   for (int p = 0; p < qc.size; ++p) {

@@ -21,9 +21,10 @@ namespace korvex {
 
 struct Quasiclique;
 
-// The default room for the rows of one seed: 16 MB of address space, of which a seed touches
-// only the pages its region's rows need.
-constexpr std::size_t default_container_bytes = std::size_t{16} << 20;
+// The default room for the rows of one seed: 64 MB of address space (and 16 MB for the
+// summaries), of which a seed touches only the pages its region's rows need. A seed that writes
+// tens of thousands of sets (one of snap-ca-GrQc's at gamma 0.75 writes 125,657) fits there.
+constexpr std::size_t default_container_bytes = std::size_t{64} << 20;
 
 // Invariant while active: the index is of generation generation and its sets [0, seen) are
 // accounted for: the count of them that hold seed, in their order, are the bits of the rows.
