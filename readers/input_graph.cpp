@@ -30,6 +30,13 @@ bool is_number(std::string_view token) {
   if (!token.empty() && token.front() == '+') {
     token.remove_prefix(1);
   }
+  // Plain digits, the usual weight, are a number without a conversion; longer digit strings go
+  // to from_chars, which refuses a value out of the range of a double.
+  constexpr std::size_t short_number = 18;
+  if (!token.empty() && token.size() <= short_number &&
+      std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return true;
+  }
   double value = 0;
   const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
   return error == std::errc{} && end == token.data() + token.size() && !token.empty();
@@ -49,8 +56,8 @@ LineKind classify(std::string_view line) {
 // The edges with every repeat of an earlier edge (in either orientation) removed, in order; the
 // ends are vertex numbers below n. The edges are bucketed by their lower end, stably, and a repeat
 // is found by the higher end's mark of its bucket: linear in n and the edges.
-std::vector<graph_enum_t> first_appearances(const std::vector<graph_enum_t>& edges,
-                                            graph_enum_t n, std::int64_t& repeats) {
+std::vector<graph_enum_t> first_appearances(const std::vector<graph_enum_t>& edges, graph_enum_t n,
+                                            std::int64_t& repeats) {
   const std::size_t count = edges.size() / 2;
   const auto vertices = static_cast<std::size_t>(n);
   std::vector<std::size_t> start(vertices + 1, 0);
@@ -98,6 +105,26 @@ EdgeListBuilder::EdgeListBuilder(std::string source) : source_(std::move(source)
 void EdgeListBuilder::add_edge(std::string_view u, std::string_view v) {
   const graph_enum_t a = names_.intern(u);
   const graph_enum_t b = names_.intern(v);
+  add_interned(a, b);
+}
+
+void EdgeListBuilder::add_edges(std::span<const std::string_view> ends) {
+  const std::size_t count = ends.size() / 2;
+  if (edges_.size() / 2 + count >=
+      static_cast<std::size_t>(std::numeric_limits<graph_enum_t>::max())) {
+    for (std::size_t i = 0; i < count; ++i) {
+      add_edge(ends[2 * i], ends[2 * i + 1]);  // fails at the edge one too many, as add_edge does
+    }
+    return;
+  }
+  ids_.resize(2 * count);
+  names_.intern_all(ends.first(2 * count), ids_);
+  for (std::size_t i = 0; i < count; ++i) {
+    add_interned(ids_[2 * i], ids_[2 * i + 1]);
+  }
+}
+
+void EdgeListBuilder::add_interned(graph_enum_t a, graph_enum_t b) {
   for (const graph_enum_t end : {a, b}) {
     if (end < 2) {
       ++first_appearances_[end];
@@ -139,7 +166,8 @@ InputGraph EdgeListBuilder::finish(std::int64_t matrix_cutoff, std::int64_t hash
     report_.header = std::move(header_candidate_);
     --report_.edge_lines;
   }
-  std::vector<graph_enum_t> edges = first_appearances(edges_, names_.size(), report_.repeated_edges);
+  std::vector<graph_enum_t> edges =
+      first_appearances(edges_, names_.size(), report_.repeated_edges);
   edges_ = std::vector<graph_enum_t>();
   InputGraph input;
   input.G = graph::build_graph(names_.size(), edges, matrix_cutoff, hash_cutoff);
@@ -195,15 +223,80 @@ InputFormat detect_format(std::string_view head, bool whole) {
 
 namespace {
 
+// The white-space separated columns of a line: the first three into columns, the number of
+// all of them returned.
+std::size_t split_columns(std::string_view line, std::string_view (&columns)[3]) {
+  std::size_t count = 0;
+  std::size_t i = 0;
+  for (;;) {
+    while (i < line.size() && common::is_space(line[i])) {
+      ++i;
+    }
+    if (i == line.size()) {
+      return count;
+    }
+    const std::size_t start = i;
+    while (i < line.size() && !common::is_space(line[i])) {
+      ++i;
+    }
+    if (count < 3) {
+      columns[count] = line.substr(start, i - start);
+    }
+    ++count;
+  }
+}
+
+// The edges of an edge list read but not yet given to the builder, their names viewing the
+// input's buffer: they go to the builder in runs, so that the name table fetches ahead, and
+// always before the input reads more and before any failure is raised, so that the builder
+// sees every edge, and fails, exactly as it would edge by edge.
+class PendingEdges {
+ public:
+  explicit PendingEdges(EdgeListBuilder& builder) : builder_(builder) {
+    ends_.reserve(2 * run_length);
+  }
+  void add(std::string_view u, std::string_view v) {
+    ends_.push_back(u);
+    ends_.push_back(v);
+    if (ends_.size() == 2 * run_length) {
+      flush();
+    }
+  }
+  void flush() {
+    builder_.add_edges(ends_);
+    ends_.clear();
+  }
+  // The next line of in (see InputSource::next_line), the pending edges given to the builder
+  // first whenever the input reads more or fails.
+  bool next_line(InputSource& in, std::string_view& line) {
+    try {
+      if (in.next_buffered_line(line)) {
+        return true;
+      }
+      flush();
+      return in.next_line(line);
+    } catch (const common::Failure&) {
+      flush();
+      throw;
+    }
+  }
+
+ private:
+  static constexpr std::size_t run_length = 256;
+  EdgeListBuilder& builder_;
+  std::vector<std::string_view> ends_;
+};
+
 // Reads the lines of an edge list into the builder.
 InputGraph read_edge_list(InputSource& in, const ReadOptions& options) {
   EdgeListBuilder builder(in.name());
   InputReport& report = builder.report();
   report.compressed = in.kind().compressed;
+  PendingEdges pending(builder);
   std::string_view line;
-  std::vector<std::string_view> tokens;
+  std::string_view tokens[3];
   bool first = true;
-  while (in.next_line(line)) {
+  while (pending.next_line(in, line)) {
     const LineKind kind = classify(line);
     if (kind == LineKind::comment) {
       ++report.comment_lines;
@@ -211,15 +304,15 @@ InputGraph read_edge_list(InputSource& in, const ReadOptions& options) {
     if (kind != LineKind::data) {
       continue;
     }
-    split_tokens(line, tokens);
-    if (tokens.size() < 2 || tokens.size() > 3) {
+    const std::size_t columns = split_columns(line, tokens);
+    if (columns < 2 || columns > 3) {
+      pending.flush();
       common::fail(1,
                    "Line %lld of edge list \"%s\" holds %zu columns: an edge is two vertex "
                    "names and an optional weight\n",
-                   static_cast<long long>(in.line_number()), escaped(in.name()).c_str(),
-                   tokens.size());
+                   static_cast<long long>(in.line_number()), escaped(in.name()).c_str(), columns);
     }
-    const bool weight_ok = tokens.size() == 2 || is_number(tokens[2]);
+    const bool weight_ok = columns == 2 || is_number(tokens[2]);
     if (first) {
       first = false;
       if (options.header == HeaderRule::present ||
@@ -232,14 +325,17 @@ InputGraph read_edge_list(InputSource& in, const ReadOptions& options) {
       }
     }
     if (!weight_ok) {
-      common::fail(1, "Line %lld of edge list \"%s\" has the weight \"%s\", which is not a number\n",
+      pending.flush();
+      common::fail(1,
+                   "Line %lld of edge list \"%s\" has the weight \"%s\", which is not a number\n",
                    static_cast<long long>(in.line_number()), escaped(in.name()).c_str(),
                    shown(tokens[2]).c_str());
     }
-    report.weights = report.weights || tokens.size() == 3;
+    report.weights = report.weights || columns == 3;
     ++report.edge_lines;
-    builder.add_edge(tokens[0], tokens[1]);
+    pending.add(tokens[0], tokens[1]);
   }
+  pending.flush();
   return builder.finish(options.matrix_cutoff, options.hash_cutoff);
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,9 @@ class EdgeListBuilder {
 
   // Adds the edge {u, v}; raises common::Failure(1) when the graph would be too large.
   void add_edge(std::string_view u, std::string_view v);
+  // add_edge(ends[0], ends[1]), add_edge(ends[2], ends[3]), ... (the same graph and failures),
+  // the names looked up a run at a time. Requires an even ends.size().
+  void add_edges(std::span<const std::string_view> ends);
   // The report that finish() returns, for the reader to add what it saw.
   [[nodiscard]] InputReport& report() noexcept { return report_; }
   // Under HeaderRule::automatic: treat the first edge as a header line when neither of its
@@ -80,10 +84,12 @@ class EdgeListBuilder {
 
  private:
   void drop_first_edge();
+  void add_interned(graph_enum_t a, graph_enum_t b);
 
   std::string source_;
   NameTable names_;
-  std::vector<graph_enum_t> edges_;  // two vertex numbers per edge, every edge line
+  std::vector<graph_enum_t> edges_;             // two vertex numbers per edge, every edge line
+  std::vector<graph_enum_t> ids_;               // the numbers of the names add_edges looks up
   std::int64_t first_appearances_[2] = {0, 0};  // appearances of vertices 0 and 1
   std::string header_candidate_;
   InputReport report_;

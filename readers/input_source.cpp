@@ -160,17 +160,32 @@ bool InputSource::next_line(std::string_view& line) {
         return false;
       }
     }
-    if (length > max_line_length) {
-      refuse_long_line();
-    }
-    line = std::string_view(start, length);
-    begin_ += found != nullptr ? length + 1 : length;
-    if (!line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
-    }
-    ++line_number_;
+    take_line(line, length, found != nullptr ? length + 1 : length);
     return true;
   }
+}
+
+bool InputSource::next_buffered_line(std::string_view& line) {
+  const char* start = buffer_.data() + begin_;
+  const void* found = std::memchr(start, '\n', end_ - begin_);
+  if (found == nullptr) {
+    return false;
+  }
+  const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - start);
+  take_line(line, length, length + 1);
+  return true;
+}
+
+void InputSource::take_line(std::string_view& line, std::size_t length, std::size_t consumed) {
+  if (length > max_line_length) {
+    refuse_long_line();
+  }
+  line = std::string_view(buffer_.data() + begin_, length);
+  begin_ += consumed;
+  if (!line.empty() && line.back() == '\r') {
+    line.remove_suffix(1);
+  }
+  ++line_number_;
 }
 
 std::string shown(std::string_view token) {

@@ -46,6 +46,10 @@ class InputSource {
   // the input. A line longer than max_line_length and a read error raise common::Failure(1).
   // The view stays valid until the next call.
   [[nodiscard]] bool next_line(std::string_view& line);
+  // As next_line when the next line is wholly in the buffer already; false, consuming nothing,
+  // when reading it needs more of the input. Views returned by earlier calls stay valid then,
+  // so a caller can hold the lines of a whole buffer until this returns false.
+  [[nodiscard]] bool next_buffered_line(std::string_view& line);
   // The number of the line next_line returned last, from 1.
   [[nodiscard]] std::int64_t line_number() const noexcept { return line_number_; }
 
@@ -55,6 +59,8 @@ class InputSource {
  private:
   bool fill();
   void close() noexcept;
+  // Takes the line of length bytes at the window's start, followed by consumed bytes.
+  void take_line(std::string_view& line, std::size_t length, std::size_t consumed);
   [[noreturn]] void refuse_long_line() const;
 
   void* file_ = nullptr;  // the gzFile

@@ -41,13 +41,44 @@ int edit_distance(std::string_view a, std::string_view b, std::vector<int>& row)
 
 }  // namespace
 
-std::size_t NameTable::slot_of(std::string_view name, std::uint64_t hash) const {
+NameTable::Key NameTable::key_of(std::string_view name) noexcept {
+  constexpr std::size_t longest_integer = 19;  // below 10^19 < 2^64
+  if (!name.empty() && name.size() <= longest_integer && (name[0] != '0' || name.size() == 1)) {
+    std::uint64_t value = 0;
+    bool digits = true;
+    for (const char c : name) {
+      const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+      digits = digits && digit <= 9;
+      value = value * 10 + digit;
+    }
+    if (digits) {
+      return {value, integer_tag};
+    }
+  }
+  constexpr std::size_t longest_tag = integer_tag - 1;
+  return {std::hash<std::string_view>{}(name),
+          static_cast<std::uint32_t>(std::min(name.size(), longest_tag))};
+}
+
+// The first slot to probe: the key's bits mixed (the finaliser of splitmix64), so that integer
+// ids with regular gaps spread over the table.
+std::size_t NameTable::home_of(const Key& key, std::size_t mask) noexcept {
+  std::uint64_t x = key.key;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+  x ^= x >> 31;
+  return static_cast<std::size_t>(x) & mask;
+}
+
+std::size_t NameTable::slot_of(std::string_view name, const Key& key) const {
   const std::size_t mask = slots_.size() - 1;
-  const auto low = static_cast<std::uint32_t>(hash);
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const std::uint32_t entry = slots_[i];
-    if (entry == 0 ||
-        (slot_hashes_[i] == low && this->name(static_cast<graph_enum_t>(entry - 1)) == name)) {
+  for (std::size_t i = home_of(key, mask);; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.entry == 0) {
+      return i;
+    }
+    if (slot.key == key.key && slot.tag == key.tag &&
+        (key.tag == integer_tag || this->name(static_cast<graph_enum_t>(slot.entry - 1)) == name)) {
       return i;
     }
   }
@@ -56,30 +87,31 @@ std::size_t NameTable::slot_of(std::string_view name, std::uint64_t hash) const 
 // Doubles the table (at least 1024 slots), keeping it at most half full.
 void NameTable::grow() {
   const std::size_t size = std::max<std::size_t>(1024, 2 * slots_.size());
-  std::vector<std::uint32_t> slots(size, 0);
-  std::vector<std::uint32_t> hashes(size, 0);
+  std::vector<Slot> slots(size);
   const std::size_t mask = size - 1;
-  for (std::size_t v = 0; v < ends_.size(); ++v) {
-    const std::uint64_t hash = std::hash<std::string_view>{}(name(static_cast<graph_enum_t>(v)));
-    std::size_t i = hash & mask;
-    while (slots[i] != 0) {
+  for (const Slot& slot : slots_) {
+    if (slot.entry == 0) {
+      continue;
+    }
+    std::size_t i = home_of({slot.key, slot.tag}, mask);
+    while (slots[i].entry != 0) {
       i = (i + 1) & mask;
     }
-    slots[i] = static_cast<std::uint32_t>(v + 1);
-    hashes[i] = static_cast<std::uint32_t>(hash);
+    slots[i] = slot;
   }
   slots_ = std::move(slots);
-  slot_hashes_ = std::move(hashes);
 }
 
-graph_enum_t NameTable::intern(std::string_view name) {
-  if (2 * (ends_.size() + 1) > slots_.size()) {
+void NameTable::reserve_for(std::size_t count) {
+  while (2 * (ends_.size() + count) > slots_.size()) {
     grow();
   }
-  const std::uint64_t hash = std::hash<std::string_view>{}(name);
-  const std::size_t slot = slot_of(name, hash);
-  if (slots_[slot] != 0) {
-    return static_cast<graph_enum_t>(slots_[slot] - 1);
+}
+
+graph_enum_t NameTable::intern_keyed(std::string_view name, const Key& key) {
+  const std::size_t slot = slot_of(name, key);
+  if (slots_[slot].entry != 0) {
+    return static_cast<graph_enum_t>(slots_[slot].entry - 1);
   }
   if (ends_.size() >= static_cast<std::size_t>(std::numeric_limits<graph_enum_t>::max())) {
     common::fail(1, "Too many vertex names: a graph holds at most %d vertices\n",
@@ -88,20 +120,40 @@ graph_enum_t NameTable::intern(std::string_view name) {
   const auto id = static_cast<graph_enum_t>(ends_.size());
   arena_.append(name);
   ends_.push_back(arena_.size());
-  slots_[slot] = static_cast<std::uint32_t>(id) + 1;
-  slot_hashes_[slot] = static_cast<std::uint32_t>(hash);
+  slots_[slot] = {key.key, static_cast<std::uint32_t>(id) + 1, key.tag};
   return id;
+}
+
+graph_enum_t NameTable::intern(std::string_view name) {
+  reserve_for(1);
+  return intern_keyed(name, key_of(name));
+}
+
+void NameTable::intern_all(std::span<const std::string_view> names, std::span<graph_enum_t> ids) {
+  Key keys[run_length];
+  for (std::size_t first = 0; first < names.size(); first += run_length) {
+    const std::size_t count = std::min(run_length, names.size() - first);
+    reserve_for(count);  // no growth inside the run: the fetched slots stay where they are
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = 0; i < count; ++i) {
+      keys[i] = key_of(names[first + i]);
+      __builtin_prefetch(&slots_[home_of(keys[i], mask)]);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      ids[first + i] = intern_keyed(names[first + i], keys[i]);
+    }
+  }
 }
 
 std::optional<graph_enum_t> NameTable::find(std::string_view name) const {
   if (slots_.empty()) {
     return std::nullopt;
   }
-  const std::size_t slot = slot_of(name, std::hash<std::string_view>{}(name));
-  if (slots_[slot] == 0) {
+  const std::size_t slot = slot_of(name, key_of(name));
+  if (slots_[slot].entry == 0) {
     return std::nullopt;
   }
-  return static_cast<graph_enum_t>(slots_[slot] - 1);
+  return static_cast<graph_enum_t>(slots_[slot].entry - 1);
 }
 
 std::vector<std::string> NameTable::closest(std::string_view name, std::size_t count) const {

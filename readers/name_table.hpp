@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,10 @@ class NameTable {
   // The number of name, which becomes the next number when the name is new. Raises
   // common::Failure(1) when the table already holds as many names as a graph can have.
   graph_enum_t intern(std::string_view name);
+  // ids[i] = intern(names[i]) for i = 0, 1, ... in this order (the same numbers, and the same
+  // failure at the same name), with the table slots of a run of names fetched ahead so that
+  // their memory latencies overlap. Requires ids.size() == names.size().
+  void intern_all(std::span<const std::string_view> names, std::span<graph_enum_t> ids);
   // The number of name, none when the table does not hold it.
   [[nodiscard]] std::optional<graph_enum_t> find(std::string_view name) const;
   // The name of vertex number v (0 <= v < size()); valid until the next intern.
@@ -45,17 +50,40 @@ class NameTable {
   [[nodiscard]] std::vector<std::string> closest(std::string_view name, std::size_t count) const;
 
  private:
-  // The slot of name: the slot holding its number + 1, or the empty slot where it would go.
-  [[nodiscard]] std::size_t slot_of(std::string_view name, std::uint64_t hash) const;
-  void grow();
+  // What the table knows of a name besides its bytes. A name that is a decimal integer in its
+  // shortest form (digits only, no leading zero, at most 19 digits) has its value as key and
+  // the tag integer_tag; any other name has a hash of its bytes as key and its length as tag.
+  // The shortest decimal form of a value is unique, so equal keys and tags of integer names
+  // mean equal names, and only the other names need their bytes compared.
+  struct Key {
+    std::uint64_t key = 0;
+    std::uint32_t tag = 0;
+  };
+  // A slot of the table: number + 1 of its name (0: empty) and the name's key and tag.
+  struct Slot {
+    std::uint64_t key = 0;
+    std::uint32_t entry = 0;
+    std::uint32_t tag = 0;
+  };
+  static constexpr std::uint32_t integer_tag = 0xffffffffU;
+  // How many names intern_all fetches ahead.
+  static constexpr std::size_t run_length = 32;
 
-  // The names back to back, vertex v's ending at ends_[v]; an open-addressing table of
-  // number + 1 (0: empty) with the low bits of each name's hash beside it, so that a lookup
-  // touches one flat array and compares bytes only on a hash match.
+  [[nodiscard]] static Key key_of(std::string_view name) noexcept;
+  [[nodiscard]] static std::size_t home_of(const Key& key, std::size_t mask) noexcept;
+  // The slot of name: the slot holding its number + 1, or the empty slot where it would go.
+  [[nodiscard]] std::size_t slot_of(std::string_view name, const Key& key) const;
+  // Grows the table until count more names keep it at most half full.
+  void reserve_for(std::size_t count);
+  void grow();
+  graph_enum_t intern_keyed(std::string_view name, const Key& key);
+
+  // The names back to back, vertex v's ending at ends_[v]; an open-addressing table of slots
+  // that holds each name's key beside its number, so that a lookup touches one flat array
+  // and compares bytes only on a key match of a name that is no integer.
   std::string arena_;
   std::vector<std::size_t> ends_;
-  std::vector<std::uint32_t> slots_;
-  std::vector<std::uint32_t> slot_hashes_;
+  std::vector<Slot> slots_;
 };
 
 }  // namespace readers
