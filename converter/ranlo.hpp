@@ -69,8 +69,8 @@ struct LabelTable {
   int hashbits = 0;
   std::uint32_t mask = 0;  // 2^hashbits - 1
   // The chain heads: the position + 1 in nodes of each chain's first node, 0 when empty.
-  std::vector<std::uint32_t, HugePageAllocator<std::uint32_t>> ht;
-  std::vector<LL, HugePageAllocator<LL>> nodes;
+  std::vector<std::uint32_t, common::HugePageAllocator<std::uint32_t>> ht;
+  std::vector<LL, common::HugePageAllocator<LL>> nodes;
   std::int32_t maxid = 0;  // the number of labels, which is also the next number to give
   LabelStore store;
 };

@@ -53,49 +53,6 @@ LineKind classify(std::string_view line) {
   return LineKind::blank;
 }
 
-// The edges with every repeat of an earlier edge (in either orientation) removed, in order; the
-// ends are vertex numbers below n. The edges are bucketed by their lower end, stably, and a repeat
-// is found by the higher end's mark of its bucket: linear in n and the edges.
-std::vector<graph_enum_t> first_appearances(const std::vector<graph_enum_t>& edges, graph_enum_t n,
-                                            std::int64_t& repeats) {
-  const std::size_t count = edges.size() / 2;
-  const auto vertices = static_cast<std::size_t>(n);
-  std::vector<std::size_t> start(vertices + 1, 0);
-  for (std::size_t i = 0; i < count; ++i) {
-    ++start[static_cast<std::size_t>(std::min(edges[2 * i], edges[2 * i + 1])) + 1];
-  }
-  for (std::size_t v = 0; v < vertices; ++v) {
-    start[v + 1] += start[v];
-  }
-  std::vector<std::size_t> bucketed(count);
-  std::vector<std::size_t> next(start.begin(), start.end() - 1);
-  for (std::size_t i = 0; i < count; ++i) {
-    bucketed[next[static_cast<std::size_t>(std::min(edges[2 * i], edges[2 * i + 1]))]++] = i;
-  }
-  std::vector<graph_enum_t> marked(vertices, -1);  // per higher end: the last bucket seen
-  std::vector<bool> keep(count, false);
-  for (std::size_t low = 0; low < vertices; ++low) {
-    for (std::size_t j = start[low]; j < start[low + 1]; ++j) {
-      const std::size_t i = bucketed[j];
-      const auto high = static_cast<std::size_t>(std::max(edges[2 * i], edges[2 * i + 1]));
-      if (marked[high] != static_cast<graph_enum_t>(low)) {
-        marked[high] = static_cast<graph_enum_t>(low);
-        keep[i] = true;
-      }
-    }
-  }
-  std::vector<graph_enum_t> kept;
-  kept.reserve(edges.size());
-  for (std::size_t i = 0; i < count; ++i) {
-    if (keep[i]) {
-      kept.push_back(edges[2 * i]);
-      kept.push_back(edges[2 * i + 1]);
-    }
-  }
-  repeats = static_cast<std::int64_t>(count) - static_cast<std::int64_t>(kept.size() / 2);
-  return kept;
-}
-
 }  // namespace
 
 EdgeListBuilder::EdgeListBuilder(std::string source) : source_(std::move(source)) {
@@ -110,8 +67,8 @@ void EdgeListBuilder::add_edge(std::string_view u, std::string_view v) {
 
 void EdgeListBuilder::add_edges(std::span<const std::string_view> ends) {
   const std::size_t count = ends.size() / 2;
-  if (edges_.size() / 2 + count >=
-      static_cast<std::size_t>(std::numeric_limits<graph_enum_t>::max())) {
+  if (non_loop_lines_ + static_cast<std::int64_t>(count) >=
+      std::numeric_limits<graph_enum_t>::max()) {
     for (std::size_t i = 0; i < count; ++i) {
       add_edge(ends[2 * i], ends[2 * i + 1]);  // fails at the edge one too many, as add_edge does
     }
@@ -119,7 +76,21 @@ void EdgeListBuilder::add_edges(std::span<const std::string_view> ends) {
   }
   ids_.resize(2 * count);
   names_.intern_all(ends.first(2 * count), ids_);
+  // The edge set's slot of edge i + fetch_distance is fetched while edge i is added.
+  constexpr std::size_t fetch_distance = 16;
+  seen_.reserve_for(count);
+  const auto fetch = [&](std::size_t i) {
+    if (ids_[2 * i] != ids_[2 * i + 1]) {
+      seen_.prefetch(ids_[2 * i], ids_[2 * i + 1]);
+    }
+  };
+  for (std::size_t i = 0; i < count && i < fetch_distance; ++i) {
+    fetch(i);
+  }
   for (std::size_t i = 0; i < count; ++i) {
+    if (i + fetch_distance < count) {
+      fetch(i + fetch_distance);
+    }
     add_interned(ids_[2 * i], ids_[2 * i + 1]);
   }
 }
@@ -137,9 +108,14 @@ void EdgeListBuilder::add_interned(graph_enum_t a, graph_enum_t b) {
     }
     return;
   }
-  if (edges_.size() / 2 >= static_cast<std::size_t>(std::numeric_limits<graph_enum_t>::max())) {
+  if (non_loop_lines_ >= std::numeric_limits<graph_enum_t>::max()) {
     common::fail(1, "Edge list \"%s\" has more than %d edges\n", escaped(source_).c_str(),
                  std::numeric_limits<graph_enum_t>::max());
+  }
+  ++non_loop_lines_;
+  if (!seen_.insert(a, b)) {
+    ++report_.repeated_edges;  // a repeat, in either orientation, of an earlier line's edge
+    return;
   }
   edges_.push_back(a);
   edges_.push_back(b);
@@ -166,11 +142,10 @@ InputGraph EdgeListBuilder::finish(std::int64_t matrix_cutoff, std::int64_t hash
     report_.header = std::move(header_candidate_);
     --report_.edge_lines;
   }
-  std::vector<graph_enum_t> edges =
-      first_appearances(edges_, names_.size(), report_.repeated_edges);
-  edges_ = std::vector<graph_enum_t>();
+  seen_.release();
   InputGraph input;
-  input.G = graph::build_graph(names_.size(), edges, matrix_cutoff, hash_cutoff);
+  input.G = graph::build_graph(names_.size(), edges_, matrix_cutoff, hash_cutoff);
+  edges_ = std::vector<graph_enum_t>();
   input.names = std::move(names_);
   input.named = true;
   input.source = source_;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "edge_set.hpp"
 #include "graph.hpp"
 #include "name_table.hpp"
 
@@ -88,8 +89,10 @@ class EdgeListBuilder {
 
   std::string source_;
   NameTable names_;
-  std::vector<graph_enum_t> edges_;             // two vertex numbers per edge, every edge line
-  std::vector<graph_enum_t> ids_;               // the numbers of the names add_edges looks up
+  std::vector<graph_enum_t> edges_;  // two vertex numbers per edge, each edge's first line
+  EdgeSet seen_;                     // the edges of edges_
+  std::int64_t non_loop_lines_ = 0;  // edges added that are no self-loop, repeats included
+  std::vector<graph_enum_t> ids_;    // the numbers of the names add_edges looks up
   std::int64_t first_appearances_[2] = {0, 0};  // appearances of vertices 0 and 1
   std::string header_candidate_;
   InputReport report_;

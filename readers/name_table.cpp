@@ -87,7 +87,7 @@ std::size_t NameTable::slot_of(std::string_view name, const Key& key) const {
 // Doubles the table (at least 1024 slots), keeping it at most half full.
 void NameTable::grow() {
   const std::size_t size = std::max<std::size_t>(1024, 2 * slots_.size());
-  std::vector<Slot> slots(size);
+  std::vector<Slot, common::HugePageAllocator<Slot>> slots(size);
   const std::size_t mask = size - 1;
   for (const Slot& slot : slots_) {
     if (slot.entry == 0) {
@@ -129,19 +129,26 @@ graph_enum_t NameTable::intern(std::string_view name) {
   return intern_keyed(name, key_of(name));
 }
 
+// A software pipeline: the key of name i + fetch_distance is taken and its slot fetched while
+// name i is interned, so that about fetch_distance table reads are under way at any time. The
+// table does not grow inside a call, so a fetched slot stays where it was fetched.
 void NameTable::intern_all(std::span<const std::string_view> names, std::span<graph_enum_t> ids) {
-  Key keys[run_length];
-  for (std::size_t first = 0; first < names.size(); first += run_length) {
-    const std::size_t count = std::min(run_length, names.size() - first);
-    reserve_for(count);  // no growth inside the run: the fetched slots stay where they are
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = 0; i < count; ++i) {
-      keys[i] = key_of(names[first + i]);
-      __builtin_prefetch(&slots_[home_of(keys[i], mask)]);
+  reserve_for(names.size());
+  const std::size_t mask = slots_.size() - 1;
+  Key keys[fetch_distance];  // the key of name i at i % fetch_distance
+  const auto fetch = [&](std::size_t i) {
+    keys[i % fetch_distance] = key_of(names[i]);
+    __builtin_prefetch(&slots_[home_of(keys[i % fetch_distance], mask)]);
+  };
+  for (std::size_t i = 0; i < names.size() && i < fetch_distance; ++i) {
+    fetch(i);
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const Key key = keys[i % fetch_distance];
+    if (i + fetch_distance < names.size()) {
+      fetch(i + fetch_distance);
     }
-    for (std::size_t i = 0; i < count; ++i) {
-      ids[first + i] = intern_keyed(names[first + i], keys[i]);
-    }
+    ids[i] = intern_keyed(names[i], key);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graph.hpp"
+#include "huge_pages.hpp"
 
 namespace readers {
 
@@ -66,8 +67,8 @@ class NameTable {
     std::uint32_t tag = 0;
   };
   static constexpr std::uint32_t integer_tag = 0xffffffffU;
-  // How many names intern_all fetches ahead.
-  static constexpr std::size_t run_length = 32;
+  // How many names ahead intern_all fetches their slots.
+  static constexpr std::size_t fetch_distance = 16;
 
   [[nodiscard]] static Key key_of(std::string_view name) noexcept;
   [[nodiscard]] static std::size_t home_of(const Key& key, std::size_t mask) noexcept;
@@ -83,7 +84,7 @@ class NameTable {
   // and compares bytes only on a key match of a name that is no integer.
   std::string arena_;
   std::vector<std::size_t> ends_;
-  std::vector<Slot> slots_;
+  std::vector<Slot, common::HugePageAllocator<Slot>> slots_;
 };
 
 }  // namespace readers

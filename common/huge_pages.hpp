@@ -1,7 +1,7 @@
-// An allocator for large arrays that are read at random (the label table's chain heads and
-// nodes): allocations of 2 MiB or more are aligned to huge pages and marked for the kernel to
-// back with them, where it does so on request, so that random reads miss the address
-// translation caches far less often. Smaller allocations are ordinary ones.
+// An allocator for large arrays that are read at random (hash tables: the converter's label
+// table, the readers' name table and edge set): allocations of 2 MiB or more are aligned to huge
+// pages and marked for the kernel to back with them, where it does so on request, so that random
+// reads miss the address translation caches far less often. Smaller allocations are ordinary ones.
 #pragma once
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 
 #include <sys/mman.h>
 
-namespace ranlo {
+namespace common {
 
 template <typename T>
 struct HugePageAllocator {
@@ -52,4 +52,4 @@ struct HugePageAllocator {
   }
 };
 
-}  // namespace ranlo
+}  // namespace common

@@ -1,0 +1,62 @@
+// The edge set: linear probing over a table that doubles when half full.
+#include "edge_set.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace readers {
+
+// The key's bits mixed (the finaliser of splitmix64): edges between nearby vertex numbers, the
+// usual case, spread over the table.
+std::size_t EdgeSet::home_of(std::uint64_t key, std::size_t mask) noexcept {
+  key = (key ^ (key >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  key = (key ^ (key >> 27)) * 0x94d049bb133111ebULL;
+  key ^= key >> 31;
+  return static_cast<std::size_t>(key) & mask;
+}
+
+bool EdgeSet::insert(graph::graph_enum_t a, graph::graph_enum_t b) {
+  reserve_for(1);
+  const std::uint64_t key = key_of(a, b);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = home_of(key, mask);; i = (i + 1) & mask) {
+    if (slots_[i] == key) {
+      return false;
+    }
+    if (slots_[i] == 0) {
+      slots_[i] = key;
+      ++size_;
+      return true;
+    }
+  }
+}
+
+void EdgeSet::reserve_for(std::size_t count) {
+  while (2 * (size_ + count) > slots_.size()) {
+    grow();
+  }
+}
+
+void EdgeSet::grow() {
+  const std::size_t size = std::max<std::size_t>(1024, 2 * slots_.size());
+  std::vector<std::uint64_t, common::HugePageAllocator<std::uint64_t>> slots(size, 0);
+  const std::size_t mask = size - 1;
+  for (const std::uint64_t key : slots_) {
+    if (key == 0) {
+      continue;
+    }
+    std::size_t i = home_of(key, mask);
+    while (slots[i] != 0) {
+      i = (i + 1) & mask;
+    }
+    slots[i] = key;
+  }
+  slots_ = std::move(slots);
+}
+
+void EdgeSet::release() noexcept {
+  slots_ = std::vector<std::uint64_t, common::HugePageAllocator<std::uint64_t>>();
+  size_ = 0;
+}
+
+}  // namespace readers
