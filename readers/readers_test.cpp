@@ -7,14 +7,18 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "block_reader.hpp"
 #include "failure.hpp"
 #include "input_graph.hpp"
+#include "input_source.hpp"
+#include "name_table.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -120,6 +124,177 @@ TEST(ReadInput, EveryFormatGivesTheGraphItDescribes) {
     EXPECT_EQ(input.report.header, c.header) << c.name;
     EXPECT_EQ(input.report.repeated_edges, c.repeated_edges) << c.name;
     EXPECT_EQ(input.report.comment_lines, c.comment_lines) << c.name;
+  }
+}
+
+// What an edge list read with HeaderRule::absent is, found by the plainest means: names
+// numbered in order of first appearance by a map of their bytes, each undirected edge kept at
+// its first line, every list in the order of the kept edges.
+struct SlowGraph {
+  std::vector<std::string> names;
+  std::vector<std::vector<std::string>> lists;  // by vertex number, neighbour names in order
+  std::int64_t repeated_edges = 0;
+  std::int64_t self_loops = 0;
+};
+
+SlowGraph read_slowly(const std::string& content) {
+  SlowGraph g;
+  std::map<std::string, int> number;
+  std::set<std::pair<int, int>> seen;
+  const auto vertex = [&](const std::string& name) {
+    const auto [at, added] = number.emplace(name, static_cast<int>(g.names.size()));
+    if (added) {
+      g.names.push_back(name);
+      g.lists.emplace_back();
+    }
+    return at->second;
+  };
+  std::size_t start = 0;
+  while (start < content.size()) {
+    std::size_t end = content.find('\n', start);
+    end = end == std::string::npos ? content.size() : end;
+    std::vector<std::string> tokens;
+    std::string token;
+    for (std::size_t i = start; i <= end; ++i) {
+      if (i == end || common::is_space(content[i])) {
+        if (!token.empty()) {
+          tokens.push_back(token);
+        }
+        token.clear();
+      } else {
+        token += content[i];
+      }
+    }
+    start = end + 1;
+    if (tokens.empty() || tokens[0][0] == '#' || tokens[0][0] == '%') {
+      continue;
+    }
+    const int a = vertex(tokens[0]);
+    const int b = vertex(tokens[1]);
+    if (a == b) {
+      ++g.self_loops;
+    } else if (!seen.insert({std::min(a, b), std::max(a, b)}).second) {
+      ++g.repeated_edges;
+    } else {
+      g.lists[static_cast<std::size_t>(a)].push_back(tokens[1]);
+      g.lists[static_cast<std::size_t>(b)].push_back(tokens[0]);
+    }
+  }
+  return g;
+}
+
+// Checks that the reader gives what read_slowly gives: the same names in the same numbering,
+// the same lists in the same order, the same counts.
+void expect_read_as_slowly(const std::string& label, const std::string& content) {
+  readers::ReadOptions options;
+  options.format = InputFormat::edge_list;
+  options.header = readers::HeaderRule::absent;
+  const InputGraph input = readers::read_input(test_support::write_file("edges", content), options);
+  const SlowGraph expected = read_slowly(content);
+  ASSERT_EQ(names_in_order(input), expected.names) << label;
+  for (graph::graph_enum_t v = 0; v < input.G->num_vertices; ++v) {
+    std::vector<std::string> list;
+    for (graph::graph_size_t i = 0; i < input.G->vertex[v].degree; ++i) {
+      list.emplace_back(input.names.name(input.G->vertex[v].edge_list[i].vertex));
+    }
+    ASSERT_EQ(list, expected.lists[static_cast<std::size_t>(v)]) << label << ", vertex " << v;
+  }
+  EXPECT_EQ(input.report.repeated_edges, expected.repeated_edges) << label;
+  EXPECT_EQ(input.report.self_loops, expected.self_loops) << label;
+  for (graph::graph_enum_t v = 0; v < input.names.size(); ++v) {
+    EXPECT_EQ(input.names.find(input.names.name(v)), v) << label << ", name " << v;
+  }
+}
+
+// Integer ids are looked up by their value only when the text is the value's shortest decimal
+// form; every other spelling of a number is a name of its own, as any other text.
+TEST(ReadInput, NamesThatLookLikeNumbersAreKeptApartByTheirText) {
+  const struct {
+    const char* label;
+    const char* content;
+  } cases[] = {
+      {"leading zeros", "7 007\n007 0007\n7 0007\n0 00\n00 7\n"},
+      {"signs", "5 +5\n+5 -5\n-0 0\n0 +0\n-0 +0\n5 -5\n"},
+      {"beyond 32 bits", "4294967295 4294967296\n4294967296 2147483648\n2147483648 4294967295\n"},
+      {"19 and 20 digits, beyond 64 bits",
+       "9999999999999999999 09999999999999999999\n18446744073709551615 18446744073709551616\n"
+       "18446744073709551616 99999999999999999999\n9999999999999999999 18446744073709551615\n"},
+      {"values that differ only past the 64th bit",
+       "18446744073709551617 1\n36893488147419103233 1\n"},
+      {"mixed integers and text", "12 x12\n12 12x\n1.0 1\n1e3 1000\n0x10 16\n12 x12\n"},
+      {"non-ASCII digits and bytes", "\xd9\xa1 1\n1 \xef\xbc\x91\n\xff 255\n"},
+      {"repeats in both orientations, self-loops",
+       "10\t20\n20\t10\n20 20\n020 20\n10 20 0.5\n#c\n% c\n   \n30 10\r\n"},
+  };
+  for (const auto& c : cases) {
+    expect_read_as_slowly(c.label, c.content);
+  }
+}
+
+// A file several times the input buffer, so that edges are handed on around every refill:
+// integer ids of every spelling and text names, in both directions, with repeats.
+TEST(ReadInput, LargeMixedEdgeListIsReadAsSlowly) {
+  std::mt19937_64 random(7);
+  const auto name = [&]() -> std::string {
+    const std::uint64_t value = random() % 60000;
+    switch (random() % 8) {
+      case 0:
+        return std::string("0").append(std::to_string(value));
+      case 1:
+        return std::string("+").append(std::to_string(value));
+      case 2:
+        return std::string("-").append(std::to_string(value % 10));
+      case 3:
+        return std::string("9606.ENSP").append(std::to_string(100000000000ULL + value));
+      case 4:
+        return std::to_string(value * 1000003ULL * 1000003ULL);  // up to 17 digits
+      default:
+        return std::to_string(value);
+    }
+  };
+  std::string content = "# generated\n";
+  while (content.size() < 3 * readers::InputSource::block_size) {
+    const std::string u = name();
+    const std::string v = random() % 16 == 0 ? u : name();
+    content += u + (random() % 2 == 0 ? "\t" : " ") + v + (random() % 4 == 0 ? " 1\n" : "\n");
+    if (random() % 2 == 0) {
+      content += v + "\t" + u + "\r\n";
+    }
+  }
+  expect_read_as_slowly("generated", content);
+}
+
+// intern_all gives what intern gives name by name, over the table's growth, and find knows
+// exactly the names interned.
+TEST(NameTable, InternAllNumbersAsInternDoes) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 5000; ++i) {
+    const int value = (i * 7919) % 3001;
+    names.push_back(i % 3 == 0 ? std::string("0").append(std::to_string(value))
+                               : std::to_string(value));
+    names.push_back(std::string("n").append(std::to_string(value % 1700)));
+  }
+  const std::vector<std::string_view> views(names.begin(), names.end());
+  readers::NameTable one_by_one;
+  std::vector<graph::graph_enum_t> expected;
+  for (const std::string_view name : views) {
+    expected.push_back(one_by_one.intern(name));
+  }
+  readers::NameTable together;
+  std::vector<graph::graph_enum_t> ids(views.size());
+  // Runs of every length from 1, so that the table grows inside and between runs.
+  for (std::size_t first = 0, length = 1; first < views.size(); first += length++) {
+    const std::size_t count = std::min(length, views.size() - first);
+    together.intern_all(std::span(views).subspan(first, count),
+                        std::span(ids).subspan(first, count));
+  }
+  EXPECT_EQ(ids, expected);
+  ASSERT_EQ(together.size(), one_by_one.size());
+  for (graph::graph_enum_t v = 0; v < together.size(); ++v) {
+    EXPECT_EQ(together.name(v), one_by_one.name(v));
+  }
+  for (const char* absent : {"000", "007", "3001", "+1", "-1", "n1700", "", "01x"}) {
+    EXPECT_EQ(together.find(absent), std::nullopt) << absent;
   }
 }
 
