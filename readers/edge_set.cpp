@@ -1,4 +1,5 @@
-// The edge set: linear probing over a table that doubles when half full.
+// The edge set: linear probing over a table that doubles when three quarters full (eight keys
+// share a cache line, so a longer probe costs little).
 #include "edge_set.hpp"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ bool EdgeSet::insert(graph::graph_enum_t a, graph::graph_enum_t b) {
 }
 
 void EdgeSet::reserve_for(std::size_t count) {
-  while (2 * (size_ + count) > slots_.size()) {
+  while (4 * (size_ + count) > 3 * slots_.size()) {
     grow();
   }
 }
@@ -41,7 +42,12 @@ void EdgeSet::grow() {
   const std::size_t size = std::max<std::size_t>(1024, 2 * slots_.size());
   std::vector<std::uint64_t, common::HugePageAllocator<std::uint64_t>> slots(size, 0);
   const std::size_t mask = size - 1;
-  for (const std::uint64_t key : slots_) {
+  constexpr std::size_t fetch_distance = 16;  // new slots fetched this many entries ahead
+  for (std::size_t j = 0; j < slots_.size(); ++j) {
+    if (j + fetch_distance < slots_.size() && slots_[j + fetch_distance] != 0) {
+      __builtin_prefetch(&slots[home_of(slots_[j + fetch_distance], mask)]);
+    }
+    const std::uint64_t key = slots_[j];
     if (key == 0) {
       continue;
     }

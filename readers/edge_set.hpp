@@ -20,7 +20,7 @@ class EdgeSet {
   void prefetch(graph::graph_enum_t a, graph::graph_enum_t b) const noexcept {
     __builtin_prefetch(&slots_[home_of(key_of(a, b), slots_.size() - 1)]);
   }
-  // Grows the table so that count more edges keep it at most half full, so that the slots
+  // Grows the table so that count more edges keep it at most 3/4 full, so that the slots
   // prefetched for them stay where they are.
   void reserve_for(std::size_t count);
   // Gives the memory back; the set is empty then.

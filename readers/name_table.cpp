@@ -45,25 +45,28 @@ NameTable::Key NameTable::key_of(std::string_view name) noexcept {
   constexpr std::size_t longest_integer = 19;  // below 10^19 < 2^64
   if (!name.empty() && name.size() <= longest_integer && (name[0] != '0' || name.size() == 1)) {
     std::uint64_t value = 0;
-    bool digits = true;
-    for (const char c : name) {
-      const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
-      digits = digits && digit <= 9;
+    std::size_t i = 0;
+    for (; i < name.size(); ++i) {
+      const auto digit = static_cast<unsigned>(static_cast<unsigned char>(name[i])) - '0';
+      if (digit > 9) {
+        break;
+      }
       value = value * 10 + digit;
     }
-    if (digits) {
+    if (i == name.size()) {
       return {value, integer_tag};
     }
   }
-  constexpr std::size_t longest_tag = integer_tag - 1;
-  return {std::hash<std::string_view>{}(name),
-          static_cast<std::uint32_t>(std::min(name.size(), longest_tag))};
+  const std::uint64_t hash = std::hash<std::string_view>{}(name);
+  auto tag = static_cast<std::uint32_t>(hash ^ (hash >> 32));
+  tag = tag == integer_tag ? integer_tag - 1 : tag;
+  return {std::min<std::uint64_t>(name.size(), length_cap), tag};
 }
 
-// The first slot to probe: the key's bits mixed (the finaliser of splitmix64), so that integer
-// ids with regular gaps spread over the table.
-std::size_t NameTable::home_of(const Key& key, std::size_t mask) noexcept {
-  std::uint64_t x = key.key;
+// The first slot to probe: the bits of an integer's value, or of another name's hash, mixed
+// (the finaliser of splitmix64), so that integer ids with regular gaps spread over the table.
+std::size_t NameTable::home_of(std::uint64_t key, std::uint32_t tag, std::size_t mask) noexcept {
+  std::uint64_t x = tag == integer_tag ? key : tag;
   x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
   x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
   x ^= x >> 31;
@@ -72,28 +75,48 @@ std::size_t NameTable::home_of(const Key& key, std::size_t mask) noexcept {
 
 std::size_t NameTable::slot_of(std::string_view name, const Key& key) const {
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = home_of(key, mask);; i = (i + 1) & mask) {
+  for (std::size_t i = home_of(key.key, key.tag, mask);; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
     if (slot.entry == 0) {
       return i;
     }
-    if (slot.key == key.key && slot.tag == key.tag &&
-        (key.tag == integer_tag || this->name(static_cast<graph_enum_t>(slot.entry - 1)) == name)) {
+    if (slot.tag != key.tag) {
+      continue;
+    }
+    if (key.tag == integer_tag) {
+      if (slot.key == key.key) {
+        return i;
+      }
+      continue;
+    }
+    const std::uint64_t length = slot.key & length_cap;
+    if (length == length_cap) {
+      if (this->name(static_cast<graph_enum_t>(slot.entry - 1)) == name) {
+        return i;
+      }
+    } else if (length == key.key &&
+               std::string_view(arena_.data() + (slot.key >> length_bits), length) == name) {
       return i;
     }
   }
 }
 
-// Doubles the table (at least 1024 slots), keeping it at most half full.
+// Doubles the table (at least 1024 slots), keeping it at most half full; the new slots are
+// fetched a few entries ahead.
 void NameTable::grow() {
   const std::size_t size = std::max<std::size_t>(1024, 2 * slots_.size());
   std::vector<Slot, common::HugePageAllocator<Slot>> slots(size);
   const std::size_t mask = size - 1;
-  for (const Slot& slot : slots_) {
+  for (std::size_t j = 0; j < slots_.size(); ++j) {
+    if (j + fetch_distance < slots_.size() && slots_[j + fetch_distance].entry != 0) {
+      const Slot& ahead = slots_[j + fetch_distance];
+      __builtin_prefetch(&slots[home_of(ahead.key, ahead.tag, mask)]);
+    }
+    const Slot& slot = slots_[j];
     if (slot.entry == 0) {
       continue;
     }
-    std::size_t i = home_of({slot.key, slot.tag}, mask);
+    std::size_t i = home_of(slot.key, slot.tag, mask);
     while (slots[i].entry != 0) {
       i = (i + 1) & mask;
     }
@@ -118,9 +141,15 @@ graph_enum_t NameTable::intern_keyed(std::string_view name, const Key& key) {
                  std::numeric_limits<graph_enum_t>::max());
   }
   const auto id = static_cast<graph_enum_t>(ends_.size());
-  arena_.append(name);
+  arena_.insert(arena_.end(), name.begin(), name.end());
   ends_.push_back(arena_.size());
-  slots_[slot] = {key.key, static_cast<std::uint32_t>(id) + 1, key.tag};
+  std::uint64_t stored = key.key;  // an integer's value
+  if (key.tag != integer_tag) {
+    const std::uint64_t begin = arena_.size() - name.size();
+    const bool fits = key.key < length_cap && begin < (std::uint64_t{1} << (64 - length_bits));
+    stored = fits ? begin << length_bits | key.key : length_cap;
+  }
+  slots_[slot] = {stored, static_cast<std::uint32_t>(id) + 1, key.tag};
   return id;
 }
 
@@ -130,25 +159,39 @@ graph_enum_t NameTable::intern(std::string_view name) {
 }
 
 // A software pipeline: the key of name i + fetch_distance is taken and its slot fetched while
-// name i is interned, so that about fetch_distance table reads are under way at any time. The
-// table does not grow inside a call, so a fetched slot stays where it was fetched.
+// name i is interned, so that about fetch_distance table reads are under way at any time; for a
+// name that is no integer, whose bytes are compared on a match, the bytes of the name its first
+// slot holds are fetched half that distance ahead. The table does not grow inside a call, so a
+// fetched slot stays where it was fetched; the fetches are hints only, the lookup is intern's.
 void NameTable::intern_all(std::span<const std::string_view> names, std::span<graph_enum_t> ids) {
   reserve_for(names.size());
   const std::size_t mask = slots_.size() - 1;
   Key keys[fetch_distance];  // the key of name i at i % fetch_distance
-  const auto fetch = [&](std::size_t i) {
+  const auto fetch_slot = [&](std::size_t i) {
     keys[i % fetch_distance] = key_of(names[i]);
-    __builtin_prefetch(&slots_[home_of(keys[i % fetch_distance], mask)]);
+    const Key& key = keys[i % fetch_distance];
+    __builtin_prefetch(&slots_[home_of(key.key, key.tag, mask)]);
   };
-  for (std::size_t i = 0; i < names.size() && i < fetch_distance; ++i) {
-    fetch(i);
-  }
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const Key key = keys[i % fetch_distance];
-    if (i + fetch_distance < names.size()) {
-      fetch(i + fetch_distance);
+  const auto fetch_bytes = [&](std::size_t i) {
+    const Key& key = keys[i % fetch_distance];
+    const Slot& slot = slots_[home_of(key.key, key.tag, mask)];
+    if (key.tag != integer_tag && slot.entry != 0 && slot.tag == key.tag) {
+      __builtin_prefetch(arena_.data() + (slot.key >> length_bits));
     }
-    ids[i] = intern_keyed(names[i], key);
+  };
+  const std::size_t count = names.size();
+  constexpr std::size_t half = fetch_distance / 2;
+  for (std::size_t i = 0; i < count + fetch_distance; ++i) {
+    if (i >= fetch_distance) {  // before fetch_slot(i) takes the place of its key
+      const std::size_t j = i - fetch_distance;
+      ids[j] = intern_keyed(names[j], keys[j % fetch_distance]);
+    }
+    if (i < count) {
+      fetch_slot(i);
+    }
+    if (i >= half && i - half < count) {
+      fetch_bytes(i - half);
+    }
   }
 }
 

@@ -39,7 +39,7 @@ class NameTable {
   [[nodiscard]] std::string_view name(graph_enum_t v) const {
     const auto i = static_cast<std::size_t>(v);
     const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(arena_).substr(begin, ends_[i] - begin);
+    return {arena_.data() + begin, ends_[i] - begin};
   }
   [[nodiscard]] graph_enum_t size() const noexcept {
     return static_cast<graph_enum_t>(ends_.size());
@@ -53,25 +53,33 @@ class NameTable {
  private:
   // What the table knows of a name besides its bytes. A name that is a decimal integer in its
   // shortest form (digits only, no leading zero, at most 19 digits) has its value as key and
-  // the tag integer_tag; any other name has a hash of its bytes as key and its length as tag.
-  // The shortest decimal form of a value is unique, so equal keys and tags of integer names
-  // mean equal names, and only the other names need their bytes compared.
+  // the tag integer_tag; any other name has its length (at most length_cap) as key and 32 bits
+  // of a hash of its bytes, never integer_tag, as tag. The shortest decimal form of a value is
+  // unique, so equal keys of integer names mean equal names, and only other names need their
+  // bytes compared.
   struct Key {
     std::uint64_t key = 0;
     std::uint32_t tag = 0;
   };
-  // A slot of the table: number + 1 of its name (0: empty) and the name's key and tag.
+  // A slot of the table: number + 1 of its name (0: empty), the name's tag, and as key the
+  // integer's value, or for any other name where its bytes begin in the arena (the high 40 bits)
+  // and its length (the low 24), so that a comparison reads them without a look at ends_. A
+  // name whose length or place does not fit there has length_cap as length and is compared
+  // through ends_.
   struct Slot {
     std::uint64_t key = 0;
     std::uint32_t entry = 0;
     std::uint32_t tag = 0;
   };
   static constexpr std::uint32_t integer_tag = 0xffffffffU;
+  static constexpr int length_bits = 24;
+  static constexpr std::uint64_t length_cap = (std::uint64_t{1} << length_bits) - 1;
   // How many names ahead intern_all fetches their slots.
   static constexpr std::size_t fetch_distance = 16;
 
   [[nodiscard]] static Key key_of(std::string_view name) noexcept;
-  [[nodiscard]] static std::size_t home_of(const Key& key, std::size_t mask) noexcept;
+  [[nodiscard]] static std::size_t home_of(std::uint64_t key, std::uint32_t tag,
+                                           std::size_t mask) noexcept;
   // The slot of name: the slot holding its number + 1, or the empty slot where it would go.
   [[nodiscard]] std::size_t slot_of(std::string_view name, const Key& key) const;
   // Grows the table until count more names keep it at most half full.
@@ -82,8 +90,8 @@ class NameTable {
   // The names back to back, vertex v's ending at ends_[v]; an open-addressing table of slots
   // that holds each name's key beside its number, so that a lookup touches one flat array
   // and compares bytes only on a key match of a name that is no integer.
-  std::string arena_;
-  std::vector<std::size_t> ends_;
+  std::vector<char, common::HugePageAllocator<char>> arena_;
+  std::vector<std::size_t, common::HugePageAllocator<std::size_t>> ends_;
   std::vector<Slot, common::HugePageAllocator<Slot>> slots_;
 };
 
