@@ -298,6 +298,26 @@ TEST(NameTable, InternAllNumbersAsInternDoes) {
   }
 }
 
+// Names of 2^24 bytes and about are compared through their end offsets, not their slots: names
+// that differ only in their last byte or their length stay apart.
+TEST(NameTable, LongNamesDifferingAtTheirEndStayApart) {
+  const std::size_t around = std::size_t{1} << 24;
+  std::vector<std::string> names;
+  for (const std::size_t length : {around - 2, around - 1, around, around + 1}) {
+    names.emplace_back(length, 'x');
+    names.emplace_back(std::string(length - 1, 'x') + "y");
+  }
+  readers::NameTable table;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(table.intern(names[i]), static_cast<graph::graph_enum_t>(i)) << "name " << i;
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(table.intern(names[i]), static_cast<graph::graph_enum_t>(i)) << "again " << i;
+    EXPECT_EQ(table.find(names[i]), static_cast<graph::graph_enum_t>(i)) << "find " << i;
+  }
+  EXPECT_EQ(table.find(std::string(around + 2, 'x')), std::nullopt);
+}
+
 TEST(ReadInput, NumberedGraphFileIsReadAsTheClassicReaderReadsIt) {
   // 0 --- 1    3 (isolated)
   //  \   /
