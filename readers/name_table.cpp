@@ -174,8 +174,11 @@ void NameTable::intern_all(std::span<const std::string_view> names, std::span<gr
   };
   const auto fetch_bytes = [&](std::size_t i) {
     const Key& key = keys[i % fetch_distance];
+    if (key.tag == integer_tag) {
+      return;
+    }
     const Slot& slot = slots_[home_of(key.key, key.tag, mask)];
-    if (key.tag != integer_tag && slot.entry != 0 && slot.tag == key.tag) {
+    if (slot.entry != 0 && slot.tag == key.tag) {
       __builtin_prefetch(arena_.data() + (slot.key >> length_bits));
     }
   };
