@@ -139,7 +139,7 @@ void InputSource::refuse_long_line() const {
 bool InputSource::next_line(std::string_view& line) {
   std::size_t searched = 0;  // bytes of the window known to hold no line feed
   for (;;) {
-    const char* start = buffer_.data() + begin_;
+    const char* const start = buffer_.data() + begin_;
     const std::size_t available = end_ - begin_;
     const void* found = std::memchr(start + searched, '\n', available - searched);
     std::size_t length = 0;
@@ -153,8 +153,8 @@ bool InputSource::next_line(std::string_view& line) {
       if (searched > max_line_length) {
         refuse_long_line();
       }
-      // fill() may have moved the window to the buffer's start before it found the end.
-      start = buffer_.data() + begin_;
+      // fill() may have moved the window to the buffer's start before it found the end:
+      // take_line reads the line from the window as it is now.
       length = end_ - begin_;  // the last line, without a line feed
       if (length == 0) {
         return false;

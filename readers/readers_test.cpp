@@ -256,9 +256,10 @@ TEST(ReadInput, LargeMixedEdgeListIsReadAsSlowly) {
   while (content.size() < 3 * readers::InputSource::block_size) {
     const std::string u = name();
     const std::string v = random() % 16 == 0 ? u : name();
-    content += u + (random() % 2 == 0 ? "\t" : " ") + v + (random() % 4 == 0 ? " 1\n" : "\n");
+    content.append(u).append(random() % 2 == 0 ? "\t" : " ").append(v);
+    content.append(random() % 4 == 0 ? " 1\n" : "\n");
     if (random() % 2 == 0) {
-      content += v + "\t" + u + "\r\n";
+      content.append(v).append("\t").append(u).append("\r\n");
     }
   }
   expect_read_as_slowly("generated", content);
@@ -277,6 +278,7 @@ TEST(NameTable, InternAllNumbersAsInternDoes) {
   const std::vector<std::string_view> views(names.begin(), names.end());
   readers::NameTable one_by_one;
   std::vector<graph::graph_enum_t> expected;
+  expected.reserve(views.size());
   for (const std::string_view name : views) {
     expected.push_back(one_by_one.intern(name));
   }
