@@ -6,12 +6,12 @@
 #include <string>
 
 #include <CLI/CLI.hpp>
-#include <sched.h>
 
 #include "excerpt.hpp"
 #include "failure.hpp"
 #include "named_options.hpp"
 #include "tarnic.hpp"
+#include "usable_cores.hpp"
 
 namespace tarnic {
 namespace {
@@ -42,16 +42,6 @@ Exit status:
 The classic command line is read as always:
   tarnic FILE
 )";
-
-// The number of processors this process may run on, at least 1.
-int usable_cores() noexcept {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) {
-    return 1;
-  }
-  return std::max(1, CPU_COUNT(&set));
-}
 
 int thread_count(const std::string& text) {
   int value = 0;
@@ -89,7 +79,8 @@ CommandLine read_command_line(std::span<const char* const> argv) {
   if (const std::optional<int> status = common::parse_named(app, argv)) {
     return {"", status};
   }
-  return {path, std::nullopt, threads_option->count() > 0 ? thread_count(threads) : usable_cores()};
+  return {path, std::nullopt,
+          threads_option->count() > 0 ? thread_count(threads) : common::usable_cores()};
 }
 
 }  // namespace tarnic

@@ -24,6 +24,7 @@
 #include "stop_signals.hpp"
 #include "summary.hpp"
 #include "thread_option.hpp"
+#include "usable_cores.hpp"
 
 namespace cli {
 
@@ -316,7 +317,7 @@ int run_named(const Options& options) {
   named.writer.format = options.format;
   named.writer.names = input.named ? &input.names : nullptr;
   named.limits.max_results = options.max_results;
-  named.threads = options.threads > 0 ? options.threads : parallel::usable_cores();
+  named.threads = options.threads > 0 ? options.threads : common::usable_cores();
   if (options.time_limit > 0) {
     named.limits.timed = true;
     named.limits.deadline =

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include "block_reader.hpp"
 #include "failure.hpp"
 #include "graph.hpp"
+#include "usable_cores.hpp"
 #include "zeroed_array.hpp"
 
 namespace graph {
@@ -325,16 +325,6 @@ void run_threads(int threads, const Work& work) {
   for (std::thread& worker : workers) {
     worker.join();
   }
-}
-
-// The processors this process may run on (sched_getaffinity), at least 1.
-int usable_processors() noexcept {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) {
-    return 1;
-  }
-  return std::max(CPU_COUNT(&set), 1);
 }
 
 // The vertices [first, last) that thread t of threads owns when the lists are counted and filled.
@@ -670,7 +660,7 @@ int reading_threads(std::uint64_t size, const ReadOptions& options) {
   if (size == 0 || size < options.parallel_bytes) {
     return 1;
   }
-  return options.threads > 0 ? options.threads : usable_processors();
+  return options.threads > 0 ? options.threads : common::usable_cores();
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
-// --threads on the classic command line, and the usable cores.
+// --threads on the classic command line.
 #include "thread_option.hpp"
 
 #include <charconv>
 #include <climits>
 #include <string>
-
-#include <sched.h>
 
 #include "excerpt.hpp"
 #include "failure.hpp"
@@ -43,16 +41,6 @@ ThreadOption take_thread_option(std::span<const char* const> args) {
     option.args.erase(option.args.begin() + static_cast<std::ptrdiff_t>(at));
   }
   return option;
-}
-
-int usable_cores() noexcept {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) {
-    return 1;
-  }
-  const int count = CPU_COUNT(&set);
-  return count > 0 ? count : 1;
 }
 
 }  // namespace parallel

@@ -20,9 +20,6 @@ struct ThreadOption {
 // positive whole number (or has no value).
 [[nodiscard]] ThreadOption take_thread_option(std::span<const char* const> args);
 
-// The number of processors this process may run on (sched_getaffinity), at least 1.
-[[nodiscard]] int usable_cores() noexcept;
-
 // The thread count of text, as --threads reads it; raises as take_thread_option does.
 [[nodiscard]] int parse_thread_count(std::string_view text);
 
