@@ -38,6 +38,25 @@ inline std::string temp_path(const std::string& name) {
 // word quoted for the shell (it must hold no single quote).
 inline std::string quoted(const std::string& word) { return "'" + word + "'"; }
 
+// A classic run summary without its timing block (its cycle counts differ from run to run): the
+// quasi-cliques written, the call counts and the heuristic counters, line by line.
+inline std::string summary_without_timing(const std::string& summary) {
+  std::istringstream lines(summary);
+  std::string kept;
+  bool timing = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("Timing summary", 0) == 0) {
+      timing = true;
+    } else if (line.rfind("Heuristic summary", 0) == 0) {
+      timing = false;
+    }
+    if (!timing) {
+      kept += line + '\n';
+    }
+  }
+  return kept;
+}
+
 // Writes content to temp_path(name) and returns that path.
 inline std::string write_file(const std::string& name, const std::string& content) {
   std::string path = temp_path(name);

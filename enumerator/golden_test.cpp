@@ -43,18 +43,9 @@ std::string hex(std::uint64_t value) {
 // The numbers of a run summary in order, without the timing block (cycle counts differ from run
 // to run): the quasi-cliques written, the three call counts and the heuristic counters.
 std::string summary_numbers(const std::string& summary) {
-  std::istringstream lines(summary);
+  std::istringstream lines(::test_support::summary_without_timing(summary));
   std::string numbers;
-  bool timing = false;
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("Timing summary", 0) == 0) {
-      timing = true;
-    } else if (line.rfind("Heuristic summary", 0) == 0) {
-      timing = false;
-    }
-    if (timing) {
-      continue;
-    }
     std::string number;
     for (const char c : line + ' ') {
       if (std::isdigit(static_cast<unsigned char>(c)) != 0) {

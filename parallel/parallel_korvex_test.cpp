@@ -39,24 +39,6 @@ constexpr bool thread_sanitized =
     false;
 #endif
 
-// The summary without its timing block: the quasi-cliques written, the calls and the counters.
-std::string summary_without_timing(const std::string& summary) {
-  std::istringstream lines(summary);
-  std::string kept;
-  bool timing = false;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("Timing summary", 0) == 0) {
-      timing = true;
-    } else if (line.rfind("Heuristic summary", 0) == 0) {
-      timing = false;
-    }
-    if (!timing) {
-      kept += line + '\n';
-    }
-  }
-  return kept;
-}
-
 struct Outcome {
   int status = 0;
   std::string output;   // the output file's bytes
@@ -90,7 +72,8 @@ Outcome run_korvex(const std::string& prefix, Engine engine, int threads, const 
     command += word;
   }
   const ::test_support::ProgramRun run = ::test_support::run_command(command);
-  return {run.status, ::test_support::read_file(out), summary_without_timing(run.out), run.err};
+  return {run.status, ::test_support::read_file(out),
+          ::test_support::summary_without_timing(run.out), run.err};
 }
 
 // The mpirun prefix for ranks processes of this machine. Open MPI keeps memory to the end of
