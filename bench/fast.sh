@@ -2,7 +2,7 @@
 # The fast search (korvex --engine fast) beside the classic korvex, single thread, in one run:
 # every row of the fast search's target table (every vertex a query vertex) and rows with few
 # query vertices on the protein networks. Per row: wall time and peak memory of both, their
-# ratio, the sets written, and the fast search's tree sizes. The classic run is stopped at the
+# ratio, the sets written, and the fast search's tree size. The classic run is stopped at the
 # time limit (SIGKILL: it stops on SIGTERM only between seeds). Work files stay in bench/work/.
 #   bench/fast.sh [time limit of the classic run in seconds]
 # Environment: KORVEX_DATA (the data folder).
@@ -64,7 +64,7 @@ row() {
   if [[ $cw =~ ^[0-9.]+$ && $fw =~ ^[0-9.]+$ ]]; then
     ratio=$(echo "scale=1; $cw / ($fw + 0.005)" | bc)
   fi
-  nodes=$(awk '/^fast search:/ { print $7 " / " $10 }' "$work/summary_fast")
+  nodes=$(awk '/^fast search:/ { print $7 }' "$work/summary_fast")
   [[ $c =~ ^[0-9] ]] || cm="" cs=""
   [[ $c =~ ^[0-9] ]] && c="$cw s" || c="$c s"
   printf '| %s | %s / %s / %s | %s | %s | %s s | %s | %s | %s | %s | %s |\n' "$name" "$gamma" "$mu" \
@@ -76,7 +76,7 @@ row() {
 echo "korvex --engine fast beside the classic search, classic limit $limit s, commit" \
   "$(git -C "$root" rev-parse --short HEAD), $(nproc) cores"
 echo
-echo "| graph | gamma / mu / min | queries | classic | fast | ratio | classic MB | fast MB | sets | search / maximality nodes |"
+echo "| graph | gamma / mu / min | queries | classic | fast | ratio | classic MB | fast MB | sets | search nodes |"
 echo "|---|---|---|---|---|---|---|---|---|---|"
 row snap-ca-GrQc 0.9 0.5 10 0
 row snap-ca-GrQc 0.75 0.5 10 0

@@ -276,8 +276,8 @@ void run_fast(NamedRun& named, const readers::InputGraph& input,
                  "%" PRId64
                  " mu, gamma-quasi-cliques discovered!\n"
                  "fast search: %" PRId64 " seeds, %" PRId64 " candidates, %" PRId64
-                 " search nodes, %" PRId64 " maximality nodes\n",
-                 c.written, c.seeds, c.candidates, c.nodes, c.maximality_nodes);
+                 " search nodes\n",
+                 c.written, c.seeds, c.candidates, c.nodes);
   });
 }
 

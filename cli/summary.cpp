@@ -133,9 +133,8 @@ void print_human_summary(const RunFacts& facts, const ResultWriter& writer, std:
     const fast::Counters& c = *facts.fast;
     std::fprintf(stream,
                  "Fast search: %" PRId64 " query vertices searched, %" PRId64
-                 " vertices in their two-hop subproblems, %" PRId64 " search nodes, %" PRId64
-                 " nodes of maximality tests\n",
-                 c.seeds, c.candidates, c.nodes, c.maximality_nodes);
+                 " vertices in their two-hop subproblems, %" PRId64 " search nodes\n",
+                 c.seeds, c.candidates, c.nodes);
   }
 }
 

@@ -401,6 +401,15 @@ std::int64_t find_container(const Index& index, std::span<const vertex_t> tested
   return search(index, tested, skip, false);
 }
 
+std::span<const vertex_t> members_of(const Index& index, std::int64_t k) noexcept {
+  if (index.starts.empty()) {
+    return {};
+  }
+  const std::uint64_t first = index.starts[static_cast<std::size_t>(k)];
+  const std::uint64_t last = index.starts[static_cast<std::size_t>(k) + 1];
+  return {index.members.data() + first, static_cast<std::size_t>(last - first)};
+}
+
 bool has_container(const Index& index, std::span<const vertex_t> tested) {
   assert(std::all_of(tested.begin(), tested.end(), [tested](vertex_t u) {
     return std::count(tested.begin(), tested.end(), u) == 1;

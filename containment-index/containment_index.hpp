@@ -125,6 +125,10 @@ void for_each_set_holding(const Index& index, vertex_t vertex, Visit&& visit) {
   }
 }
 
+// The vertices of set number k (below num_sets(index)), repeats dropped, in the order recorded;
+// empty for an index over every vertex number, which keeps no members.
+[[nodiscard]] std::span<const vertex_t> members_of(const Index& index, std::int64_t k) noexcept;
+
 // The highest number of a set that holds vertex, or -1 when it is in none.
 [[nodiscard]] std::int64_t last_set_holding(const Index& index, vertex_t vertex) noexcept;
 

@@ -25,27 +25,10 @@ struct Search {
   SeedSets& sets;
   const StopHook& stop;
   bool stopped = false;
-  // Words of a bit row that hold the positions the current search may use as members: the
-  // eligible positions come first, so the main search reads only their words.
+  // Words of a bit row that hold the positions the search may use as members: the eligible
+  // positions come first, so the search reads only their words.
   std::int32_t width = 0;
-  // The maximality decision of a found set F runs the same search over every position, with F
-  // as the members, for a quasi-clique of at least superset_lower = |F| + 1 vertices.
-  bool superset_mode = false;
-  std::int32_t superset_lower = 0;
-  bool superset_found = false;
-  // Nodes the superset search may still use; when they run out the decision is left to the
-  // commit (superset_open).
-  std::int64_t superset_budget = 0;
-  bool superset_open = false;
 };
-
-// Superset searches longer than this leave the decision to the containment index of the commit.
-constexpr std::int64_t superset_budget = 256;
-
-// Superset searches with more candidates than this leave the decision to the commit at once.
-constexpr std::int32_t superset_candidates = 256;
-
-enum class Superset { none, exists, open };
 
 // The degrees inside S u C and inside S of the vertices of S u C, in data.degree and
 // data.member_degree, and data.union_mask = S u C. Returns the size of S u C.
@@ -130,37 +113,6 @@ std::int32_t sum_bound(Search& search, const word_t* members, std::int32_t chose
   return chosen + best;
 }
 
-// Drops every candidate that shares too few neighbours in S u C with some member (the pair
-// bounds of a set of at least lower vertices). Returns whether one was dropped.
-bool pair_filter(Search& search, const word_t* members, word_t* candidates, std::int32_t lower) {
-  WorkspaceData& data = search.data;
-  const std::int32_t width = search.width;
-  const std::int32_t adjacent = search.t.adjacent_from[static_cast<std::size_t>(lower)];
-  const std::int32_t distant = search.t.distant_from[static_cast<std::size_t>(lower)];
-  const word_t* mask = data.union_mask.data();
-  bool changed = false;
-  for_each_bit(candidates, width, [&](std::int32_t x) {
-    const word_t* row_x = data.row(x);
-    bool fits = true;
-    for_each_bit(members, width, [&](std::int32_t u) {
-      if (!fits) {
-        return;
-      }
-      const word_t* row_u = data.row(u);
-      std::int32_t common = 0;
-      for (std::int32_t i = 0; i < width; ++i) {
-        common += std::popcount(row_x[i] & row_u[i] & mask[i]);
-      }
-      fits = common >= (test_bit(row_x, u) ? adjacent : distant);
-    });
-    if (!fits) {
-      clear_bit(candidates, x);
-      changed = true;
-    }
-  });
-  return changed;
-}
-
 // Shrinks the candidates of a node until every vertex of S u C meets the bounds of a member of
 // a quasi-clique T of the node (lower <= |T| <= upper): need[lower] neighbours in S u C, and,
 // since need[t] - t never grows with t, at least need[upper] - upper + |S| neighbours in S
@@ -172,8 +124,7 @@ bool reduce(Search& search, const word_t* members, word_t* candidates, std::int3
   const Thresholds& t = search.t;
   const std::int32_t words = search.width;
   const std::int32_t chosen = count_bits(members, words);
-  const std::int32_t lower =
-      std::max(chosen, search.superset_mode ? search.superset_lower : t.min_size);
+  const std::int32_t lower = std::max(chosen, t.min_size);
   size = measure(search, members, candidates);
   for (;;) {
     const std::int32_t queries =
@@ -208,9 +159,6 @@ bool reduce(Search& search, const word_t* members, word_t* candidates, std::int3
     });
     if (member_fails) {
       return false;
-    }
-    if (!changed && search.superset_mode) {
-      changed = pair_filter(search, members, candidates, lower);
     }
     if (!changed) {
       return true;
@@ -301,9 +249,8 @@ bool extendable(Search& search, std::int32_t size) {
   return found;
 }
 
-// Buffers S u C of the node at depth as a set: the seed first, the others ascending; maximal
-// when the superset search decided it.
-void keep(Search& search, std::int32_t depth, bool maximal) {
+// Buffers S u C of the node at depth as a set: the seed first, the others ascending.
+void keep(Search& search, std::int32_t depth) {
   WorkspaceData& data = search.data;
   std::vector<vertex_t>& found = data.found;
   found.clear();
@@ -322,7 +269,6 @@ void keep(Search& search, std::int32_t depth, bool maximal) {
   sets.members.push_back(data.vertex[0]);
   sets.members.insert(sets.members.end(), found.begin(), found.end());
   sets.ends.push_back(static_cast<std::int64_t>(sets.members.size()));
-  sets.maximal.push_back(maximal ? 1 : 0);
   ++sets.counters.found;
 }
 
@@ -336,68 +282,6 @@ void reserve_frame(WorkspaceData& data, std::int32_t depth) {
 }
 
 void node(Search& search, std::int32_t depth);
-
-// Whether a quasi-clique of the subproblem's positions (earlier seeds included) strictly contains
-// S u C of the node at depth, which is a quasi-clique of size vertices; open when the search
-// for one ran out of its node budget.
-Superset has_superset(Search& search, std::int32_t depth, std::int32_t size) {
-  WorkspaceData& data = search.data;
-  const Thresholds& t = search.t;
-  reserve_frame(data, depth);
-  word_t* members = data.frame(depth + 1, 0);
-  word_t* candidates = data.frame(depth + 1, 1);
-  const word_t* found_members = data.frame(depth, 0);
-  const word_t* found_candidates = data.frame(depth, 1);
-  for (std::int32_t i = 0; i < data.words; ++i) {
-    members[i] = found_members[i] | found_candidates[i];
-  }
-  // A superset T has at most upper vertices (by the query count and the members' degrees in
-  // the whole subproblem), so each of its new vertices has at least need[upper] - upper +
-  // size + 1 neighbours in the set: count them along the members' rows.
-  std::int32_t upper = t.query_cap[static_cast<std::size_t>(
-      std::min(count_bits(data.query_mask.data(), data.words), t.max_size))];
-  for_each_bit(members, data.words, [&](std::int32_t u) {
-    upper =
-        std::min(upper, t.size_cap[static_cast<std::size_t>(count_bits(data.row(u), data.words))]);
-  });
-  if (upper < size + 2) {
-    return Superset::none;
-  }
-  const std::int32_t least = t.need[static_cast<std::size_t>(upper)] - upper + size + 1;
-  std::fill_n(data.member_degree.begin(), data.size, 0);
-  for_each_bit(members, data.words, [&](std::int32_t u) {
-    for_each_bit(data.row(u), data.words,
-                 [&](std::int32_t x) { ++data.member_degree[static_cast<std::size_t>(x)]; });
-  });
-  std::fill_n(candidates, data.words, 0);
-  for (std::int32_t x = 0; x < data.size; ++x) {
-    if (data.member_degree[static_cast<std::size_t>(x)] >= least && !test_bit(members, x)) {
-      set_bit(candidates, x);
-    }
-  }
-  // A superset search over many candidates costs more than the containment index's decision
-  // at the commit, which is exact for an open set.
-  if (count_bits(candidates, data.words) > superset_candidates) {
-    return Superset::open;
-  }
-  // No single vertex extends the set (extendable was asked first), so a superset has at least
-  // two more vertices.
-  search.superset_mode = true;
-  search.superset_lower = size + 2;
-  search.superset_found = false;
-  search.superset_open = false;
-  search.superset_budget = superset_budget;
-  search.width = data.words;
-  node(search, depth + 1);
-  search.width = data.eligible_words;
-  search.superset_mode = false;
-  const Superset result = search.superset_found  ? Superset::exists
-                          : search.superset_open ? Superset::open
-                                                 : Superset::none;
-  search.superset_found = false;
-  search.superset_open = false;
-  return result;
-}
 
 // Starts the child at depth + 1 with members and candidates copied from depth, then changed by
 // the caller through the returned pointers' frame.
@@ -464,16 +348,9 @@ void branch_on_member(Search& search, std::int32_t depth, std::int32_t p, std::i
 void node(Search& search, std::int32_t depth) {
   WorkspaceData& data = search.data;
   const Thresholds& t = search.t;
-  if (search.superset_found || search.superset_open) {
-    return;
-  }
   Counters& counters = search.sets.counters;
-  ++(search.superset_mode ? counters.maximality_nodes : counters.nodes);
-  if (search.superset_mode && --search.superset_budget < 0) {
-    search.superset_open = true;
-    return;
-  }
-  if ((counters.nodes + counters.maximality_nodes) % poll_interval == 0 && search.stop &&
+  ++counters.nodes;
+  if (counters.nodes % poll_interval == 0 && search.stop &&
       search.stop()) {
     search.stopped = true;
     return;
@@ -485,7 +362,7 @@ void node(Search& search, std::int32_t depth) {
   if (!reduce(search, members, candidates, size, upper)) {
     return;
   }
-  if (!search.superset_mode && dominated(search, members, upper)) {
+  if (dominated(search, members, upper)) {
     return;
   }
   // The vertex of least degree in S u C; on ties the lowest position.
@@ -517,13 +394,8 @@ void node(Search& search, std::int32_t depth) {
       count_common(data.union_mask.data(), data.query_mask.data(), data.words);
   const bool dense = size <= t.max_size && least >= t.need[static_cast<std::size_t>(size)];
   if (dense && queries >= t.query_need[static_cast<std::size_t>(size)]) {
-    if (search.superset_mode) {
-      search.superset_found = true;
-    } else if (!extendable(search, size)) {
-      const Superset superset = t.hereditary ? Superset::none : has_superset(search, depth, size);
-      if (superset != Superset::exists && !search.stopped) {
-        keep(search, depth, superset == Superset::none);
-      }
+    if (!extendable(search, size)) {
+      keep(search, depth);
     }
     return;
   }

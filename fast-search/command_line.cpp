@@ -126,8 +126,8 @@ void run_positional(std::span<const char* const> args, std::FILE* summary,
                "%" PRId64
                " mu, gamma-quasi-cliques discovered!\n"
                "fast search: %" PRId64 " seeds, %" PRId64 " candidates, %" PRId64
-               " search nodes, %" PRId64 " maximality nodes\n",
-               c.written, c.seeds, c.candidates, c.nodes, c.maximality_nodes);
+               " search nodes\n",
+               c.written, c.seeds, c.candidates, c.nodes);
   if (std::fflush(summary) != 0) {
     common::fail_system(1, "Unable to write the run summary");
   }

@@ -7,8 +7,8 @@
 //      seed order, the size thresholds), built once in O(n + m);
 //   2. search_seed: one subproblem, a function of (PreparedGraph, seed index, own Workspace) that
 //      buffers the sets it finds in a SeedSets record and touches nothing shared;
-//   3. commit_seed: seeds in seed order, each seed's sets largest first; a set the search proved
-//      maximal is written, an open one only when no set written before contains it.
+//   3. commit_seed: seeds in seed order, each seed's sets largest first; a set is written when no
+//      set written before contains it.
 // run_fast_search does all three on one thread.
 #pragma once
 
@@ -20,6 +20,7 @@
 
 #include "containment_index.hpp"
 #include "graph.hpp"
+#include "zeroed_array.hpp"
 
 namespace fast {
 
@@ -78,7 +79,6 @@ struct PreparedGraph {
 struct Counters {
   std::int64_t seeds = 0;             // subproblems searched
   std::int64_t nodes = 0;             // nodes of the search trees
-  std::int64_t maximality_nodes = 0;  // nodes of the searches for a superset of a found set
   std::int64_t candidates = 0;        // local vertices of the subproblems, seeds included
   std::int64_t found = 0;             // sets buffered
   std::int64_t written = 0;           // sets written
@@ -90,9 +90,6 @@ struct SeedSets {
   vertex_t seed = -1;
   std::vector<vertex_t> members;
   std::vector<std::int64_t> ends;
-  // Per set: 1 when the search proved it maximal; 0 when its superset search ran out of budget
-  // and the commit decides with the sets written before.
-  std::vector<std::uint8_t> maximal;
   Counters counters;
   bool complete = false;  // false: the search was stopped; the record must not be committed
 };
@@ -129,29 +126,46 @@ class SetSink {
 
 // Searches the subproblem of seeds[seed_index]: the seed with every vertex within two hops.
 // Fills sets (cleared first) with every maximal quasi-clique of at least min_size vertices that
-// holds the seed and no earlier seed, each once, and with no other set except ones marked open
-// (maximal 0). A set is marked maximal when a search over the subproblem, earlier seeds
-// included, finds no quasi-clique that strictly contains it; since every superset lies in the
-// seed's two-hop neighbourhood, that decides maximality in the whole graph. A search that needs
-// more than a few hundred nodes is cut and its set left open. Stops early, with complete false,
-// when stop returns true. Allocates only when the workspace must grow.
+// holds the seed and no earlier seed, each once, and with other quasi-cliques that no single
+// vertex extends but a larger quasi-clique of the seed contains (at gamma 1 there are none):
+// the commit drops those. Stops early, with complete false, when stop returns true. Allocates
+// only when the workspace must grow.
 void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspace& workspace,
                  SeedSets& sets, const StopHook& stop);
 
-// The ordered commit: every set written so far, in the containment index.
+// The most bytes the container rows of one seed may take; a seed whose rows would need more
+// asks the index set by set.
+constexpr std::size_t commit_row_bytes = std::size_t{64} << 20;
+
+// The ordered commit: every set written so far, in the containment index. Every container of a
+// set of the seed being committed holds the seed, so once the seed has an open set, the sets of
+// the index that hold the seed become bits 0, 1, ... of a bit row per vertex of the seed's sets,
+// and every set then written one more bit: an open set is contained when the AND of its
+// vertices' rows is not zero, a test of a few words where the index would follow long lists.
 struct Committer {
   containment::Index index;
   bool record = true;  // false when no set can be open (gamma 1): the index stays empty
   std::vector<std::int64_t> order;  // scratch: a seed's sets by decreasing size
+  common::ZeroedArray<std::uint32_t> row_of;  // per vertex: 1 + its row number, 0 for none
+  std::vector<vertex_t> row_vertex;           // per row: its vertex
+  std::vector<std::uint64_t> rows;            // word w of row r at rows[r * row_words + w]
+  // Bit w % 64 of summaries[r * summary_words + w / 64] is set when word w of row r is not zero,
+  // so that a test reads only the words where every tested row has a bit.
+  std::vector<std::uint64_t> summaries;
+  std::vector<std::uint32_t> tested;          // scratch: the rows of a tested set
+  std::size_t row_words = 0;                  // words of a row
+  std::size_t summary_words = 0;              // words of a row's summary
+  std::int64_t row_bits = 0;                  // containers recorded in the rows
+  std::size_t row_bytes = commit_row_bytes;   // the most bytes of the rows of one seed
 };
 
 // Makes committer empty, for a graph of num_vertices vertices and the prepared run's thresholds.
 void init_committer(Committer& committer, vertex_t num_vertices, const Thresholds& thresholds);
 
 // Commits the sets of the next seed: largest first (ties in the order found), writes to sink
-// every set proved maximal and every open one that no set written before contains (earlier
-// seeds' sets and this seed's larger ones: a maximal superset of an open set is among them),
-// records each written set in the index, and returns the number written. Requires
+// every set that no set written before contains (earlier seeds' sets and this seed's larger
+// ones: a maximal superset of a set is among them; at gamma 1 every set), records each written
+// set in the index, and returns the number written. Requires
 // sets.complete and that the seeds are committed in seed order.
 std::int64_t commit_seed(Committer& committer, const SeedSets& sets, SetSink& sink);
 

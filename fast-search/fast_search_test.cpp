@@ -1,9 +1,11 @@
 // Tests of the fast search through its library interface: the integer thresholds, the issue's
-// small counterexample and the worked example against known answers, the stop hook, and the
-// seed order's independence of the query file's order.
+// small counterexample and the worked example against known answers, the stop hook, the seed
+// order's independence of the query file's order, and the commit's containment decisions.
 #include "fast_search.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -149,6 +151,109 @@ TEST(FastSearch, StopHookEndsTheRunWithCompleteSeedsOnly) {
     for (const Set& set : sink.sets) {
       EXPECT_TRUE(everything.contains(set)) << "stopped after " << polls << " polls";
     }
+  }
+}
+
+// The commit writes a set when no set written before contains it, whether the seed's container
+// rows answer or (with no room for rows) the index: random families of sets, each seed's sets
+// holding the seed, against a direct containment check over the written sets.
+TEST(Commit, RowsAndIndexDropExactlyTheContainedSets) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 40; ++round) {
+    const vertex_t n = 12 + static_cast<vertex_t>(random() % 20);
+    std::vector<SeedSets> seeds;
+    for (vertex_t seed = 0; seed < n; seed += 1 + static_cast<vertex_t>(random() % 3)) {
+      SeedSets sets;
+      sets.seed = seed;
+      sets.complete = true;
+      const int count = static_cast<int>(random() % 90);
+      for (int i = 0; i < count; ++i) {
+        // Members drawn from a few vertices near the seed, so that sets often nest.
+        Set others;
+        const int size = static_cast<int>(random() % 6);
+        for (int j = 0; j < size; ++j) {
+          const auto u = static_cast<vertex_t>((seed + 1 + random() % 7) % n);
+          if (u != seed && std::find(others.begin(), others.end(), u) == others.end()) {
+            others.push_back(u);
+          }
+        }
+        std::sort(others.begin(), others.end());
+        sets.members.push_back(seed);
+        sets.members.insert(sets.members.end(), others.begin(), others.end());
+        sets.ends.push_back(static_cast<std::int64_t>(sets.members.size()));
+      }
+      seeds.push_back(std::move(sets));
+    }
+    std::vector<Set> expected;
+    for (const SeedSets& sets : seeds) {
+      std::vector<Set> own;
+      for (std::size_t i = 0; i < sets.ends.size(); ++i) {
+        const auto first = i == 0 ? 0 : sets.ends[i - 1];
+        own.emplace_back(sets.members.begin() + first, sets.members.begin() + sets.ends[i]);
+      }
+      std::stable_sort(own.begin(), own.end(),
+                       [](const Set& a, const Set& b) { return a.size() > b.size(); });
+      for (Set& set : own) {
+        std::sort(set.begin(), set.end());
+        const bool contained = std::any_of(expected.begin(), expected.end(), [&](const Set& w) {
+          return std::includes(w.begin(), w.end(), set.begin(), set.end());
+        });
+        if (!contained) {
+          expected.push_back(set);
+        }
+      }
+    }
+    for (const std::size_t row_bytes : {commit_row_bytes, std::size_t{0}, std::size_t{64}}) {
+      Committer committer;
+      init_committer(committer, n, make_thresholds(Params{0.75, 0.5, 1}, n));
+      committer.row_bytes = row_bytes;
+      CollectingSink sink;
+      std::int64_t written = 0;
+      for (const SeedSets& sets : seeds) {
+        written += commit_seed(committer, sets, sink);
+      }
+      EXPECT_EQ(sink.sets, expected) << "round " << round << ", row bytes " << row_bytes;
+      EXPECT_EQ(written, static_cast<std::int64_t>(expected.size()));
+    }
+  }
+}
+
+// One seed with more containers than one summary word covers (64 x 64): of the sets of the seed
+// and 7 of the vertices 1 .. 15 (6435, all written), the seed and 6 of them (every seventh,
+// dropped) and the seed, 16 and 5 of them (every eleventh, written: none of the others holds 16).
+TEST(Commit, ContainersPastTheFirstSummaryWord) {
+  SeedSets sets;
+  sets.seed = 0;
+  sets.complete = true;
+  std::vector<Set> expected;
+  for (const int size : {7, 6, 5}) {
+    for (std::uint32_t mask = 0; mask < (1U << 15); ++mask) {
+      if (std::popcount(mask) != size || mask % (size == 7 ? 1 : size == 6 ? 7 : 11) != 0) {
+        continue;
+      }
+      Set set = {0};
+      for (vertex_t u = 1; u <= 15; ++u) {
+        if ((mask >> (u - 1) & 1U) != 0) {
+          set.push_back(u);
+        }
+      }
+      if (size == 5) {
+        set.push_back(16);
+      }
+      if (size != 6) {
+        expected.push_back(set);
+      }
+      sets.members.insert(sets.members.end(), set.begin(), set.end());
+      sets.ends.push_back(static_cast<std::int64_t>(sets.members.size()));
+    }
+  }
+  for (const std::size_t row_bytes : {commit_row_bytes, std::size_t{0}}) {
+    Committer committer;
+    init_committer(committer, 17, make_thresholds(Params{0.75, 0.5, 1}, 17));
+    committer.row_bytes = row_bytes;
+    CollectingSink sink;
+    EXPECT_EQ(commit_seed(committer, sets, sink), static_cast<std::int64_t>(expected.size()));
+    EXPECT_EQ(sink.sets, expected) << "row bytes " << row_bytes;
   }
 }
 

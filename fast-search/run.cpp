@@ -19,7 +19,6 @@ void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspac
   sets.seed = prepared.seeds[seed_index];
   sets.members.clear();
   sets.ends.clear();
-  sets.maximal.clear();
   sets.counters = Counters{};
   sets.counters.seeds = 1;
   sets.complete = true;
@@ -52,7 +51,6 @@ Summary run_fast_search(const graph::Graph& G, const Params& params,
     }
     summary.counters.seeds += sets.counters.seeds;
     summary.counters.nodes += sets.counters.nodes;
-    summary.counters.maximality_nodes += sets.counters.maximality_nodes;
     summary.counters.candidates += sets.counters.candidates;
     summary.counters.found += sets.counters.found;
     summary.counters.written += commit_seed(committer, sets, sink);

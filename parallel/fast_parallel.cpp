@@ -10,19 +10,18 @@ namespace parallel {
 namespace {
 
 // The counters of a seed in an item's result, in this order, then the completion flag.
-constexpr std::size_t num_counters = 6;
+constexpr std::size_t num_counters = 5;
 constexpr std::size_t complete_at = num_counters;
 
 std::array<std::int64_t, num_counters> counters_of(const fast::Counters& c) {
-  return {c.seeds, c.nodes, c.maximality_nodes, c.candidates, c.found, c.written};
+  return {c.seeds, c.nodes, c.candidates, c.found, c.written};
 }
 
 void add_counters(fast::Counters& total, std::span<const std::int64_t> c) {
   total.seeds += c[0];
   total.nodes += c[1];
-  total.maximality_nodes += c[2];
-  total.candidates += c[3];
-  total.found += c[4];
+  total.candidates += c[2];
+  total.found += c[3];
 }
 
 // One thread's search of seeds, with its own workspace.
@@ -38,8 +37,6 @@ class FastSeedSearch : public ItemSearch {
     const auto counters = counters_of(sets_.counters);
     result.counters.assign(counters.begin(), counters.end());
     result.counters.push_back(sets_.complete ? 1 : 0);
-    // After the flag: per set, whether its search proved it maximal (fast::SeedSets::maximal).
-    result.counters.insert(result.counters.end(), sets_.maximal.begin(), sets_.maximal.end());
   }
 
  private:
@@ -61,7 +58,7 @@ fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLi
   // hook, which is asked on the committing thread only (it need not be thread-safe).
   const fast::StopHook search_stop = [&] { return run_stop.load(std::memory_order_relaxed) != 0; };
   fast::Summary summary;
-  // The commit decides open sets with the sets written before, as the sequential run does.
+  // The commit drops the sets that sets written before contain, as the sequential run does.
   fast::Committer committer;
   fast::init_committer(committer, G.num_vertices, prepared.thresholds);
   fast::SeedSets committed_sets;
@@ -69,7 +66,7 @@ fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLi
       .make_search = [&](int) { return std::make_unique<FastSeedSearch>(prepared, search_stop); },
       .prepare = {},
       .commit =
-          [&](std::size_t /*item*/, const ItemResult& result) {
+          [&](std::size_t item, const ItemResult& result) {
             if (result.counters[complete_at] == 0) {
               // The search was stopped inside this seed: nothing of it is written.
               summary.stopped = true;
@@ -77,10 +74,9 @@ fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLi
               return;
             }
             add_counters(summary.counters, result.counters);
+            committed_sets.seed = prepared.seeds[item];
             committed_sets.members.assign(result.vertices.begin(), result.vertices.end());
             committed_sets.ends.assign(result.ends.begin(), result.ends.end());
-            committed_sets.maximal.assign(result.counters.begin() + complete_at + 1,
-                                          result.counters.end());
             summary.counters.written += fast::commit_seed(committer, committed_sets, sink);
           },
       .tick =
