@@ -3,7 +3,6 @@
 // superset's first seed is never later, and within a seed it is larger.
 #include <algorithm>
 #include <bit>
-#include <new>
 #include <numeric>
 
 #include "fast_search.hpp"
@@ -11,7 +10,26 @@
 namespace fast {
 namespace {
 
-using row_word_t = std::uint64_t;
+// Where set i of sets begins in sets.members.
+std::int64_t set_begin(const SeedSets& sets, std::size_t i) {
+  return i == 0 ? 0 : sets.ends[i - 1];
+}
+
+std::span<const vertex_t> set_members(const SeedSets& sets, std::size_t i) {
+  const std::int64_t begin = set_begin(sets, i);
+  return {sets.members.data() + begin, static_cast<std::size_t>(sets.ends[i] - begin)};
+}
+
+// The sets of sets in commit order: by decreasing size, ties in the order found.
+void commit_order(const SeedSets& sets, std::vector<std::int64_t>& order) {
+  order.resize(sets.ends.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::int64_t a, std::int64_t b) {
+    const auto ia = static_cast<std::size_t>(a);
+    const auto ib = static_cast<std::size_t>(b);
+    return sets.ends[ia] - set_begin(sets, ia) > sets.ends[ib] - set_begin(sets, ib);
+  });
+}
 
 // The sets of the index that hold vertex.
 std::int64_t count_sets_holding(const containment::Index& index, vertex_t vertex) {
@@ -24,21 +42,26 @@ std::int64_t count_sets_holding(const containment::Index& index, vertex_t vertex
   return count;
 }
 
-// Sets bit of row (a row number from row_of, 1 + its position).
-void set_row_bit(Committer& committer, std::uint32_t row, std::int64_t bit) {
-  const std::size_t r = row - 1;
-  const auto word = static_cast<std::size_t>(bit / 64);
-  committer.rows[r * committer.row_words + word] |= row_word_t{1} << (bit % 64);
-  committer.summaries[r * committer.summary_words + word / 64] |= row_word_t{1} << (word % 64);
+// How a seed's sets are tested: not at all (no written set holds the seed and the seed is
+// settled), by the rows, or by the index.
+enum class Tests { none, rows, index };
+
+void forget_rows(Committer& committer) {
+  for (const vertex_t u : committer.row_vertex) {
+    committer.row_of[static_cast<std::size_t>(u)] = 0;
+  }
+  committer.row_vertex.clear();
 }
 
-// Gives every vertex of the seed's sets a row and the rows room for the sets of the index that
-// hold the seed and for more further sets; fills in the former. Returns false, with no rows
-// left, when the rows would pass committer.row_bytes or their memory cannot be had: the index
-// then answers for this seed.
-bool build_rows(Committer& committer, const SeedSets& sets, std::int64_t more) {
+// Gives every vertex of the seed's sets a row, with room for the sets of the index that hold the
+// seed and for more further sets, and records the former.
+Tests build_rows(Committer& committer, const SeedSets& sets, std::int64_t more) {
+  const std::int64_t holding = count_sets_holding(committer.index, sets.seed);
+  if (holding == 0 && more == 0) {
+    return Tests::none;
+  }
   if (committer.row_of.size() == 0 || committer.index.heads.size() == 0) {
-    return false;
+    return Tests::index;
   }
   for (const vertex_t u : sets.members) {
     std::uint32_t& row = committer.row_of[static_cast<std::size_t>(u)];
@@ -47,148 +70,145 @@ bool build_rows(Committer& committer, const SeedSets& sets, std::int64_t more) {
       row = static_cast<std::uint32_t>(committer.row_vertex.size());
     }
   }
-  const std::int64_t bits = count_sets_holding(committer.index, sets.seed) + more;
-  const auto words = static_cast<std::size_t>((bits + 63) / 64);
-  const std::size_t summary_words = (words + 63) / 64;
-  const std::size_t count = committer.row_vertex.size();
-  const bool fits = words + summary_words <= committer.row_bytes / sizeof(row_word_t) / count;
-  bool ready = false;
-  if (fits) {
-    try {
-      if (committer.rows.size() < count * words) {
-        committer.rows.resize(count * words);
-      }
-      if (committer.summaries.size() < count * summary_words) {
-        committer.summaries.resize(count * summary_words);
-      }
-      ready = true;
-    } catch (const std::bad_alloc&) {
-      ready = false;
-    }
+  ContainerRows& rows = committer.rows;
+  if (!reset_rows(rows, committer.row_vertex.size(), holding + more, committer.row_bytes)) {
+    forget_rows(committer);
+    return Tests::index;
   }
-  if (!ready) {
-    for (const vertex_t u : committer.row_vertex) {
-      committer.row_of[static_cast<std::size_t>(u)] = 0;
-    }
-    committer.row_vertex.clear();
-    return false;
-  }
-  committer.row_words = words;
-  committer.summary_words = summary_words;
-  committer.row_bits = 0;
-  std::fill_n(committer.rows.begin(), count * words, row_word_t{0});
-  std::fill_n(committer.summaries.begin(), count * summary_words, row_word_t{0});
+  // The rows' words first, then their summaries from the words, so that a member costs one
+  // store.
+  std::uint64_t* const words = rows.words.data();
+  const std::uint32_t* const row_of = committer.row_of.data();
+  const std::size_t row_words = rows.row_words;
+  std::int64_t bit = 0;
   containment::for_each_set_holding(committer.index, sets.seed, [&](std::int64_t k) {
-    const std::int64_t bit = committer.row_bits++;
+    const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+    const auto word = static_cast<std::size_t>(bit / 64);
     for (const vertex_t u : containment::members_of(committer.index, k)) {
-      const std::uint32_t row = committer.row_of[static_cast<std::size_t>(u)];
+      const std::uint32_t row = row_of[static_cast<std::size_t>(u)];
       if (row != 0) {
-        set_row_bit(committer, row, bit);
+        words[(row - 1) * row_words + word] |= mask;
       }
     }
+    ++bit;
   });
-  return true;
+  rows.bits = bit;
+  summarise_rows(rows, committer.row_vertex.size());
+  return Tests::rows;
 }
 
-// Records the written set members as the next bit of its vertices' rows.
-void add_row_bit(Committer& committer, std::span<const vertex_t> members) {
-  const std::int64_t bit = committer.row_bits++;
-  for (const vertex_t u : members) {
-    set_row_bit(committer, committer.row_of[static_cast<std::size_t>(u)], bit);
+// Whether a container of the rows holds members, whose first is the seed (which every
+// container holds).
+bool committed_rows_hold(Committer& committer, std::span<const vertex_t> members) {
+  if (members.size() == 1) {
+    return committer.rows.bits > 0;
   }
-}
-
-// Whether a set recorded in the rows holds every vertex of members, whose first is the seed
-// (which every recorded set holds): the AND of the other vertices' rows over the words where
-// the AND of their summaries has a bit.
-bool rows_hold(Committer& committer, std::span<const vertex_t> members) {
-  std::vector<std::uint32_t>& tested = committer.tested;
-  tested.clear();
+  committer.tested.clear();
   for (const vertex_t u : members.subspan(1)) {
-    tested.push_back(committer.row_of[static_cast<std::size_t>(u)] - 1);
+    committer.tested.push_back(committer.row_of[static_cast<std::size_t>(u)] - 1);
   }
-  if (tested.empty()) {
-    return committer.row_bits > 0;
-  }
-  const row_word_t* const rows = committer.rows.data();
-  const row_word_t* const summaries = committer.summaries.data();
-  const std::size_t row_words = committer.row_words;
-  const std::size_t summary_words = committer.summary_words;
-  const auto used = static_cast<std::size_t>((committer.row_bits + 63) / 64);
-  for (std::size_t s = 0; s * 64 < used; ++s) {
-    row_word_t candidates = summaries[tested[0] * summary_words + s];
-    for (std::size_t i = 1; i < tested.size() && candidates != 0; ++i) {
-      candidates &= summaries[tested[i] * summary_words + s];
-    }
-    for (; candidates != 0; candidates &= candidates - 1) {
-      const std::size_t w = s * 64 + static_cast<std::size_t>(std::countr_zero(candidates));
-      row_word_t common = rows[tested[0] * row_words + w];
-      for (std::size_t i = 1; i < tested.size() && common != 0; ++i) {
-        common &= rows[tested[i] * row_words + w];
-      }
-      if (common != 0) {
-        return true;
-      }
-    }
-  }
-  return false;
+  return rows_hold(committer.rows, committer.tested);
 }
 
 }  // namespace
+
+void settle_seed_sets(SeedSets& sets, std::span<const std::int32_t> row_of, std::size_t row_count,
+                      std::size_t max_bytes, SettleScratch& scratch) {
+  if (sets.settled) {
+    return;
+  }
+  std::vector<std::int64_t>& order = scratch.order;
+  commit_order(sets, order);
+  // A row for each vertex of the sets, numbered as they come.
+  std::vector<std::int32_t>& compact = scratch.compact;
+  compact.assign(row_count, -1);
+  std::size_t count = 0;
+  for (const vertex_t u : sets.members) {
+    std::int32_t& row = compact[static_cast<std::size_t>(row_of[static_cast<std::size_t>(u)])];
+    if (row < 0) {
+      row = static_cast<std::int32_t>(count++);
+    }
+  }
+  const auto row = [&](vertex_t u) {
+    return static_cast<std::uint32_t>(
+        compact[static_cast<std::size_t>(row_of[static_cast<std::size_t>(u)])]);
+  };
+  ContainerRows& rows = scratch.rows;
+  if (!reset_rows(rows, count, static_cast<std::int64_t>(order.size()), max_bytes)) {
+    return;
+  }
+  scratch.members.clear();
+  scratch.ends.clear();
+  for (const std::int64_t i : order) {
+    const std::span<const vertex_t> members = set_members(sets, static_cast<std::size_t>(i));
+    // Every set holds the seed: its row needs no test.
+    scratch.tested.clear();
+    for (const vertex_t u : members.subspan(1)) {
+      scratch.tested.push_back(row(u));
+    }
+    if (scratch.tested.empty() ? rows.bits > 0 : rows_hold(rows, scratch.tested)) {
+      continue;
+    }
+    const std::int64_t bit = rows.bits++;
+    for (const vertex_t u : members) {
+      set_row_bit(rows, row(u), bit);
+    }
+    scratch.members.insert(scratch.members.end(), members.begin(), members.end());
+    scratch.ends.push_back(static_cast<std::int64_t>(scratch.members.size()));
+  }
+  sets.members.swap(scratch.members);
+  sets.ends.swap(scratch.ends);
+  sets.settled = true;
+}
 
 void init_committer(Committer& committer, vertex_t num_vertices, const Thresholds& thresholds) {
   containment::init_index(committer.index, num_vertices);
   committer.record = !thresholds.hereditary;
   committer.order.clear();
   committer.row_vertex.clear();
-  committer.row_bits = 0;
-  // Without the row numbers every open set asks the index, which answers the same.
+  // Without the row numbers every set asks the index, which answers the same.
   if (!committer.record || !committer.row_of.allocate(static_cast<std::size_t>(num_vertices))) {
     committer.row_of.release();
   }
 }
 
 std::int64_t commit_seed(Committer& committer, const SeedSets& sets, SetSink& sink) {
-  const auto begin = [&sets](std::size_t i) { return i == 0 ? 0 : sets.ends[i - 1]; };
   std::vector<std::int64_t>& order = committer.order;
-  order.resize(sets.ends.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::int64_t a, std::int64_t b) {
-    const auto ia = static_cast<std::size_t>(a);
-    const auto ib = static_cast<std::size_t>(b);
-    return sets.ends[ia] - begin(ia) > sets.ends[ib] - begin(ib);
-  });
+  if (sets.settled) {
+    order.resize(sets.ends.size());
+    std::iota(order.begin(), order.end(), 0);
+  } else {
+    commit_order(sets, order);
+  }
   std::int64_t written = 0;
-  bool asked = false;  // the rows were tried for this seed
-  bool rows = false;   // the rows answer this seed's open sets
+  bool asked = false;  // the tests of this seed were chosen
+  Tests tests = Tests::none;
   for (std::size_t at = 0; at < order.size(); ++at) {
-    const auto index = static_cast<std::size_t>(order[at]);
-    const std::span<const vertex_t> members(
-        sets.members.data() + begin(index),
-        static_cast<std::size_t>(sets.ends[index] - begin(index)));
+    const std::span<const vertex_t> members =
+        set_members(sets, static_cast<std::size_t>(order[at]));
     if (committer.record) {
       if (!asked) {
         asked = true;
-        rows = build_rows(committer, sets, static_cast<std::int64_t>(order.size() - at));
+        // A settled seed's sets hold none of each other: only earlier seeds' sets are asked.
+        tests = build_rows(committer, sets,
+                           sets.settled ? 0 : static_cast<std::int64_t>(order.size() - at));
       }
-      if (rows ? rows_hold(committer, members)
-               : containment::has_container(committer.index, members)) {
+      if ((tests == Tests::rows && committed_rows_hold(committer, members)) ||
+          (tests == Tests::index && containment::has_container(committer.index, members))) {
         continue;
       }
-    }
-    if (committer.record) {
       containment::add_set(committer.index, members);
-      if (rows) {
-        add_row_bit(committer, members);
+      if (tests == Tests::rows && !sets.settled) {
+        const std::int64_t bit = committer.rows.bits++;
+        for (const vertex_t u : members) {
+          set_row_bit(committer.rows, committer.row_of[static_cast<std::size_t>(u)] - 1, bit);
+        }
       }
     }
     sink.write_set(members);
     ++written;
   }
-  for (const vertex_t u : committer.row_vertex) {
-    committer.row_of[static_cast<std::size_t>(u)] = 0;
-  }
-  committer.row_vertex.clear();
+  forget_rows(committer);
   return written;
 }
 

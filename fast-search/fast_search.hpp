@@ -18,6 +18,7 @@
 #include <span>
 #include <vector>
 
+#include "container_rows.hpp"
 #include "containment_index.hpp"
 #include "graph.hpp"
 #include "zeroed_array.hpp"
@@ -92,6 +93,9 @@ struct SeedSets {
   std::vector<std::int64_t> ends;
   Counters counters;
   bool complete = false;  // false: the search was stopped; the record must not be committed
+  // The sets are in commit order (largest first, ties in the order found) and none holds
+  // another, so that the commit need only ask the sets of earlier seeds.
+  bool settled = false;
 };
 
 // A poll hook: called between seeds and every few thousand search nodes; true stops the run at
@@ -134,29 +138,41 @@ void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspac
                  SeedSets& sets, const StopHook& stop);
 
 // The most bytes the container rows of one seed may take; a seed whose rows would need more
-// asks the index set by set.
-constexpr std::size_t commit_row_bytes = std::size_t{64} << 20;
+// is settled by the commit, or asks the index set by set there.
+constexpr std::size_t container_row_bytes = std::size_t{64} << 20;
+
+// The scratch of settle_seed_sets, kept from seed to seed.
+struct SettleScratch {
+  ContainerRows rows;
+  std::vector<std::int64_t> order;
+  std::vector<std::uint32_t> tested;
+  std::vector<std::int32_t> compact;  // per row_of number: the row given to it, -1 for none
+  std::vector<vertex_t> members;
+  std::vector<std::int64_t> ends;
+};
+
+// Puts the sets of one seed in commit order (largest first, ties in the order found) and drops
+// every set that a larger one of them, or an equal one found before, holds: that one or a set
+// holding it is written before it, so the commit would drop it too. row_of[v] is the row number
+// (below row_count) of every member v. Sets settled unless the rows would pass max_bytes; then
+// sets stays as it was, for the commit to settle.
+void settle_seed_sets(SeedSets& sets, std::span<const std::int32_t> row_of, std::size_t row_count,
+                      std::size_t max_bytes, SettleScratch& scratch);
 
 // The ordered commit: every set written so far, in the containment index. Every container of a
-// set of the seed being committed holds the seed, so once the seed has an open set, the sets of
-// the index that hold the seed become bits 0, 1, ... of a bit row per vertex of the seed's sets,
-// and every set then written one more bit: an open set is contained when the AND of its
-// vertices' rows is not zero, a test of a few words where the index would follow long lists.
+// set of the seed being committed holds the seed, so once the seed has a set to test, the sets
+// of the index that hold the seed become the containers of bit rows over the vertices of the
+// seed's sets (and, for a seed that is not settled, every set then written one more): a test is
+// an AND of a few words where the index would follow long lists.
 struct Committer {
   containment::Index index;
-  bool record = true;  // false when no set can be open (gamma 1): the index stays empty
-  std::vector<std::int64_t> order;  // scratch: a seed's sets by decreasing size
+  bool record = true;  // false when no set can be contained (gamma 1): the index stays empty
+  std::vector<std::int64_t> order;            // scratch: a seed's sets in commit order
   common::ZeroedArray<std::uint32_t> row_of;  // per vertex: 1 + its row number, 0 for none
   std::vector<vertex_t> row_vertex;           // per row: its vertex
-  std::vector<std::uint64_t> rows;            // word w of row r at rows[r * row_words + w]
-  // Bit w % 64 of summaries[r * summary_words + w / 64] is set when word w of row r is not zero,
-  // so that a test reads only the words where every tested row has a bit.
-  std::vector<std::uint64_t> summaries;
+  ContainerRows rows;
   std::vector<std::uint32_t> tested;          // scratch: the rows of a tested set
-  std::size_t row_words = 0;                  // words of a row
-  std::size_t summary_words = 0;              // words of a row's summary
-  std::int64_t row_bits = 0;                  // containers recorded in the rows
-  std::size_t row_bytes = commit_row_bytes;   // the most bytes of the rows of one seed
+  std::size_t row_bytes = container_row_bytes;  // the most bytes of the rows of one seed
 };
 
 // Makes committer empty, for a graph of num_vertices vertices and the prepared run's thresholds.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <numeric>
 #include <random>
 #include <set>
 #include <string>
@@ -154,9 +155,10 @@ TEST(FastSearch, StopHookEndsTheRunWithCompleteSeedsOnly) {
   }
 }
 
-// The commit writes a set when no set written before contains it, whether the seed's container
-// rows answer or (with no room for rows) the index: random families of sets, each seed's sets
-// holding the seed, against a direct containment check over the written sets.
+// The commit writes a set when no set written before contains it, whether the seed's sets were
+// settled first or not, and whether the seed's container rows answer or (with no room for rows)
+// the index: random families of sets, each seed's sets holding the seed, against a direct
+// containment check over the written sets.
 TEST(Commit, RowsAndIndexDropExactlyTheContainedSets) {
   std::mt19937 random(7);
   for (int round = 0; round < 40; ++round) {
@@ -203,17 +205,27 @@ TEST(Commit, RowsAndIndexDropExactlyTheContainedSets) {
         }
       }
     }
-    for (const std::size_t row_bytes : {commit_row_bytes, std::size_t{0}, std::size_t{64}}) {
-      Committer committer;
-      init_committer(committer, n, make_thresholds(Params{0.75, 0.5, 1}, n));
-      committer.row_bytes = row_bytes;
-      CollectingSink sink;
-      std::int64_t written = 0;
-      for (const SeedSets& sets : seeds) {
-        written += commit_seed(committer, sets, sink);
+    // Rows numbered by vertex; seeds settled before the commit (with room for their rows, or
+    // with none, which leaves them to the commit) or not.
+    std::vector<std::int32_t> row_of(static_cast<std::size_t>(n));
+    std::iota(row_of.begin(), row_of.end(), 0);
+    for (const std::size_t settle_bytes : {std::size_t{0}, container_row_bytes}) {
+      for (const std::size_t row_bytes : {container_row_bytes, std::size_t{0}, std::size_t{64}}) {
+        Committer committer;
+        init_committer(committer, n, make_thresholds(Params{0.75, 0.5, 1}, n));
+        committer.row_bytes = row_bytes;
+        CollectingSink sink;
+        SettleScratch scratch;
+        std::int64_t written = 0;
+        for (SeedSets sets : seeds) {
+          settle_seed_sets(sets, row_of, row_of.size(), settle_bytes, scratch);
+          EXPECT_EQ(sets.settled, settle_bytes != 0 || sets.ends.empty());
+          written += commit_seed(committer, sets, sink);
+        }
+        EXPECT_EQ(sink.sets, expected) << "round " << round << ", row bytes " << row_bytes
+                                       << ", settled with " << settle_bytes;
+        EXPECT_EQ(written, static_cast<std::int64_t>(expected.size()));
       }
-      EXPECT_EQ(sink.sets, expected) << "round " << round << ", row bytes " << row_bytes;
-      EXPECT_EQ(written, static_cast<std::int64_t>(expected.size()));
     }
   }
 }
@@ -247,7 +259,7 @@ TEST(Commit, ContainersPastTheFirstSummaryWord) {
       sets.ends.push_back(static_cast<std::int64_t>(sets.members.size()));
     }
   }
-  for (const std::size_t row_bytes : {commit_row_bytes, std::size_t{0}}) {
+  for (const std::size_t row_bytes : {container_row_bytes, std::size_t{0}}) {
     Committer committer;
     init_committer(committer, 17, make_thresholds(Params{0.75, 0.5, 1}, 17));
     committer.row_bytes = row_bytes;

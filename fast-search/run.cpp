@@ -22,8 +22,15 @@ void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspac
   sets.counters = Counters{};
   sets.counters.seeds = 1;
   sets.complete = true;
+  sets.settled = false;
   if (build_subproblem(prepared, seed_index, data, sets.counters)) {
     search_subproblem(prepared, data, sets, stop);
+    // Settled here, the sets ask the commit, which takes the seeds one at a time, only about
+    // earlier seeds' sets. At gamma 1 no set holds another.
+    if (sets.complete && !prepared.thresholds.hereditary) {
+      settle_seed_sets(sets, data.local, static_cast<std::size_t>(data.size), settle_row_bytes,
+                       data.settle);
+    }
   }
   for (std::int32_t p = 0; p < data.size; ++p) {
     data.local[static_cast<std::size_t>(data.vertex[static_cast<std::size_t>(p)])] = -1;

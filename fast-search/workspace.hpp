@@ -14,6 +14,10 @@ namespace fast {
 
 using word_t = std::uint64_t;
 
+// The most bytes of the rows that settle one seed's sets on a search thread; a seed that needs
+// more is settled by the commit.
+constexpr std::size_t settle_row_bytes = std::size_t{16} << 20;
+
 struct WorkspaceData {
   // Per vertex of the graph, -1 outside the current subproblem (restored after each seed).
   std::vector<std::int32_t> local;
@@ -41,6 +45,7 @@ struct WorkspaceData {
   std::vector<std::int32_t> histogram;  // per member degree: candidates, in sum_bound
   std::vector<std::int32_t> member_degree;  // per position: neighbours among the members
   std::vector<vertex_t> found;              // scratch: one found set as vertex numbers
+  SettleScratch settle;                     // the rows that settle a seed's sets
 
   [[nodiscard]] word_t* row(std::int32_t p) {
     return rows.data() + static_cast<std::size_t>(p) * static_cast<std::size_t>(words);

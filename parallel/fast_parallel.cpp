@@ -9,9 +9,11 @@
 namespace parallel {
 namespace {
 
-// The counters of a seed in an item's result, in this order, then the completion flag.
+// The counters of a seed in an item's result, in this order, then the completion flag and the
+// settled flag.
 constexpr std::size_t num_counters = 5;
 constexpr std::size_t complete_at = num_counters;
+constexpr std::size_t settled_at = complete_at + 1;  // whether the search settled the seed's sets
 
 std::array<std::int64_t, num_counters> counters_of(const fast::Counters& c) {
   return {c.seeds, c.nodes, c.candidates, c.found, c.written};
@@ -37,6 +39,7 @@ class FastSeedSearch : public ItemSearch {
     const auto counters = counters_of(sets_.counters);
     result.counters.assign(counters.begin(), counters.end());
     result.counters.push_back(sets_.complete ? 1 : 0);
+    result.counters.push_back(sets_.settled ? 1 : 0);
   }
 
  private:
@@ -77,6 +80,7 @@ fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLi
             committed_sets.seed = prepared.seeds[item];
             committed_sets.members.assign(result.vertices.begin(), result.vertices.end());
             committed_sets.ends.assign(result.ends.begin(), result.ends.end());
+            committed_sets.settled = result.counters[settled_at] != 0;
             summary.counters.written += fast::commit_seed(committer, committed_sets, sink);
           },
       .tick =
