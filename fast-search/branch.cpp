@@ -249,6 +249,39 @@ bool extendable(Search& search, std::int32_t size) {
   return found;
 }
 
+// Whether a set of an earlier seed may strictly hold the quasi-clique F = data.union_mask of
+// size vertices. Such a set M lies in the subproblem (every vertex of a quasi-clique of the
+// minimum size with the seed does) and holds its own seed, an earlier seed p outside F. M has
+// at most upper vertices, by the query vertices of the subproblem and by F's members' degrees
+// there; p has need[|M|] neighbours in M, of which at most |M| - |F| - 1 outside F, and since
+// need[t] - t never grows with t, at least need[upper] - upper + |F| + 1 in F.
+bool earlier_may_hold(Search& search, std::int32_t size) {
+  WorkspaceData& data = search.data;
+  const Thresholds& t = search.t;
+  const std::int32_t words = data.words;
+  const word_t* set = data.union_mask.data();
+  std::int32_t upper = t.query_cap[static_cast<std::size_t>(
+      std::min(count_bits(data.query_mask.data(), words), t.max_size))];
+  for_each_bit(set, words, [&](std::int32_t u) {
+    upper = std::min(upper, t.size_cap[static_cast<std::size_t>(count_bits(data.row(u), words))]);
+  });
+  if (upper < size + 1) {
+    return false;
+  }
+  const std::int32_t least = t.need[static_cast<std::size_t>(upper)] - upper + size + 1;
+  for (std::int32_t i = 0; i < words; ++i) {
+    for (word_t w = data.all_mask[static_cast<std::size_t>(i)] &
+                    ~data.eligible_mask[static_cast<std::size_t>(i)];
+         w != 0; w &= w - 1) {
+      const auto p = static_cast<std::int32_t>(i * 64 + std::countr_zero(w));
+      if (count_common(data.row(p), set, words) >= least) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 // Buffers S u C of the node at depth as a set: the seed first, the others ascending.
 void keep(Search& search, std::int32_t depth) {
   WorkspaceData& data = search.data;
@@ -269,6 +302,8 @@ void keep(Search& search, std::int32_t depth) {
   sets.members.push_back(data.vertex[0]);
   sets.members.insert(sets.members.end(), found.begin(), found.end());
   sets.ends.push_back(static_cast<std::int64_t>(sets.members.size()));
+  sets.earlier.push_back(
+      search.t.hereditary ? 0 : earlier_may_hold(search, static_cast<std::int32_t>(found.size()) + 1));
   ++sets.counters.found;
 }
 

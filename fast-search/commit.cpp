@@ -20,6 +20,11 @@ std::span<const vertex_t> set_members(const SeedSets& sets, std::size_t i) {
   return {sets.members.data() + begin, static_cast<std::size_t>(sets.ends[i] - begin)};
 }
 
+// Whether a set of an earlier seed may hold set i (1 when sets does not say).
+std::uint8_t earlier_of(const SeedSets& sets, std::size_t i) {
+  return i < sets.earlier.size() ? sets.earlier[i] : 1;
+}
+
 // The sets of sets in commit order: by decreasing size, ties in the order found.
 void commit_order(const SeedSets& sets, std::vector<std::int64_t>& order) {
   order.resize(sets.ends.size());
@@ -139,6 +144,7 @@ void settle_seed_sets(SeedSets& sets, std::span<const std::int32_t> row_of, std:
   }
   scratch.members.clear();
   scratch.ends.clear();
+  scratch.earlier.clear();
   for (const std::int64_t i : order) {
     const std::span<const vertex_t> members = set_members(sets, static_cast<std::size_t>(i));
     // Every set holds the seed: its row needs no test.
@@ -155,9 +161,11 @@ void settle_seed_sets(SeedSets& sets, std::span<const std::int32_t> row_of, std:
     }
     scratch.members.insert(scratch.members.end(), members.begin(), members.end());
     scratch.ends.push_back(static_cast<std::int64_t>(scratch.members.size()));
+    scratch.earlier.push_back(earlier_of(sets, static_cast<std::size_t>(i)));
   }
   sets.members.swap(scratch.members);
   sets.ends.swap(scratch.ends);
+  sets.earlier.swap(scratch.earlier);
   sets.settled = true;
 }
 
@@ -184,9 +192,12 @@ std::int64_t commit_seed(Committer& committer, const SeedSets& sets, SetSink& si
   bool asked = false;  // the tests of this seed were chosen
   Tests tests = Tests::none;
   for (std::size_t at = 0; at < order.size(); ++at) {
-    const std::span<const vertex_t> members =
-        set_members(sets, static_cast<std::size_t>(order[at]));
-    if (committer.record) {
+    const auto i = static_cast<std::size_t>(order[at]);
+    const std::span<const vertex_t> members = set_members(sets, i);
+    // A settled seed's set that no earlier seed's set can hold needs no test.
+    if (committer.record && sets.settled && earlier_of(sets, i) == 0) {
+      containment::add_set(committer.index, members);
+    } else if (committer.record) {
       if (!asked) {
         asked = true;
         // A settled seed's sets hold none of each other: only earlier seeds' sets are asked.

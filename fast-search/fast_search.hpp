@@ -91,6 +91,9 @@ struct SeedSets {
   vertex_t seed = -1;
   std::vector<vertex_t> members;
   std::vector<std::int64_t> ends;
+  // Per set: 1 when a set of an earlier seed may hold it, 0 when none can (the commit then
+  // need not ask).
+  std::vector<std::uint8_t> earlier;
   Counters counters;
   bool complete = false;  // false: the search was stopped; the record must not be committed
   // The sets are in commit order (largest first, ties in the order found) and none holds
@@ -149,6 +152,7 @@ struct SettleScratch {
   std::vector<std::int32_t> compact;  // per row_of number: the row given to it, -1 for none
   std::vector<vertex_t> members;
   std::vector<std::int64_t> ends;
+  std::vector<std::uint8_t> earlier;
 };
 
 // Puts the sets of one seed in commit order (largest first, ties in the order found) and drops

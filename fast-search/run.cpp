@@ -19,6 +19,7 @@ void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspac
   sets.seed = prepared.seeds[seed_index];
   sets.members.clear();
   sets.ends.clear();
+  sets.earlier.clear();
   sets.counters = Counters{};
   sets.counters.seeds = 1;
   sets.complete = true;

@@ -40,6 +40,8 @@ class FastSeedSearch : public ItemSearch {
     result.counters.assign(counters.begin(), counters.end());
     result.counters.push_back(sets_.complete ? 1 : 0);
     result.counters.push_back(sets_.settled ? 1 : 0);
+    // After the flags: per set, whether an earlier seed's set may hold it.
+    result.counters.insert(result.counters.end(), sets_.earlier.begin(), sets_.earlier.end());
   }
 
  private:
@@ -81,6 +83,8 @@ fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLi
             committed_sets.members.assign(result.vertices.begin(), result.vertices.end());
             committed_sets.ends.assign(result.ends.begin(), result.ends.end());
             committed_sets.settled = result.counters[settled_at] != 0;
+            committed_sets.earlier.assign(result.counters.begin() + settled_at + 1,
+                                          result.counters.end());
             summary.counters.written += fast::commit_seed(committer, committed_sets, sink);
           },
       .tick =
