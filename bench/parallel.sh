@@ -83,10 +83,8 @@ workload() {
 echo "korvex on several cores, commit $(git -C "$root" rev-parse --short HEAD), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 if [[ $# -eq 0 ]]; then
-  # planted-mid at 0.9 is not run with the classic search while its index is the block index,
-  # whose growth past 262,144 sets asks for about 15 GB there.
-  set -- yeast-biogrid:1:1:classic snap-ca-GrQc:0.75:10:classic yeast-biogrid:1:1:fast \
-    snap-ca-GrQc:0.75:10:fast planted-mid:0.9:10:fast
+  set -- yeast-biogrid:1:1:classic snap-ca-GrQc:0.75:10:classic planted-mid:0.9:10:classic \
+    yeast-biogrid:1:1:fast snap-ca-GrQc:0.75:10:fast planted-mid:0.9:10:fast
 fi
 for row in "$@"; do
   IFS=: read -r name gamma min engine <<<"$row"
