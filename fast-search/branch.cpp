@@ -249,7 +249,8 @@ bool extendable(Search& search, std::int32_t size) {
   return found;
 }
 
-// Buffers S u C of the node at depth as a set: the seed first, the others ascending.
+// Buffers S u C of the node at depth as a set of vertices of G: the seed first, the others
+// ascending.
 void keep(Search& search, std::int32_t depth) {
   WorkspaceData& data = search.data;
   std::vector<vertex_t>& found = data.found;
@@ -259,14 +260,15 @@ void keep(Search& search, std::int32_t depth) {
   for (std::int32_t i = 0; i < data.words; ++i) {
     data.union_mask[static_cast<std::size_t>(i)] = members[i] | candidates[i];
   }
+  const PreparedGraph& prepared = search.prepared;
   for_each_bit(data.union_mask.data(), data.words, [&](std::int32_t p) {
     if (p != 0) {
-      found.push_back(data.vertex[static_cast<std::size_t>(p)]);
+      found.push_back(prepared.graph_vertex(data.vertex[static_cast<std::size_t>(p)]));
     }
   });
   std::sort(found.begin(), found.end());
   SeedSets& sets = search.sets;
-  sets.members.push_back(data.vertex[0]);
+  sets.members.push_back(prepared.graph_vertex(data.vertex[0]));
   sets.members.insert(sets.members.end(), found.begin(), found.end());
   sets.ends.push_back(static_cast<std::int64_t>(sets.members.size()));
   ++sets.counters.found;
