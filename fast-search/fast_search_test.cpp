@@ -155,9 +155,17 @@ TEST(Prepare, RegionIsTheQueriesTwoHopNeighbourhoodPeeledToItsCore) {
   const std::vector<Case> cases = {
       {"end of the path", {0.5, 0.1, 1}, {0}, {0, 1, 2}, {0}, {0, 1, 2}},
       {"isolated query", {0.5, 0.1, 1}, {7}, {7}, {7}, {}},
-      {"repeated queries", {0.5, 0.1, 1}, {5, 0, 5, 0}, {0, 1, 2, 3, 4, 5, 6}, {0, 5},
+      {"repeated queries",
+       {0.5, 0.1, 1},
+       {5, 0, 5, 0},
+       {0, 1, 2, 3, 4, 5, 6},
+       {0, 5},
        {0, 1, 2, 3, 4, 5, 6}},
-      {"every vertex", {0.5, 0.1, 1}, {7, 6, 5, 4, 3, 2, 1, 0}, {}, {7, 0, 1, 2, 3, 5, 6, 4},
+      {"every vertex",
+       {0.5, 0.1, 1},
+       {7, 6, 5, 4, 3, 2, 1, 0},
+       {},
+       {7, 0, 1, 2, 3, 5, 6, 4},
        {0, 1, 2, 3, 4, 5, 6}},
       {"query outside the core", {1, 0.1, 3}, {0}, {0, 1, 2}, {}, {}},
       {"the triangle's core", {1, 0.1, 3}, {5, 2}, {0, 1, 2, 3, 4, 5, 6}, {5}, {4, 5, 6}},
@@ -177,9 +185,10 @@ TEST(Prepare, RegionIsTheQueriesTwoHopNeighbourhoodPeeledToItsCore) {
       const graph::Vertex& record = G->vertex[p.graph_vertex(v)];
       const std::span<const graph::Edge> edges(record.edge_list, record.degree);
       for (const vertex_t u : p.adjacent(v)) {
-        EXPECT_TRUE(std::any_of(edges.begin(), edges.end(), [&](const graph::Edge& e) {
-          return e.vertex == p.graph_vertex(u);
-        })) << c.name << ": no edge " << p.graph_vertex(v) << " - " << p.graph_vertex(u);
+        EXPECT_TRUE(
+            std::any_of(edges.begin(), edges.end(),
+                        [&](const graph::Edge& e) { return e.vertex == p.graph_vertex(u); }))
+            << c.name << ": no edge " << p.graph_vertex(v) << " - " << p.graph_vertex(u);
       }
     }
     EXPECT_EQ(core, c.core) << c.name;
@@ -296,8 +305,7 @@ TEST(FastSearch, RegionalPreparationWritesTheLinesOfTheRegionAlone) {
       local_queries.push_back(local[static_cast<std::size_t>(q)]);
     }
     const bool whole = region.size() == static_cast<std::size_t>(n);
-    EXPECT_EQ(prepare_graph(*G, params, queries).original,
-              whole ? std::vector<vertex_t>{} : region)
+    EXPECT_EQ(prepare_graph(*G, params, queries).original, whole ? std::vector<vertex_t>{} : region)
         << label;
     EXPECT_TRUE(prepare_graph(*H, params, local_queries).original.empty()) << label;
     partial += whole ? 0 : 1;

@@ -1,6 +1,6 @@
 // The working memory of one search thread: the marks of the subproblem's vertices among the
-// prepared graph's, the local graph of the subproblem as bit rows over its positions, and the frames of
-// the branch recursion. Internal to the fast search.
+// prepared graph's, the local graph of the subproblem as bit rows over its positions, and the
+// frames of the branch recursion. Internal to the fast search.
 #pragma once
 
 #include <bit>
