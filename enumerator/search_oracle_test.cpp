@@ -93,8 +93,9 @@ class MaskSink : public fast::SetSink {
 };
 
 // Runs the fast search on the instance: the same sets as the oracle, each line led by a query
-// vertex of its set.
-void check_fast_instance(std::uint64_t seed) {
+// vertex of its set. Returns whether the queries' region was a part of the graph (the search
+// then ran on the region alone, in numbers of its own).
+bool check_fast_instance(std::uint64_t seed) {
   const Instance instance = random_instance(seed);
   SCOPED_TRACE("instance " + std::to_string(seed) + ": " + instance.describe());
   const std::string path = ::test_support::write_file("graph.txt", instance.graph_file());
@@ -111,6 +112,7 @@ void check_fast_instance(std::uint64_t seed) {
               instance.queries.end())
         << "line led by " << first << ", no query vertex";
   }
+  return !fast::prepare_graph(*G, params, instance.queries).original.empty();
 }
 
 // The bounds of every member and candidate from their definitions, over the instance's own
@@ -211,12 +213,14 @@ TEST(SearchOracle, SeedingMatchesTheBoundDefinitionsAndEverySearchRestoresIt) {
 }
 
 TEST(SearchOracle, FastSearchFindsExactlyTheMaximalQuasiCliquesOnRandomGraphs) {
+  int regional = 0;
   for (std::uint64_t seed = 1; seed <= 3000; ++seed) {
-    check_fast_instance(seed);
+    regional += check_fast_instance(seed) ? 1 : 0;
     if (::testing::Test::HasFailure()) {
-      break;
+      return;
     }
   }
+  EXPECT_GT(regional, 500);  // many instances search their queries' region alone
 }
 
 TEST(SearchOracle, WritesExactlyTheMaximalQuasiCliquesOnRandomGraphs) {

@@ -282,7 +282,8 @@ bool earlier_may_hold(Search& search, std::int32_t size) {
   return false;
 }
 
-// Buffers S u C of the node at depth as a set: the seed first, the others ascending.
+// Buffers S u C of the node at depth as a set of the prepared graph's vertices (the search maps
+// them to G's after settling the seed's sets): the seed first, the others ascending.
 void keep(Search& search, std::int32_t depth) {
   WorkspaceData& data = search.data;
   std::vector<vertex_t>& found = data.found;

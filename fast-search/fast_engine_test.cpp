@@ -131,6 +131,90 @@ TEST(FastEngine, SameSetsAsTheClassicSearchOnPlantedGraphs) {
   EXPECT_GT(total, 1000U);  // the instances hold many sets
 }
 
+// A graph of n vertices whose few queries' regions are a part of it: groups of 6 to 12 vertices
+// (85 % of their pairs joined) over a background of about n random edges, vertex 0 a hub
+// adjacent to every fourth vertex, and the last two vertices isolated.
+std::string sparse_planted_graph(std::mt19937_64& random, int n) {
+  std::vector<std::pair<int, int>> edges;
+  const int used = n - 2;
+  const auto draw = [&random, used] { return 1 + static_cast<int>(random() % (used - 1)); };
+  for (int v = 4; v < used; v += 4) {
+    edges.emplace_back(0, v);
+  }
+  for (int g = 0; g < used / 20; ++g) {
+    std::vector<int> group(6 + random() % 7);
+    std::generate(group.begin(), group.end(), draw);
+    for (std::size_t i = 0; i < group.size(); ++i) {
+      for (std::size_t j = i + 1; j < group.size(); ++j) {
+        if (group[i] != group[j] && random() % 100 < 85) {
+          edges.emplace_back(group[i], group[j]);
+        }
+      }
+    }
+  }
+  for (int i = 0; i < used; ++i) {
+    const int u = draw();
+    const int v = draw();
+    if (u != v) {
+      edges.emplace_back(u, v);
+    }
+  }
+  std::ostringstream text;
+  text << n << ' ' << edges.size() << '\n';
+  for (const auto& [u, v] : edges) {
+    text << u << ' ' << v << '\n';
+  }
+  return text.str();
+}
+
+// Few query vertices on graphs where their two-hop region is a part of the graph, so that the
+// fast search prepares the region alone: one query, several with a repeat, an isolated vertex
+// beside them, the hub (whose region is most of the graph), and queries of degree below every
+// set's need, which lie outside the core.
+TEST(FastEngine, SameSetsAsTheClassicSearchAroundFewQueries) {
+  const std::vector<std::string> gammas = {"0.55", "0.6", "0.75", "0.9", "1"};
+  const std::vector<std::string> mus = {"0.05", "0.1", "0.25", "0.5"};
+  std::mt19937_64 random(29);
+  std::size_t total = 0;
+  for (std::size_t round = 0; round < 2 * gammas.size(); ++round) {
+    const int n = 200 + static_cast<int>(random() % 200);
+    const std::string text = sparse_planted_graph(random, n);
+    const std::string graph = ::test_support::write_file("graph.txt", text);
+    std::vector<int> degree(static_cast<std::size_t>(n), 0);
+    std::istringstream lines(text);
+    int u = 0;
+    int v = 0;
+    for (lines >> u >> v; lines >> u >> v;) {
+      ++degree[static_cast<std::size_t>(u)];
+      ++degree[static_cast<std::size_t>(v)];
+    }
+    const auto pick = [&] { return static_cast<int>(random() % static_cast<std::uint64_t>(n)); };
+    std::vector<int> low;
+    for (int w = 0; w < n - 2 && low.size() < 3; ++w) {
+      if (degree[static_cast<std::size_t>(w)] == 1) {
+        low.push_back(w);
+      }
+    }
+    const int one = pick();
+    const std::vector<std::vector<int>> query_lists = {
+        {one}, {pick(), pick(), one, pick(), one}, {pick(), n - 1, pick()}, {0, pick()}, low};
+    for (const std::string& mu : mus) {
+      const std::string min_size = std::to_string(2 + static_cast<int>(random() % 3));
+      for (std::size_t k = 0; k < query_lists.size(); ++k) {
+        const std::string label = "round " + std::to_string(round) + ", gamma " +
+                                  gammas[round % gammas.size()] + ", mu " + mu + ", min " +
+                                  min_size + ", query list " + std::to_string(k);
+        total += compare_engines(graph, query_file(query_lists[k]), gammas[round % gammas.size()],
+                                 mu, min_size, label);
+        if (::testing::Test::HasFailure()) {
+          return;
+        }
+      }
+    }
+  }
+  EXPECT_GT(total, 500U);  // the instances hold many sets
+}
+
 TEST(FastEngine, SameSetsAsTheClassicSearchOnRealGraphs) {
   if (::test_support::sanitized) {
     GTEST_SKIP() << "real graphs run in the Release build only";

@@ -3,8 +3,9 @@
 // bit-parallel local graph per subproblem, and an ordered commit through the containment index.
 //
 // A run has three steps, so that seeds can be searched on several threads and committed in order:
-//   1. prepare_graph: a read-only PreparedGraph (compact sorted adjacency of the graph's core, the
-//      seed order, the size thresholds), built once in O(n + m);
+//   1. prepare_graph: a read-only PreparedGraph (compact sorted adjacency of the core of the
+//      queries' two-hop region, the seed order, the size thresholds), built once in time linear
+//      in the edges of the queries and of their neighbours (O(n + m) at most);
 //   2. search_seed: one subproblem, a function of (PreparedGraph, seed index, own Workspace) that
 //      buffers the sets it finds in a SeedSets record and touches nothing shared;
 //   3. commit_seed: seeds in seed order, each seed's sets largest first; a set is written when no
@@ -57,18 +58,30 @@ struct Thresholds {
   bool hereditary = false;
 };
 
-// The read-only state of a run. The adjacency holds the core only (every vertex that can be in a
-// quasi-clique of min_size vertices), sorted, without repeats or self-loops.
+// The read-only state of a run. Its vertices are those of the queries' region, the vertices of
+// G within two hops of a query vertex (every quasi-clique that holds a query vertex lies there),
+// numbered 0 .. num_vertices - 1 in the order of G's numbers; when the region is all of G they
+// are G's own numbers and original is empty. The adjacency is that of the subgraph the region
+// induces, peeled to its core (every vertex that can be in a quasi-clique of min_size vertices
+// around a query vertex), sorted, without repeats or self-loops; the other vertices have empty
+// lists.
 struct PreparedGraph {
   Params params;
   Thresholds thresholds;
   vertex_t num_vertices = 0;
+  std::vector<vertex_t> original;     // local vertex -> vertex of G, ascending; empty: the same
   std::vector<std::int64_t> offsets;  // num_vertices + 1 entries into neighbours
   std::vector<vertex_t> neighbours;
-  std::vector<std::uint8_t> query;      // 1 for every vertex of the query list
-  std::vector<std::int32_t> seed_rank;  // position in seeds, or INT32_MAX for no seed
-  std::vector<vertex_t> seeds;          // distinct query vertices of the core, in search order
+  std::vector<std::uint8_t> query;      // per local vertex: 1 for every vertex of the query list
+  std::vector<std::int32_t> seed_rank;  // per local vertex: position in seeds, INT32_MAX for none
+  // The distinct query vertices of the core in search order (the degeneracy order of the core),
+  // as vertices of G and as local vertices.
+  std::vector<vertex_t> seeds;
+  std::vector<vertex_t> local_seeds;
 
+  [[nodiscard]] vertex_t graph_vertex(vertex_t v) const {
+    return original.empty() ? v : original[static_cast<std::size_t>(v)];
+  }
   [[nodiscard]] std::span<const vertex_t> adjacent(vertex_t v) const {
     const auto begin = static_cast<std::size_t>(offsets[static_cast<std::size_t>(v)]);
     const auto end = static_cast<std::size_t>(offsets[static_cast<std::size_t>(v) + 1]);
@@ -127,7 +140,9 @@ class SetSink {
 
 // Prepares G (read only; only the vertex records' degree and edge_list are used) for a search
 // with params around queries (vertex numbers of G, repeats allowed, in any order). Requires
-// params in range and every query vertex in [0, G.num_vertices).
+// params in range and every query vertex in [0, G.num_vertices). The result depends on the set
+// of query vertices only, not on their order or repeats; with every vertex a query vertex the
+// region is G.
 [[nodiscard]] PreparedGraph prepare_graph(const graph::Graph& G, const Params& params,
                                           std::span<const vertex_t> queries);
 

@@ -137,6 +137,198 @@ TEST(FastSearch, WorkedExampleAndQueryListForms) {
   }
 }
 
+// The preparation keeps the vertices within two hops of a query vertex, in numbers of their own
+// that keep the graph's order, and peels them to the core of the subgraph they induce:
+//
+//   0 --- 1 --- 2 --- 3 --- 4 --- 5      7 (isolated)
+//                           |   /
+//                           6 -
+TEST(Prepare, RegionIsTheQueriesTwoHopNeighbourhoodPeeledToItsCore) {
+  const graph::GraphPtr G = read_edges("8 7\n0 1\n1 2\n2 3\n3 4\n4 5\n4 6\n5 6\n");
+  struct Case {
+    const char* name;
+    Params params;
+    std::vector<vertex_t> queries;
+    std::vector<vertex_t> region;  // empty: the whole graph
+    std::vector<vertex_t> seeds;   // as vertices of G
+    std::vector<vertex_t> core;    // vertices of G with a list left
+  };
+  const std::vector<Case> cases = {
+      {"end of the path", {0.5, 0.1, 1}, {0}, {0, 1, 2}, {0}, {0, 1, 2}},
+      {"isolated query", {0.5, 0.1, 1}, {7}, {7}, {7}, {}},
+      {"repeated queries",
+       {0.5, 0.1, 1},
+       {5, 0, 5, 0},
+       {0, 1, 2, 3, 4, 5, 6},
+       {0, 5},
+       {0, 1, 2, 3, 4, 5, 6}},
+      {"every vertex",
+       {0.5, 0.1, 1},
+       {7, 6, 5, 4, 3, 2, 1, 0},
+       {},
+       {7, 0, 1, 2, 3, 5, 6, 4},
+       {0, 1, 2, 3, 4, 5, 6}},
+      {"query outside the core", {1, 0.1, 3}, {0}, {0, 1, 2}, {}, {}},
+      {"the triangle's core", {1, 0.1, 3}, {5, 2}, {0, 1, 2, 3, 4, 5, 6}, {5}, {4, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    const PreparedGraph p = prepare_graph(*G, c.params, c.queries);
+    EXPECT_EQ(p.original, c.region) << c.name;
+    EXPECT_EQ(p.num_vertices,
+              c.region.empty() ? G->num_vertices : static_cast<vertex_t>(c.region.size()))
+        << c.name;
+    EXPECT_EQ(p.seeds, c.seeds) << c.name;
+    std::vector<vertex_t> core;
+    for (vertex_t v = 0; v < p.num_vertices; ++v) {
+      if (!p.adjacent(v).empty()) {
+        core.push_back(p.graph_vertex(v));
+      }
+      const graph::Vertex& record = G->vertex[p.graph_vertex(v)];
+      const std::span<const graph::Edge> edges(record.edge_list, record.degree);
+      for (const vertex_t u : p.adjacent(v)) {
+        EXPECT_TRUE(
+            std::any_of(edges.begin(), edges.end(),
+                        [&](const graph::Edge& e) { return e.vertex == p.graph_vertex(u); }))
+            << c.name << ": no edge " << p.graph_vertex(v) << " - " << p.graph_vertex(u);
+      }
+    }
+    EXPECT_EQ(core, c.core) << c.name;
+    for (std::size_t i = 0; i < p.seeds.size(); ++i) {
+      EXPECT_EQ(p.graph_vertex(p.local_seeds[i]), p.seeds[i]) << c.name;
+    }
+  }
+}
+
+// A graph file of n vertices: dense groups of 4 to 8 vertices over a background of about n
+// random edges, vertex 0 a hub adjacent to every third vertex, a repeated edge and a self-loop,
+// and the last three vertices isolated. The edges go to edges as listed in the file.
+std::string sparse_graph(std::mt19937& random, vertex_t n,
+                         std::vector<std::pair<vertex_t, vertex_t>>& edges) {
+  edges.clear();
+  const vertex_t used = n - 3;
+  const auto draw = [&random, used] { return 1 + static_cast<vertex_t>(random() % (used - 1)); };
+  for (vertex_t v = 3; v < used; v += 3) {
+    edges.emplace_back(0, v);
+  }
+  for (int g = 0; g < used / 15; ++g) {
+    std::vector<vertex_t> group(4 + random() % 5);
+    std::generate(group.begin(), group.end(), draw);
+    for (std::size_t i = 0; i < group.size(); ++i) {
+      for (std::size_t j = i + 1; j < group.size(); ++j) {
+        if (group[i] != group[j] && random() % 100 < 85) {
+          edges.emplace_back(group[i], group[j]);
+        }
+      }
+    }
+  }
+  for (vertex_t i = 0; i < used; ++i) {
+    const vertex_t u = draw();
+    const vertex_t v = draw();
+    if (u != v) {
+      edges.emplace_back(u, v);
+    }
+  }
+  edges.emplace_back(edges.back().second, edges.back().first);
+  edges.emplace_back(used - 1, used - 1);
+  std::string text = std::to_string(n) + " " + std::to_string(edges.size()) + "\n";
+  for (const auto& [u, v] : edges) {
+    text += std::to_string(u) + " " + std::to_string(v) + "\n";
+  }
+  return text;
+}
+
+// The test's own two-hop neighbourhood of the queries, ascending, over an edge list.
+std::vector<vertex_t> two_hop_region(vertex_t n,
+                                     const std::vector<std::pair<vertex_t, vertex_t>>& edges,
+                                     const std::vector<vertex_t>& queries) {
+  std::vector<int> distance(static_cast<std::size_t>(n), 3);
+  for (const vertex_t q : queries) {
+    distance[static_cast<std::size_t>(q)] = 0;
+  }
+  for (int hop = 1; hop <= 2; ++hop) {
+    std::vector<int> next = distance;
+    for (const auto& [u, v] : edges) {
+      for (const auto& [a, b] : {std::pair{u, v}, std::pair{v, u}}) {
+        if (distance[static_cast<std::size_t>(a)] == hop - 1) {
+          next[static_cast<std::size_t>(b)] = std::min(next[static_cast<std::size_t>(b)], hop);
+        }
+      }
+    }
+    distance = next;
+  }
+  std::vector<vertex_t> region;
+  for (vertex_t v = 0; v < n; ++v) {
+    if (distance[static_cast<std::size_t>(v)] <= 2) {
+      region.push_back(v);
+    }
+  }
+  return region;
+}
+
+// A run around few query vertices prepares only their region: it must write exactly the lines
+// (seeds, line order and all) of a run on the subgraph that the region induces, renumbered,
+// whose region is that whole subgraph. The cases hold repeated and isolated query vertices,
+// queries outside the core, and the hub, whose region is most of the graph.
+TEST(FastSearch, RegionalPreparationWritesTheLinesOfTheRegionAlone) {
+  const double gammas[] = {0.5, 0.6, 0.75, 0.9, 1};
+  const double mus[] = {0.05, 0.1, 0.25, 0.5};
+  std::mt19937 random(5);
+  int partial = 0;
+  for (int round = 0; round < 80; ++round) {
+    const vertex_t n = 60 + static_cast<vertex_t>(random() % 60);
+    std::vector<std::pair<vertex_t, vertex_t>> edges;
+    const graph::GraphPtr G = read_edges(sparse_graph(random, n, edges));
+    std::vector<vertex_t> queries(1 + random() % 4);
+    std::generate(queries.begin(), queries.end(),
+                  [&] { return static_cast<vertex_t>(random() % static_cast<std::uint32_t>(n)); });
+    queries.push_back(round % 3 == 0 ? 0 : round % 3 == 1 ? n - 1 : queries.front());
+    const Params params{gammas[round % 5], mus[(round / 5) % 4], 1 + (round / 20) % 4};
+    const std::string label = "round " + std::to_string(round);
+
+    const std::vector<vertex_t> region = two_hop_region(n, edges, queries);
+    std::vector<vertex_t> local(static_cast<std::size_t>(n), -1);
+    for (std::size_t i = 0; i < region.size(); ++i) {
+      local[static_cast<std::size_t>(region[i])] = static_cast<vertex_t>(i);
+    }
+    std::string text;
+    std::size_t kept = 0;
+    for (const auto& [u, v] : edges) {
+      if (local[static_cast<std::size_t>(u)] >= 0 && local[static_cast<std::size_t>(v)] >= 0) {
+        text += std::to_string(local[static_cast<std::size_t>(u)]) + " " +
+                std::to_string(local[static_cast<std::size_t>(v)]) + "\n";
+        ++kept;
+      }
+    }
+    const graph::GraphPtr H =
+        read_edges(std::to_string(region.size()) + " " + std::to_string(kept) + "\n" + text);
+    std::vector<vertex_t> local_queries;
+    for (const vertex_t q : queries) {
+      local_queries.push_back(local[static_cast<std::size_t>(q)]);
+    }
+    const bool whole = region.size() == static_cast<std::size_t>(n);
+    EXPECT_EQ(prepare_graph(*G, params, queries).original, whole ? std::vector<vertex_t>{} : region)
+        << label;
+    EXPECT_TRUE(prepare_graph(*H, params, local_queries).original.empty()) << label;
+    partial += whole ? 0 : 1;
+
+    CollectingSink on_graph;
+    CollectingSink on_region;
+    run(*G, params, queries, on_graph);
+    run(*H, params, local_queries, on_region);
+    for (Set& set : on_region.sets) {
+      for (vertex_t& v : set) {
+        v = region[static_cast<std::size_t>(v)];
+      }
+    }
+    for (vertex_t& v : on_region.firsts) {
+      v = region[static_cast<std::size_t>(v)];
+    }
+    EXPECT_EQ(on_graph.sets, on_region.sets) << label;
+    EXPECT_EQ(on_graph.firsts, on_region.firsts) << label;
+  }
+  EXPECT_GT(partial, 40);  // most regions are a part of their graph
+}
+
 TEST(FastSearch, StopHookEndsTheRunWithCompleteSeedsOnly) {
   const graph::GraphPtr G = read_edges(counterexample);
   const std::vector<vertex_t> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};

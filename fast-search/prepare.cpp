@@ -1,8 +1,11 @@
-// The preparation of a fast search: the integer size thresholds, the compact sorted adjacency,
-// the core that every quasi-clique of the minimum size lies in, and the seed order.
+// The preparation of a fast search: the integer size thresholds, the queries' region (the
+// vertices within two hops of a query vertex) as a compact sorted adjacency in its own numbers,
+// the core of the region that every quasi-clique of the minimum size around a query lies in,
+// and the seed order.
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <new>
 
 #include "fast_search.hpp"
 
@@ -50,22 +53,77 @@ void set_pair_bounds(Thresholds& t) {
   t.distant_common = t.distant_from[static_cast<std::size_t>(t.min_size)];
 }
 
-// The CSR of G without self-loops and repeated edges, each list sorted.
-void build_adjacency(const graph::Graph& G, PreparedGraph& p) {
+// The vertices within two hops of a query vertex. A quasi-clique (gamma >= 0.5) that holds a
+// query vertex q has diameter at most two inside itself, so it lies within two hops of q, and
+// every neighbour that one of its members has in it lies there too: the subgraph induced by the
+// region holds every set of the run with all the edges that decide it.
+struct Region {
+  common::ZeroedArray<vertex_t> local_of;  // per vertex of G: 1 + its number in the region, or 0
+  std::vector<vertex_t> vertices;          // the region ascending: local number -> vertex of G
+  bool whole = false;  // the region is all of G: local numbers are G's, vertices stays empty
+};
+
+// Collects the region of the queries. The per-vertex marks are pages mapped zero, so that a
+// region of a few vertices in a large graph touches few of them.
+void collect_region(const graph::Graph& G, std::span<const vertex_t> queries, Region& region) {
   const auto n = static_cast<std::size_t>(G.num_vertices);
+  if (!region.local_of.allocate(n)) {
+    throw std::bad_alloc();
+  }
+  std::vector<vertex_t>& found = region.vertices;
+  found.clear();
+  const auto mark = [&region, &found](vertex_t v) {
+    if (region.local_of[static_cast<std::size_t>(v)] == 0) {
+      region.local_of[static_cast<std::size_t>(v)] = 1;
+      found.push_back(v);
+    }
+  };
+  for (const vertex_t q : queries) {
+    mark(q);
+  }
+  // The neighbours of the queries, then those of the vertices the first hop added.
+  std::size_t begin = 0;
+  for (int hop = 0; hop < 2; ++hop) {
+    const std::size_t end = found.size();
+    for (std::size_t i = begin; i < end && found.size() < n; ++i) {
+      const graph::Vertex& record = G.vertex[static_cast<std::size_t>(found[i])];
+      for (std::int64_t e = 0; e < static_cast<std::int64_t>(record.degree); ++e) {
+        mark(record.edge_list[e].vertex);
+      }
+    }
+    begin = end;
+  }
+  region.whole = found.size() == n;
+  if (region.whole) {
+    found = std::vector<vertex_t>();
+    return;
+  }
+  std::sort(found.begin(), found.end());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    region.local_of[static_cast<std::size_t>(found[i])] = static_cast<vertex_t>(i + 1);
+  }
+}
+
+// The CSR of the subgraph of G induced by the region, in local numbers, without self-loops and
+// repeated edges, each list sorted. Local numbers keep the order of G's numbers, so every list
+// is in the order of the whole graph's and a tie broken by vertex number is broken alike.
+template <class GraphVertex, class LocalVertex>
+void fill_adjacency(const graph::Graph& G, PreparedGraph& p, GraphVertex graph_vertex,
+                    LocalVertex local) {
+  const auto n = static_cast<std::size_t>(p.num_vertices);
   p.offsets.assign(n + 1, 0);
   std::int64_t total = 0;
   for (std::size_t v = 0; v < n; ++v) {
-    total += static_cast<std::int64_t>(G.vertex[v].degree);
+    total += static_cast<std::int64_t>(G.vertex[graph_vertex(v)].degree);
   }
   p.neighbours.resize(static_cast<std::size_t>(total));
   std::int64_t end = 0;
   for (std::size_t v = 0; v < n; ++v) {
-    const graph::Vertex& record = G.vertex[v];
+    const graph::Vertex& record = G.vertex[graph_vertex(v)];
     const std::int64_t begin = end;
     for (std::int64_t i = 0; i < static_cast<std::int64_t>(record.degree); ++i) {
-      const vertex_t u = record.edge_list[i].vertex;
-      if (u != static_cast<vertex_t>(v)) {
+      const vertex_t u = local(record.edge_list[i].vertex);
+      if (u >= 0 && u != static_cast<vertex_t>(v)) {
         p.neighbours[static_cast<std::size_t>(end++)] = u;
       }
     }
@@ -75,6 +133,17 @@ void build_adjacency(const graph::Graph& G, PreparedGraph& p) {
     p.offsets[v + 1] = end;
   }
   p.neighbours.resize(static_cast<std::size_t>(end));
+}
+
+void build_adjacency(const graph::Graph& G, const Region& region, PreparedGraph& p) {
+  if (region.whole) {
+    fill_adjacency(
+        G, p, [](std::size_t v) { return v; }, [](vertex_t u) { return u; });
+    return;
+  }
+  fill_adjacency(
+      G, p, [&region](std::size_t v) { return static_cast<std::size_t>(region.vertices[v]); },
+      [&region](vertex_t u) { return region.local_of[static_cast<std::size_t>(u)] - 1; });
 }
 
 // Removes, repeatedly, every vertex of fewer than min_degree neighbours, and compacts the lists
@@ -198,8 +267,13 @@ PreparedGraph prepare_graph(const graph::Graph& G, const Params& params,
                             std::span<const vertex_t> queries) {
   PreparedGraph p;
   p.params = params;
-  p.num_vertices = G.num_vertices;
-  build_adjacency(G, p);
+  Region region;
+  collect_region(G, queries, region);
+  p.num_vertices = region.whole ? G.num_vertices : static_cast<vertex_t>(region.vertices.size());
+  build_adjacency(G, region, p);
+  const auto local = [&region](vertex_t q) {
+    return region.whole ? q : region.local_of[static_cast<std::size_t>(q)] - 1;
+  };
   const std::int32_t min_size = std::max<std::int32_t>(params.min_size, 1);
   const Thresholds base = make_thresholds(params, min_size);
   const std::vector<std::int32_t> rank =
@@ -216,22 +290,25 @@ PreparedGraph prepare_graph(const graph::Graph& G, const Params& params,
   p.thresholds = make_thresholds(params, static_cast<std::int32_t>(bound));
   p.query.assign(static_cast<std::size_t>(p.num_vertices), 0);
   for (const vertex_t q : queries) {
-    p.query[static_cast<std::size_t>(q)] = 1;
+    p.query[static_cast<std::size_t>(local(q))] = 1;
   }
   // Seeds: the distinct query vertices of the core, in degeneracy order.
   p.seed_rank.assign(static_cast<std::size_t>(p.num_vertices), INT32_MAX);
   for (const vertex_t q : queries) {
-    if (rank[static_cast<std::size_t>(q)] != INT32_MAX &&
-        p.seed_rank[static_cast<std::size_t>(q)] == INT32_MAX) {
-      p.seed_rank[static_cast<std::size_t>(q)] = 0;
-      p.seeds.push_back(q);
+    const vertex_t v = local(q);
+    if (rank[static_cast<std::size_t>(v)] != INT32_MAX &&
+        p.seed_rank[static_cast<std::size_t>(v)] == INT32_MAX) {
+      p.seed_rank[static_cast<std::size_t>(v)] = 0;
+      p.local_seeds.push_back(v);
     }
   }
-  std::sort(p.seeds.begin(), p.seeds.end(), [&rank](vertex_t a, vertex_t b) {
+  std::sort(p.local_seeds.begin(), p.local_seeds.end(), [&rank](vertex_t a, vertex_t b) {
     return rank[static_cast<std::size_t>(a)] < rank[static_cast<std::size_t>(b)];
   });
-  for (std::size_t i = 0; i < p.seeds.size(); ++i) {
-    p.seed_rank[static_cast<std::size_t>(p.seeds[i])] = static_cast<std::int32_t>(i);
+  p.original = std::move(region.vertices);
+  for (std::size_t i = 0; i < p.local_seeds.size(); ++i) {
+    p.seed_rank[static_cast<std::size_t>(p.local_seeds[i])] = static_cast<std::int32_t>(i);
+    p.seeds.push_back(p.graph_vertex(p.local_seeds[i]));
   }
   return p;
 }

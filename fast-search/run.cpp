@@ -32,6 +32,13 @@ void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspac
       settle_seed_sets(sets, data.local, static_cast<std::size_t>(data.size), settle_row_bytes,
                        data.settle);
     }
+    // The search kept the prepared graph's vertices; the sets go out as G's. The two numberings
+    // have the same order, so each set stays seed first, then ascending.
+    if (!prepared.original.empty()) {
+      for (vertex_t& v : sets.members) {
+        v = prepared.graph_vertex(v);
+      }
+    }
   }
   for (std::int32_t p = 0; p < data.size; ++p) {
     data.local[static_cast<std::size_t>(data.vertex[static_cast<std::size_t>(p)])] = -1;

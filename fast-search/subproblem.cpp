@@ -193,7 +193,7 @@ bool build_subproblem(const PreparedGraph& prepared, std::size_t seed_index, Wor
     data.local.assign(n, -1);
     data.paths.assign(n, 0);
   }
-  const vertex_t seed = prepared.seeds[seed_index];
+  const vertex_t seed = prepared.local_seeds[seed_index];
   const std::int32_t adjacent = collect(prepared, seed, data);
   if (data.degree_in.size() < data.vertex.size()) {
     data.degree_in.resize(data.vertex.size());

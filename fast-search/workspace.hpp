@@ -1,6 +1,6 @@
-// The working memory of one search thread: the marks of the subproblem's vertices in the whole
-// graph, the local graph of the subproblem as bit rows over its positions, and the frames of
-// the branch recursion. Internal to the fast search.
+// The working memory of one search thread: the marks of the subproblem's vertices among the
+// prepared graph's, the local graph of the subproblem as bit rows over its positions, and the
+// frames of the branch recursion. Internal to the fast search.
 #pragma once
 
 #include <bit>
@@ -19,7 +19,8 @@ using word_t = std::uint64_t;
 constexpr std::size_t settle_row_bytes = std::size_t{16} << 20;
 
 struct WorkspaceData {
-  // Per vertex of the graph, -1 outside the current subproblem (restored after each seed).
+  // Per vertex of the prepared graph, -1 outside the current subproblem (restored after each
+  // seed).
   std::vector<std::int32_t> local;
   std::vector<std::int32_t> paths;  // per vertex: two-hop paths from the seed (kept at 0)
   // Per position while peeling: neighbours inside the subproblem (-1: removed), and neighbours
