@@ -47,11 +47,26 @@ bool CommitWindow::may_take() const {
 
 std::optional<std::size_t> CommitWindow::take() {
   std::unique_lock lock(mutex_);
+  ++takers_waiting_;
   slot_free_.wait(lock, [&] { return stopped_ || next_ >= num_items_ || may_take(); });
+  --takers_waiting_;
   if (stopped_ || next_ >= num_items_) {
+    if (takers_waiting_ > 0) {
+      slot_free_.notify_all();
+    }
     return std::nullopt;
   }
-  return next_++;
+  const std::size_t item = next_++;
+  // Pass the wake-up on: every waiter leaves once the items are handed out; one more may take
+  // when there is still room.
+  if (takers_waiting_ > 0) {
+    if (next_ >= num_items_) {
+      slot_free_.notify_all();
+    } else if (may_take()) {
+      slot_free_.notify_one();
+    }
+  }
+  return item;
 }
 
 std::optional<std::size_t> CommitWindow::try_take() {
@@ -73,13 +88,17 @@ ItemResult& CommitWindow::result(std::size_t item) {
 }
 
 void CommitWindow::done(std::size_t item) {
+  bool next = false;  // the committer waits for this item
   {
     const std::lock_guard lock(mutex_);
     const std::size_t slot = item % slots_.size();
     ready_[slot] = 1;
     waiting_bytes_ += slots_[slot].bytes();
+    next = item == cursor_;
   }
-  item_done_.notify_all();
+  if (next) {
+    item_done_.notify_all();
+  }
 }
 
 const ItemResult* CommitWindow::wait_next(std::chrono::milliseconds timeout) {
@@ -93,6 +112,7 @@ const ItemResult* CommitWindow::wait_next(std::chrono::milliseconds timeout) {
 }
 
 void CommitWindow::committed() {
+  bool wake = false;  // a waiting taker may take now
   {
     const std::lock_guard lock(mutex_);
     const std::size_t slot = cursor_ % slots_.size();
@@ -100,8 +120,11 @@ void CommitWindow::committed() {
     ready_[slot] = 0;
     waiting_bytes_ -= slots_[slot].bytes();
     ++cursor_;
+    wake = takers_waiting_ > 0 && (next_ >= num_items_ || may_take());
   }
-  slot_free_.notify_all();
+  if (wake) {
+    slot_free_.notify_one();
+  }
 }
 
 std::size_t CommitWindow::commit_point() const {

@@ -85,8 +85,8 @@ class CommitWindow {
   [[nodiscard]] bool may_take() const;  // with mutex_ held
 
   mutable std::mutex mutex_;
-  std::condition_variable slot_free_;  // a slot was committed, or the window stopped
-  std::condition_variable item_done_;  // an item is done, or the window stopped
+  std::condition_variable slot_free_;  // an item may be taken, or the window stopped
+  std::condition_variable item_done_;  // the next item to commit is done, or the window stopped
   std::size_t num_items_;
   WindowLimits limits_;
   std::vector<ItemResult> slots_;
@@ -94,6 +94,10 @@ class CommitWindow {
   std::size_t next_ = 0;           // the next item to hand out
   std::size_t cursor_ = 0;         // the next item to commit
   std::size_t waiting_bytes_ = 0;  // bytes of the done results that are not committed
+  // Threads waiting in take. A freed slot wakes one of them, which wakes the next if there is
+  // still room: waking them all at every commit of a run of small items, when the window is full
+  // and each commit frees one slot, kept the machine busy in the kernel.
+  std::size_t takers_waiting_ = 0;
   bool stopped_ = false;
 };
 
