@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sparse_test_graph.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -131,42 +132,6 @@ TEST(FastEngine, SameSetsAsTheClassicSearchOnPlantedGraphs) {
   EXPECT_GT(total, 1000U);  // the instances hold many sets
 }
 
-// A graph of n vertices whose few queries' regions are a part of it: groups of 6 to 12 vertices
-// (85 % of their pairs joined) over a background of about n random edges, vertex 0 a hub
-// adjacent to every fourth vertex, and the last two vertices isolated.
-std::string sparse_planted_graph(std::mt19937_64& random, int n) {
-  std::vector<std::pair<int, int>> edges;
-  const int used = n - 2;
-  const auto draw = [&random, used] { return 1 + static_cast<int>(random() % (used - 1)); };
-  for (int v = 4; v < used; v += 4) {
-    edges.emplace_back(0, v);
-  }
-  for (int g = 0; g < used / 20; ++g) {
-    std::vector<int> group(6 + random() % 7);
-    std::generate(group.begin(), group.end(), draw);
-    for (std::size_t i = 0; i < group.size(); ++i) {
-      for (std::size_t j = i + 1; j < group.size(); ++j) {
-        if (group[i] != group[j] && random() % 100 < 85) {
-          edges.emplace_back(group[i], group[j]);
-        }
-      }
-    }
-  }
-  for (int i = 0; i < used; ++i) {
-    const int u = draw();
-    const int v = draw();
-    if (u != v) {
-      edges.emplace_back(u, v);
-    }
-  }
-  std::ostringstream text;
-  text << n << ' ' << edges.size() << '\n';
-  for (const auto& [u, v] : edges) {
-    text << u << ' ' << v << '\n';
-  }
-  return text.str();
-}
-
 // Few query vertices on graphs where their two-hop region is a part of the graph, so that the
 // fast search prepares the region alone: one query, several with a repeat, an isolated vertex
 // beside them, the hub (whose region is most of the graph), and queries of degree below every
@@ -178,7 +143,8 @@ TEST(FastEngine, SameSetsAsTheClassicSearchAroundFewQueries) {
   std::size_t total = 0;
   for (std::size_t round = 0; round < 2 * gammas.size(); ++round) {
     const int n = 200 + static_cast<int>(random() % 200);
-    const std::string text = sparse_planted_graph(random, n);
+    const std::string text =
+        fast::test_graphs::graph_text(n, fast::test_graphs::sparse_edges(random, n, {}));
     const std::string graph = ::test_support::write_file("graph.txt", text);
     std::vector<int> degree(static_cast<std::size_t>(n), 0);
     std::istringstream lines(text);

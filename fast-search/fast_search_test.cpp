@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sparse_test_graph.hpp"
 #include "test_support.hpp"
 
 namespace fast {
@@ -202,39 +203,13 @@ TEST(Prepare, RegionIsTheQueriesTwoHopNeighbourhoodPeeledToItsCore) {
 // A graph file of n vertices: dense groups of 4 to 8 vertices over a background of about n
 // random edges, vertex 0 a hub adjacent to every third vertex, a repeated edge and a self-loop,
 // and the last three vertices isolated. The edges go to edges as listed in the file.
-std::string sparse_graph(std::mt19937& random, vertex_t n,
+std::string sparse_graph(std::mt19937_64& random, vertex_t n,
                          std::vector<std::pair<vertex_t, vertex_t>>& edges) {
-  edges.clear();
-  const vertex_t used = n - 3;
-  const auto draw = [&random, used] { return 1 + static_cast<vertex_t>(random() % (used - 1)); };
-  for (vertex_t v = 3; v < used; v += 3) {
-    edges.emplace_back(0, v);
-  }
-  for (int g = 0; g < used / 15; ++g) {
-    std::vector<vertex_t> group(4 + random() % 5);
-    std::generate(group.begin(), group.end(), draw);
-    for (std::size_t i = 0; i < group.size(); ++i) {
-      for (std::size_t j = i + 1; j < group.size(); ++j) {
-        if (group[i] != group[j] && random() % 100 < 85) {
-          edges.emplace_back(group[i], group[j]);
-        }
-      }
-    }
-  }
-  for (vertex_t i = 0; i < used; ++i) {
-    const vertex_t u = draw();
-    const vertex_t v = draw();
-    if (u != v) {
-      edges.emplace_back(u, v);
-    }
-  }
+  edges = test_graphs::sparse_edges(random, n, {.hub_step = 3, .group_least = 4, .group_spread = 5,
+                                            .vertices_per_group = 15, .isolated = 3});
   edges.emplace_back(edges.back().second, edges.back().first);
-  edges.emplace_back(used - 1, used - 1);
-  std::string text = std::to_string(n) + " " + std::to_string(edges.size()) + "\n";
-  for (const auto& [u, v] : edges) {
-    text += std::to_string(u) + " " + std::to_string(v) + "\n";
-  }
-  return text;
+  edges.emplace_back(n - 4, n - 4);
+  return test_graphs::graph_text(n, edges);
 }
 
 // The test's own two-hop neighbourhood of the queries, ascending, over an edge list.
@@ -272,7 +247,7 @@ std::vector<vertex_t> two_hop_region(vertex_t n,
 TEST(FastSearch, RegionalPreparationWritesTheLinesOfTheRegionAlone) {
   const double gammas[] = {0.5, 0.6, 0.75, 0.9, 1};
   const double mus[] = {0.05, 0.1, 0.25, 0.5};
-  std::mt19937 random(5);
+  std::mt19937_64 random(5);
   int partial = 0;
   for (int round = 0; round < 80; ++round) {
     const vertex_t n = 60 + static_cast<vertex_t>(random() % 60);
