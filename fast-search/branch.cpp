@@ -8,6 +8,14 @@
 // branches take v1 .. v(i-1) and leave out vi for i = 1 .. a, and the last takes v1 .. va and
 // leaves out the rest. Every branch removes at least one vertex, so the tree is finite, and the
 // branches partition the sets of the node, so that no quasi-clique is lost.
+//
+// A seed's sets are buffered, then settled and written largest first. A seed whose buffer passes
+// stream_after entries starts again with the branches in the order from the one that takes most
+// to the one that takes least (a candidate taken before it is left out; a member's branches from
+// the last to the first): then a set of the seed that holds a found set is found before it (where
+// the two part, the larger one's branch takes every vertex the smaller one's takes and comes
+// first), so the sets can be handed over as found and each tested against those written before.
+// (The common order, the other way round, runs faster on the usual seeds.)
 #include <algorithm>
 #include <cstring>
 
@@ -17,6 +25,10 @@ namespace fast {
 namespace {
 
 constexpr std::int64_t poll_interval = 4096;  // search nodes between two calls of the stop hook
+
+// The vertex entries of the parts a seed hands over once it streams: small, so that its output
+// grows steadily.
+constexpr std::size_t stream_part = std::size_t{1} << 16;
 
 struct Search {
   const PreparedGraph& prepared;
@@ -28,6 +40,12 @@ struct Search {
   // Words of a bit row that hold the positions the search may use as members: the eligible
   // positions come first, so the search reads only their words.
   std::int32_t width = 0;
+  const SeedStream& stream;
+  // Past this many vertex entries the seed's search starts again, its sets in the order found
+  // and handed over as they come.
+  std::size_t stream_after = 0;
+  bool larger_first = false;  // the branches that take more vertices come first
+  bool restart = false;       // the search was stopped to start again with larger_first
 };
 
 // The degrees inside S u C and inside S of the vertices of S u C, in data.degree and
@@ -282,8 +300,25 @@ bool earlier_may_hold(Search& search, std::int32_t size) {
   return false;
 }
 
+// Hands the buffered sets to the stream as G's vertices, and empties the buffer.
+void hand_over(Search& search) {
+  SeedSets& sets = search.sets;
+  if (!search.prepared.original.empty()) {
+    for (vertex_t& v : sets.members) {
+      v = search.prepared.graph_vertex(v);
+    }
+  }
+  if (!search.stream(sets)) {
+    search.stopped = true;
+  }
+  sets.members.clear();
+  sets.ends.clear();
+  sets.earlier.clear();
+}
+
 // Buffers S u C of the node at depth as a set of the prepared graph's vertices (the search maps
-// them to G's after settling the seed's sets): the seed first, the others ascending.
+// them to G's after settling the seed's sets): the seed first, the others ascending. Past
+// stream_after entries the seed's sets stay in the order found and go to the stream in parts.
 void keep(Search& search, std::int32_t depth) {
   WorkspaceData& data = search.data;
   std::vector<vertex_t>& found = data.found;
@@ -303,9 +338,16 @@ void keep(Search& search, std::int32_t depth) {
   sets.members.push_back(data.vertex[0]);
   sets.members.insert(sets.members.end(), found.begin(), found.end());
   sets.ends.push_back(static_cast<std::int64_t>(sets.members.size()));
-  sets.earlier.push_back(
-      search.t.hereditary ? 0 : earlier_may_hold(search, static_cast<std::int32_t>(found.size()) + 1));
+  sets.earlier.push_back(search.t.hereditary || search.larger_first
+                             ? 0
+                             : earlier_may_hold(search, static_cast<std::int32_t>(found.size()) + 1));
   ++sets.counters.found;
+  if (!search.larger_first && sets.members.size() > search.stream_after) {
+    search.restart = true;
+    search.stopped = true;
+  } else if (search.larger_first && search.stream && sets.members.size() >= stream_part) {
+    hand_over(search);
+  }
 }
 
 // The frames of depth + 1, grown when the recursion first goes that deep.
@@ -328,24 +370,24 @@ void copy_frame(WorkspaceData& data, std::int32_t depth) {
   std::memcpy(data.frame(depth + 1, 1), data.frame(depth, 1), words * sizeof(word_t));
 }
 
-// Branches on the candidate p: first without it, then with it.
+// Branches on the candidate p: without it and with it, the latter first when larger_first.
 void branch_on_candidate(Search& search, std::int32_t depth, std::int32_t p) {
   WorkspaceData& data = search.data;
-  copy_frame(data, depth);
-  clear_bit(data.frame(depth + 1, 1), p);
-  node(search, depth + 1);
-  if (search.stopped) {
-    return;
+  for (int branch = 0; branch < 2 && !search.stopped; ++branch) {
+    copy_frame(data, depth);
+    clear_bit(data.frame(depth + 1, 1), p);
+    if ((branch == 0) == search.larger_first) {
+      set_bit(data.frame(depth + 1, 0), p);
+    }
+    node(search, depth + 1);
   }
-  copy_frame(data, depth);
-  clear_bit(data.frame(depth + 1, 1), p);
-  set_bit(data.frame(depth + 1, 0), p);
-  node(search, depth + 1);
 }
 
 // Branches on the non-neighbours in C of the member p, which may take at most allowed of them
-// (fewer than there are). The frames may move when a child grows them, so they are looked up
-// again after every child.
+// (fewer than there are): branch i < allowed takes the first i of them and leaves out the next,
+// and branch allowed takes the first allowed and leaves out the rest; they run from the first to
+// the last, or the other way when larger_first. The frames may move when a child grows them, so
+// they are looked up again after every child.
 void branch_on_member(Search& search, std::int32_t depth, std::int32_t p, std::int32_t allowed) {
   WorkspaceData& data = search.data;
   const std::int32_t words = data.words;
@@ -358,27 +400,23 @@ void branch_on_member(Search& search, std::int32_t depth, std::int32_t p, std::i
     }
     clear_bit(distant, p);
   }
-  // Branch i leaves out the i-th non-neighbour after taking the ones before it; the last one
-  // takes `allowed` of them and leaves out the rest.
-  for (std::int32_t taken = 0; taken < allowed && !search.stopped; ++taken) {
-    const std::int32_t v = first_bit(data.frame(depth, 2), words);
+  for (std::int32_t branch = 0; branch <= allowed && !search.stopped; ++branch) {
+    const std::int32_t taken = search.larger_first ? allowed - branch : branch;
     copy_frame(data, depth);
-    clear_bit(data.frame(depth + 1, 1), v);
+    word_t* child_members = data.frame(depth + 1, 0);
+    word_t* child_candidates = data.frame(depth + 1, 1);
+    std::int32_t seen = 0;
+    for_each_bit(data.frame(depth, 2), words, [&](std::int32_t v) {
+      if (seen < taken) {
+        set_bit(child_members, v);
+        clear_bit(child_candidates, v);
+      } else if (seen == taken || taken == allowed) {
+        clear_bit(child_candidates, v);
+      }
+      ++seen;
+    });
     node(search, depth + 1);
-    clear_bit(data.frame(depth, 2), v);
-    clear_bit(data.frame(depth, 1), v);
-    set_bit(data.frame(depth, 0), v);
   }
-  if (search.stopped) {
-    return;
-  }
-  copy_frame(data, depth);
-  word_t* child_candidates = data.frame(depth + 1, 1);
-  const word_t* distant = data.frame(depth, 2);
-  for (std::int32_t j = 0; j < words; ++j) {
-    child_candidates[j] &= ~distant[j];
-  }
-  node(search, depth + 1);
 }
 
 void node(Search& search, std::int32_t depth) {
@@ -488,16 +526,37 @@ void node(Search& search, std::int32_t depth) {
 }  // namespace
 
 void search_subproblem(const PreparedGraph& prepared, WorkspaceData& data, SeedSets& sets,
-                       const StopHook& stop) {
-  Search search{prepared, prepared.thresholds, data, sets, stop};
-  search.width = data.eligible_words;
-  reserve_frame(data, 0);
-  const auto words = static_cast<std::size_t>(data.words);
-  std::fill_n(data.frame(0, 0), 2 * words, 0);
-  set_bit(data.frame(0, 0), 0);
-  std::memcpy(data.frame(0, 1), data.eligible_mask.data(), words * sizeof(word_t));
-  clear_bit(data.frame(0, 1), 0);
-  node(search, 0);
+                       const StopHook& stop, const SeedStream& stream, std::size_t stream_after) {
+  Search search{.prepared = prepared,
+                .t = prepared.thresholds,
+                .data = data,
+                .sets = sets,
+                .stop = stop,
+                .width = data.eligible_words,
+                .stream = stream,
+                .stream_after = stream_after};
+  for (;;) {
+    reserve_frame(data, 0);
+    const auto words = static_cast<std::size_t>(data.words);
+    std::fill_n(data.frame(0, 0), 2 * words, 0);
+    set_bit(data.frame(0, 0), 0);
+    std::memcpy(data.frame(0, 1), data.eligible_mask.data(), words * sizeof(word_t));
+    clear_bit(data.frame(0, 1), 0);
+    node(search, 0);
+    if (!search.restart) {
+      break;
+    }
+    // Too many sets to buffer: again from the root, the sets in the order found. The sets found
+    // so far are found again.
+    search.restart = false;
+    search.stopped = false;
+    search.larger_first = true;
+    sets.counters.found -= static_cast<std::int64_t>(sets.ends.size());
+    sets.members.clear();
+    sets.ends.clear();
+    sets.earlier.clear();
+    sets.found_order = true;
+  }
   sets.complete = !search.stopped;
 }
 

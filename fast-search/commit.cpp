@@ -181,6 +181,23 @@ void init_committer(Committer& committer, vertex_t num_vertices, const Threshold
 }
 
 std::int64_t commit_seed(Committer& committer, const SeedSets& sets, SetSink& sink) {
+  if (sets.found_order) {
+    // Every set of the seed that holds a set came before it, so the index answers for both the
+    // earlier seeds' sets and this seed's. At gamma 1 every set is maximal.
+    std::int64_t written = 0;
+    for (std::size_t i = 0; i < sets.ends.size(); ++i) {
+      const std::span<const vertex_t> members = set_members(sets, i);
+      if (committer.record) {
+        if (containment::has_container(committer.index, members)) {
+          continue;
+        }
+        containment::add_set(committer.index, members);
+      }
+      sink.write_set(members);
+      ++written;
+    }
+    return written;
+  }
   std::vector<std::int64_t>& order = committer.order;
   if (sets.settled) {
     order.resize(sets.ends.size());

@@ -10,6 +10,11 @@
 //      buffers the sets it finds in a SeedSets record and touches nothing shared;
 //   3. commit_seed: seeds in seed order, each seed's sets largest first; a set is written when no
 //      set written before contains it.
+// The branch search visits the sets of a node that hold more vertices first, so that every set
+// of a seed that holds a found set is found before it. A seed that finds more sets than its
+// workspace holds uses that: it hands its sets over in parts, in the order found, and the commit
+// tests each against every set written before it, so that memory stays bounded and the output
+// grows while the seed is searched.
 // run_fast_search does all three on one thread.
 #pragma once
 
@@ -112,11 +117,27 @@ struct SeedSets {
   // The sets are in commit order (largest first, ties in the order found) and none holds
   // another, so that the commit need only ask the sets of earlier seeds.
   bool settled = false;
+  // The sets are in the order found, not settled: every set of the seed that holds one of them
+  // came before it (in an earlier part or earlier in this one), so the commit tests each against
+  // every set written before it. A seed whose buffer filled (Workspace::stream_after) gives its
+  // sets this way, in parts.
+  bool found_order = false;
 };
+
+// Takes a part of a seed's sets (part.found_order) while the seed is still searched, on the
+// searching thread: the parts of a seed come in the order found, before the seed's own record,
+// and must be committed in that order after every earlier seed's sets. part.counters are the
+// seed's so far (the record has them all). Returns false to stop the search, as the stop hook
+// would.
+using SeedStream = std::function<bool(SeedSets& part)>;
 
 // A poll hook: called between seeds and every few thousand search nodes; true stops the run at
 // that point. It must be cheap; an empty function never stops.
 using StopHook = std::function<bool()>;
+
+// The vertex entries of a seed's sets that are buffered to be settled and written largest first
+// (16 MB of vertex numbers); past that the seed hands them over in parts, in the order found.
+constexpr std::size_t default_stream_after = std::size_t{1} << 22;
 
 struct WorkspaceData;
 // The working memory of one search thread, sized on first use and reused from seed to seed.
@@ -126,6 +147,10 @@ struct Workspace {
   Workspace(Workspace&&) noexcept;
   Workspace& operator=(Workspace&&) noexcept;
   std::unique_ptr<WorkspaceData> data;
+  // The vertex entries of a seed's sets that are buffered and settled; past that the seed hands
+  // its sets over in parts, in the order found. The output's order depends on it, so every
+  // search of one run must use the same value.
+  std::size_t stream_after = default_stream_after;
 };
 
 // Receives the written sets in order: the seed first, then the other members ascending.
@@ -152,8 +177,11 @@ class SetSink {
 // vertex extends but a larger quasi-clique of the seed contains (at gamma 1 there are none):
 // the commit drops those. Stops early, with complete false, when stop returns true. Allocates
 // only when the workspace must grow.
+// When the sets buffered pass workspace.stream_after vertex entries, the seed's sets stay in the
+// order found (sets.found_order) and go to stream (when given) in parts as they are found, sets
+// holding the last part; without a stream sets holds them all.
 void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspace& workspace,
-                 SeedSets& sets, const StopHook& stop);
+                 SeedSets& sets, const StopHook& stop, const SeedStream& stream = {});
 
 // The most bytes the container rows of one seed may take; a seed whose rows would need more
 // is settled by the commit, or asks the index set by set there.
@@ -200,20 +228,25 @@ void init_committer(Committer& committer, vertex_t num_vertices, const Threshold
 // Commits the sets of the next seed: largest first (ties in the order found), writes to sink
 // every set that no set written before contains (earlier seeds' sets and this seed's larger
 // ones: a maximal superset of a set is among them; at gamma 1 every set), records each written
-// set in the index, and returns the number written. Requires
-// sets.complete and that the seeds are committed in seed order.
+// set in the index, and returns the number written; sets in found order are taken in that
+// order. Requires sets.complete (or a part handed over while it is searched) and that the seeds
+// are committed in seed order.
 std::int64_t commit_seed(Committer& committer, const SeedSets& sets, SetSink& sink);
 
 // What a run did.
 struct Summary {
   Counters counters;
-  bool stopped = false;  // stop returned true; the sets of the seeds committed so far are written
+  // stop returned true; the sets of the seeds committed so far are written, and the parts of a
+  // seed that was handing over its sets in found order
+  bool stopped = false;
 };
 
 // The whole search on one thread: prepare, then search and commit every seed in order. Writes
-// the maximal quasi-cliques to sink; stops at the next poll where stop returns true.
+// the maximal quasi-cliques to sink; stops at the next poll where stop returns true. The
+// workspace buffers stream_after vertex entries of a seed (Workspace::stream_after).
 [[nodiscard]] Summary run_fast_search(const graph::Graph& G, const Params& params,
                                       std::span<const vertex_t> queries, SetSink& sink,
-                                      const StopHook& stop = {});
+                                      const StopHook& stop = {},
+                                      std::size_t stream_after = default_stream_after);
 
 }  // namespace fast

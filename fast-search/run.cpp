@@ -6,7 +6,7 @@
 namespace fast {
 
 void search_subproblem(const PreparedGraph& prepared, WorkspaceData& data, SeedSets& sets,
-                       const StopHook& stop);
+                       const StopHook& stop, const SeedStream& stream, std::size_t stream_after);
 
 Workspace::Workspace() : data(std::make_unique<WorkspaceData>()) {}
 Workspace::~Workspace() = default;
@@ -14,7 +14,7 @@ Workspace::Workspace(Workspace&&) noexcept = default;
 Workspace& Workspace::operator=(Workspace&&) noexcept = default;
 
 void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspace& workspace,
-                 SeedSets& sets, const StopHook& stop) {
+                 SeedSets& sets, const StopHook& stop, const SeedStream& stream) {
   WorkspaceData& data = *workspace.data;
   sets.seed = prepared.seeds[seed_index];
   sets.members.clear();
@@ -24,11 +24,12 @@ void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspac
   sets.counters.seeds = 1;
   sets.complete = true;
   sets.settled = false;
+  sets.found_order = false;
   if (build_subproblem(prepared, seed_index, data, sets.counters)) {
-    search_subproblem(prepared, data, sets, stop);
+    search_subproblem(prepared, data, sets, stop, stream, workspace.stream_after);
     // Settled here, the sets ask the commit, which takes the seeds one at a time, only about
     // earlier seeds' sets. At gamma 1 no set holds another.
-    if (sets.complete && !prepared.thresholds.hereditary) {
+    if (sets.complete && !prepared.thresholds.hereditary && !sets.found_order) {
       settle_seed_sets(sets, data.local, static_cast<std::size_t>(data.size), settle_row_bytes,
                        data.settle);
     }
@@ -47,19 +48,26 @@ void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspac
 }
 
 Summary run_fast_search(const graph::Graph& G, const Params& params,
-                        std::span<const vertex_t> queries, SetSink& sink, const StopHook& stop) {
+                        std::span<const vertex_t> queries, SetSink& sink, const StopHook& stop,
+                        std::size_t stream_after) {
   const PreparedGraph prepared = prepare_graph(G, params, queries);
   Workspace workspace;
+  workspace.stream_after = stream_after;
   Committer committer;
   init_committer(committer, G.num_vertices, prepared.thresholds);
   SeedSets sets;
   Summary summary;
+  // A seed that hands over its sets in parts has them committed at once: every earlier seed is.
+  const SeedStream stream = [&](SeedSets& part) {
+    summary.counters.written += commit_seed(committer, part, sink);
+    return true;
+  };
   for (std::size_t i = 0; i < prepared.seeds.size(); ++i) {
     if (stop && stop()) {
       summary.stopped = true;
       break;
     }
-    search_seed(prepared, i, workspace, sets, stop);
+    search_seed(prepared, i, workspace, sets, stop, stream);
     if (!sets.complete) {
       summary.stopped = true;
       break;

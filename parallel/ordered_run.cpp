@@ -101,6 +101,25 @@ void CommitWindow::done(std::size_t item) {
   }
 }
 
+bool CommitWindow::hand_over(std::size_t item) {
+  std::unique_lock lock(mutex_);
+  const std::size_t slot = item % slots_.size();
+  slots_[slot].part = true;
+  ready_[slot] = 1;
+  const std::size_t bytes = slots_[slot].bytes();
+  waiting_bytes_ += bytes;
+  if (item == cursor_) {
+    item_done_.notify_all();
+  }
+  // Once the window is stopped the committer reads no part it has not begun to read.
+  part_taken_.wait(lock, [&] { return ready_[slot] == 0 || (stopped_ && ready_[slot] == 1); });
+  const bool taken = ready_[slot] == 0;
+  ready_[slot] = 0;
+  slots_[slot].part = false;
+  waiting_bytes_ -= bytes;
+  return taken;
+}
+
 const ItemResult* CommitWindow::wait_next(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
   const std::size_t slot = cursor_ % slots_.size();
@@ -108,7 +127,20 @@ const ItemResult* CommitWindow::wait_next(std::chrono::milliseconds timeout) {
       stopped_) {
     return nullptr;
   }
+  if (slots_[slot].part) {
+    ready_[slot] = 2;
+  }
   return &slots_[slot];
+}
+
+void CommitWindow::part_taken() {
+  {
+    const std::lock_guard lock(mutex_);
+    const std::size_t slot = cursor_ % slots_.size();
+    assert(ready_[slot] == 2);
+    ready_[slot] = 0;
+  }
+  part_taken_.notify_all();
 }
 
 void CommitWindow::committed() {
@@ -139,6 +171,7 @@ void CommitWindow::stop() {
   }
   slot_free_.notify_all();
   item_done_.notify_all();
+  part_taken_.notify_all();
 }
 
 namespace detail {
@@ -171,11 +204,25 @@ void search_item(ItemSearch& search, const PrepareInput& prepare, std::size_t it
 
 namespace {
 
+// The window as the channel of a worker's parts.
+class WindowParts : public PartChannel {
+ public:
+  explicit WindowParts(CommitWindow& window) : window_(window) {}
+  bool hand_over(std::size_t item, ItemResult& /*result*/) override {
+    return window_.hand_over(item);
+  }
+
+ private:
+  CommitWindow& window_;
+};
+
 void work(int worker, CommitWindow& window, const OrderedRun& run, std::atomic<int>& stop,
           RunFailure& run_failure) {
   std::unique_ptr<ItemSearch> search;
+  WindowParts parts(window);
   try {
     search = run.make_search(worker);
+    search->parts = &parts;
   } catch (...) {
     run_failure.keep(std::current_exception());
     stop.store(stop_failed);
@@ -243,6 +290,11 @@ std::size_t commit_in_order(CommitWindow& window, std::size_t num_items, const O
     } catch (...) {
       stop.store(stop_failed);
       throw;
+    }
+    if (result->part) {
+      // The item goes on: its searcher hands over more, then its result.
+      window.part_taken();
+      continue;
     }
     window.committed();
     ++committed;

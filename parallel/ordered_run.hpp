@@ -30,6 +30,9 @@ struct ItemResult {
   std::vector<std::uint64_t> ends;
   std::vector<std::int64_t> counters;
   std::exception_ptr failure;  // what the search raised, if it failed
+  // A part of the item's result that the search handed over before the item's end (see
+  // PartChannel); set and cleared by the window.
+  bool part = false;
 
   // Empties the sets, zeroes the counters (keeping their number) and forgets a failure.
   void clear() noexcept;
@@ -70,12 +73,18 @@ class CommitWindow {
   [[nodiscard]] ItemResult& result(std::size_t item);
   // The item's result is complete (or holds its failure).
   void done(std::size_t item);
+  // The item's result holds a part of it, for the committer to take before the rest (see
+  // PartChannel): waits until the committer took it (true) or the window stopped first (false).
+  // Either way the slot is the taker's again.
+  bool hand_over(std::size_t item);
 
   // The result of the next item to commit once it is done; nullptr when it is not done within
   // timeout or the window is stopped.
   [[nodiscard]] const ItemResult* wait_next(std::chrono::milliseconds timeout);
   // The next item to commit has been committed; its slot becomes free.
   void committed();
+  // The part that wait_next returned for the next item has been committed; its taker goes on.
+  void part_taken();
   [[nodiscard]] std::size_t commit_point() const;
 
   // Hands out nothing more and wakes every waiter.
@@ -87,10 +96,11 @@ class CommitWindow {
   mutable std::mutex mutex_;
   std::condition_variable slot_free_;  // an item may be taken, or the window stopped
   std::condition_variable item_done_;  // the next item to commit is done, or the window stopped
+  std::condition_variable part_taken_;  // a part handed over was taken, or the window stopped
   std::size_t num_items_;
   WindowLimits limits_;
   std::vector<ItemResult> slots_;
-  std::vector<char> ready_;
+  std::vector<char> ready_;  // per slot: 0 empty, 1 done or a part handed over, 2 a part read
   std::size_t next_ = 0;           // the next item to hand out
   std::size_t cursor_ = 0;         // the next item to commit
   std::size_t waiting_bytes_ = 0;  // bytes of the done results that are not committed
@@ -101,6 +111,18 @@ class CommitWindow {
   bool stopped_ = false;
 };
 
+// Where a search can hand over the sets of a long item while it still searches it, so that
+// they need not all wait in memory: the parts of an item are committed in the order handed over,
+// after every earlier item and before the item's result.
+class PartChannel {
+ public:
+  virtual ~PartChannel() = default;
+  // Passes what result (the item's result slot) holds to the commit and waits until it is
+  // taken; then result is the search's again, to be cleared. False when the run stopped first:
+  // the part is not committed and the search should end.
+  virtual bool hand_over(std::size_t item, ItemResult& result) = 0;
+};
+
 // One worker's search of items, made on the worker's thread and used only there.
 class ItemSearch {
  public:
@@ -108,6 +130,9 @@ class ItemSearch {
   // Fills result (cleared by the caller) with what item's search finds, given the input that
   // PrepareInput made for the item (empty when there is none). May raise.
   virtual void search(std::size_t item, const ItemResult& input, ItemResult& result) = 0;
+  // Set by the driver before the first search when it takes parts of results (nullptr: the
+  // whole result comes at the item's end, as with the items sent to other processes).
+  PartChannel* parts = nullptr;
 };
 
 using SearchFactory = std::function<std::unique_ptr<ItemSearch>(int worker)>;
@@ -116,7 +141,8 @@ using SearchFactory = std::function<std::unique_ptr<ItemSearch>(int worker)>;
 // on the worker's thread for local items and on the committing thread for items sent to another
 // process, so it must be safe to call from any thread while commits go on. May be empty.
 using PrepareInput = std::function<void(std::size_t item, ItemResult& input)>;
-// Called on the committing thread for every item in item order (never after a stop).
+// Called on the committing thread for every item in item order (never after a stop), and for
+// every part that an item's search handed over (result.part), in order before the item's result.
 using CommitItem = std::function<void(std::size_t item, const ItemResult& result)>;
 // Called on the committing thread after each commit and at least every tick_interval while it
 // waits, with the number of items committed (for a progress line).
