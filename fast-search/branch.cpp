@@ -345,7 +345,8 @@ void keep(Search& search, std::int32_t depth) {
   if (!search.larger_first && sets.members.size() > search.stream_after) {
     search.restart = true;
     search.stopped = true;
-  } else if (search.larger_first && search.stream && sets.members.size() >= stream_part) {
+  } else if (search.larger_first && search.stream &&
+             sets.members.size() >= std::min(search.stream_after, stream_part)) {
     hand_over(search);
   }
 }

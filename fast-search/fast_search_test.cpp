@@ -304,6 +304,71 @@ TEST(FastSearch, RegionalPreparationWritesTheLinesOfTheRegionAlone) {
   EXPECT_GT(partial, 40);  // most regions are a part of their graph
 }
 
+// A seed whose buffer passes stream_after starts again, larger branches first, and hands its
+// sets over in parts (of one set each at stream_after 1) to be tested as found: the same sets,
+// each once, on sparse graphs with dense groups and on dense random graphs, around few and all
+// query vertices; a stop inside a handing seed writes only sets of the whole run.
+TEST(FastSearch, SeedsPastTheBufferHandTheSameSetsOverInParts) {
+  const double gammas[] = {0.5, 0.6, 0.75, 0.9, 1};
+  const double mus[] = {0.1, 0.5, 1};
+  std::mt19937_64 random(17);
+  std::int64_t total = 0;
+  for (int round = 0; round < 60; ++round) {
+    std::vector<std::pair<vertex_t, vertex_t>> edges;
+    vertex_t n = 22;
+    std::string text;
+    if (round % 2 == 0) {
+      n = 60 + static_cast<vertex_t>(random() % 40);
+      text = sparse_graph(random, n, edges);
+    } else {
+      for (vertex_t u = 0; u < n; ++u) {
+        for (vertex_t v = u + 1; v < n; ++v) {
+          if (random() % 100 < 55) {
+            edges.emplace_back(u, v);
+          }
+        }
+      }
+      text = test_graphs::graph_text(n, edges);
+    }
+    const graph::GraphPtr G = read_edges(text);
+    std::vector<vertex_t> queries(static_cast<std::size_t>(n));
+    std::iota(queries.begin(), queries.end(), 0);
+    if (round % 4 >= 2) {
+      queries.resize(3);
+      std::generate(queries.begin(), queries.end(), [&] {
+        return static_cast<vertex_t>(random() % static_cast<std::uint32_t>(n));
+      });
+    }
+    const Params params{gammas[round % 5], mus[(round / 5) % 3], 1 + (round / 15) % 4};
+    CollectingSink whole;
+    const std::set<Set> expected = run(*G, params, queries, whole);
+    total += static_cast<std::int64_t>(expected.size());
+    for (const std::size_t stream_after : {std::size_t{1}, std::size_t{40}}) {
+      const std::string label =
+          "round " + std::to_string(round) + ", stream_after " + std::to_string(stream_after);
+      CollectingSink parts;
+      const Summary summary = run_fast_search(*G, params, queries, parts, {}, stream_after);
+      EXPECT_FALSE(summary.stopped) << label;
+      EXPECT_EQ(summary.counters.written, static_cast<std::int64_t>(parts.sets.size())) << label;
+      EXPECT_EQ(std::set<Set>(parts.sets.begin(), parts.sets.end()), expected) << label;
+      EXPECT_EQ(parts.sets.size(), expected.size()) << label << ": a set written twice";
+      // Stopped in the middle, the run wrote sets of the whole run only, each once.
+      CollectingSink stopped;
+      int polls = 0;
+      (void)run_fast_search(*G, params, queries, stopped, [&polls] { return ++polls > 3; },
+                            stream_after);
+      const std::set<Set> some(stopped.sets.begin(), stopped.sets.end());
+      EXPECT_EQ(some.size(), stopped.sets.size()) << label;
+      EXPECT_TRUE(std::includes(expected.begin(), expected.end(), some.begin(), some.end()))
+          << label;
+    }
+    if (::testing::Test::HasFailure()) {
+      return;
+    }
+  }
+  EXPECT_GT(total, 2000);
+}
+
 TEST(FastSearch, StopHookEndsTheRunWithCompleteSeedsOnly) {
   const graph::GraphPtr G = read_edges(counterexample);
   const std::vector<vertex_t> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};

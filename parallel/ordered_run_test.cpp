@@ -138,6 +138,79 @@ TEST(RunInOrder, CommitsEveryItemInOrderForEveryThreadCountAndWindow) {
   }
 }
 
+// Items that hand over parts of their results before their ends: every third item two parts,
+// and item 10 of the second run parts until the run stops.
+class PartsSearch : public ItemSearch {
+ public:
+  explicit PartsSearch(int worker) : random_(static_cast<std::uint64_t>(worker) * 104729 + 3) {}
+  void search(std::size_t item, const ItemResult& /*input*/, ItemResult& result) override {
+    const bool endless = endless_item >= 0 && item == static_cast<std::size_t>(endless_item);
+    for (std::size_t k = 0; endless || (item % 3 == 1 && k < 2); ++k) {
+      if (random_() % 4 == 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(random_() % 50));
+      }
+      fill(result, item + 100000 * (k + 1));
+      if (parts == nullptr || !parts->hand_over(item, result)) {
+        return;  // a driver without parts keeps them in the result; or the run stopped
+      }
+      result.clear();
+    }
+    fill(result, item);
+  }
+  int endless_item = -1;
+
+ private:
+  std::mt19937_64 random_;
+};
+
+TEST(RunInOrder, PartsAreCommittedInOrderBeforeTheirItemsResult) {
+  constexpr std::size_t items = 600;
+  for (const int threads : {1, 2, 3, 8}) {
+    for (const std::size_t slots : {std::size_t{1}, std::size_t{2}, std::size_t{16}}) {
+      std::vector<graph_enum_t> seen;  // the first member of every committed set
+      std::atomic<int> stop{0};
+      const std::size_t committed = run_in_order(
+          items, threads, {.items = slots, .bytes = 64},
+          ordered([](int worker) { return std::make_unique<PartsSearch>(worker); },
+                  [&](std::size_t item, const ItemResult& result) {
+                    ASSERT_EQ(result.num_sets(), 1U) << "item " << item;
+                    seen.push_back(result.set(0)[0]);
+                  }),
+          stop);
+      EXPECT_EQ(committed, items);
+      std::vector<graph_enum_t> expected;
+      for (std::size_t i = 0; i < items; ++i) {
+        for (std::size_t k = 0; i % 3 == 1 && k < 2; ++k) {
+          expected.push_back(static_cast<graph_enum_t>(i + 100000 * (k + 1)));
+        }
+        expected.push_back(static_cast<graph_enum_t>(i));
+      }
+      ASSERT_EQ(seen, expected) << threads << " threads, " << slots << " slots";
+    }
+  }
+  // A stop while an item still hands over parts ends the run; the item is not committed.
+  for (const int threads : {1, 4}) {
+    std::atomic<int> stop{0};
+    std::size_t parts_of_10 = 0;
+    const std::size_t committed = run_in_order(
+        100, threads, {.items = 8},
+        ordered(
+            [](int worker) {
+              auto search = std::make_unique<PartsSearch>(worker);
+              search->endless_item = 10;
+              return search;
+            },
+            [&](std::size_t item, const ItemResult& result) {
+              if (item == 10 && result.part && ++parts_of_10 == 50) {
+                stop.store(1);
+              }
+            }),
+        stop);
+    EXPECT_EQ(committed, 10U) << threads << " threads";
+    EXPECT_EQ(parts_of_10, 50U);
+  }
+}
+
 TEST(RunInOrder, EachSearchGetsTheInputPreparedForItsItem) {
   class EchoSearch : public ItemSearch {
    public:
