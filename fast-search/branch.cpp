@@ -9,8 +9,9 @@
 // leaves out the rest. Every branch removes at least one vertex, so the tree is finite, and the
 // branches partition the sets of the node, so that no quasi-clique is lost.
 //
-// A seed's sets are buffered, then settled and written largest first. A seed whose buffer passes
-// stream_after entries starts again with the branches in the order from the one that takes most
+// A seed's sets are buffered, then settled and written largest first. A seed past its
+// StreamLimits (too many sets to buffer, or a long search) starts again with the branches in the
+// order from the one that takes most
 // to the one that takes least (a candidate taken before it is left out; a member's branches from
 // the last to the first): then a set of the seed that holds a found set is found before it (where
 // the two part, the larger one's branch takes every vertex the smaller one's takes and comes
@@ -41,9 +42,9 @@ struct Search {
   // positions come first, so the search reads only their words.
   std::int32_t width = 0;
   const SeedStream& stream;
-  // Past this many vertex entries the seed's search starts again, its sets in the order found
-  // and handed over as they come.
-  std::size_t stream_after = 0;
+  // Past these the seed's search starts again, its sets in the order found and handed over as
+  // they come.
+  StreamLimits limits;
   bool larger_first = false;  // the branches that take more vertices come first
   bool restart = false;       // the search was stopped to start again with larger_first
 };
@@ -318,7 +319,7 @@ void hand_over(Search& search) {
 
 // Buffers S u C of the node at depth as a set of the prepared graph's vertices (the search maps
 // them to G's after settling the seed's sets): the seed first, the others ascending. Past
-// stream_after entries the seed's sets stay in the order found and go to the stream in parts.
+// limits.entries the seed starts again; then its sets go to the stream in parts.
 void keep(Search& search, std::int32_t depth) {
   WorkspaceData& data = search.data;
   std::vector<vertex_t>& found = data.found;
@@ -342,11 +343,11 @@ void keep(Search& search, std::int32_t depth) {
                              ? 0
                              : earlier_may_hold(search, static_cast<std::int32_t>(found.size()) + 1));
   ++sets.counters.found;
-  if (!search.larger_first && sets.members.size() > search.stream_after) {
+  if (!search.larger_first && sets.members.size() > search.limits.entries) {
     search.restart = true;
     search.stopped = true;
   } else if (search.larger_first && search.stream &&
-             sets.members.size() >= std::min(search.stream_after, stream_part)) {
+             sets.members.size() >= std::min(search.limits.entries, stream_part)) {
     hand_over(search);
   }
 }
@@ -425,6 +426,11 @@ void node(Search& search, std::int32_t depth) {
   const Thresholds& t = search.t;
   Counters& counters = search.sets.counters;
   ++counters.nodes;
+  if (!search.larger_first && counters.nodes > search.limits.nodes) {
+    search.restart = true;
+    search.stopped = true;
+    return;
+  }
   if (counters.nodes % poll_interval == 0 && search.stop &&
       search.stop()) {
     search.stopped = true;
@@ -527,7 +533,7 @@ void node(Search& search, std::int32_t depth) {
 }  // namespace
 
 void search_subproblem(const PreparedGraph& prepared, WorkspaceData& data, SeedSets& sets,
-                       const StopHook& stop, const SeedStream& stream, std::size_t stream_after) {
+                       const StopHook& stop, const SeedStream& stream, StreamLimits limits) {
   Search search{.prepared = prepared,
                 .t = prepared.thresholds,
                 .data = data,
@@ -535,7 +541,7 @@ void search_subproblem(const PreparedGraph& prepared, WorkspaceData& data, SeedS
                 .stop = stop,
                 .width = data.eligible_words,
                 .stream = stream,
-                .stream_after = stream_after};
+                .limits = limits};
   for (;;) {
     reserve_frame(data, 0);
     const auto words = static_cast<std::size_t>(data.words);
@@ -547,8 +553,8 @@ void search_subproblem(const PreparedGraph& prepared, WorkspaceData& data, SeedS
     if (!search.restart) {
       break;
     }
-    // Too many sets to buffer: again from the root, the sets in the order found. The sets found
-    // so far are found again.
+    // Too many sets to buffer, or a long search: again from the root, the sets in the order
+    // found. The sets found so far are found again.
     search.restart = false;
     search.stopped = false;
     search.larger_first = true;

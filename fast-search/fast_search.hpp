@@ -119,8 +119,7 @@ struct SeedSets {
   bool settled = false;
   // The sets are in the order found, not settled: every set of the seed that holds one of them
   // came before it (in an earlier part or earlier in this one), so the commit tests each against
-  // every set written before it. A seed whose buffer filled (Workspace::stream_after) gives its
-  // sets this way, in parts.
+  // every set written before it. A seed past its StreamLimits gives its sets this way, in parts.
   bool found_order = false;
 };
 
@@ -135,9 +134,17 @@ using SeedStream = std::function<bool(SeedSets& part)>;
 // that point. It must be cheap; an empty function never stops.
 using StopHook = std::function<bool()>;
 
-// The vertex entries of a seed's sets that are buffered to be settled and written largest first
-// (16 MB of vertex numbers); past that the seed hands them over in parts, in the order found.
-constexpr std::size_t default_stream_after = std::size_t{1} << 22;
+// When a seed's search starts again with the branches that take more vertices first, to hand
+// its sets over in parts, in the order found, instead of buffering them to be settled and written
+// largest first: once its buffered sets pass `entries` vertex entries (16 MB of vertex numbers),
+// or its search passes `nodes` nodes without passing them (about four seconds; six times the
+// longest seed of the benchmark tables). The second catches a seed whose sets come late in the
+// common order: with the branches that take a vertex first it writes as it goes. The output's
+// order depends on them, so every search of one run must use the same limits.
+struct StreamLimits {
+  std::size_t entries = std::size_t{1} << 22;
+  std::int64_t nodes = std::int64_t{1} << 22;
+};
 
 struct WorkspaceData;
 // The working memory of one search thread, sized on first use and reused from seed to seed.
@@ -147,10 +154,7 @@ struct Workspace {
   Workspace(Workspace&&) noexcept;
   Workspace& operator=(Workspace&&) noexcept;
   std::unique_ptr<WorkspaceData> data;
-  // The vertex entries of a seed's sets that are buffered and settled; past that the seed hands
-  // its sets over in parts, in the order found. The output's order depends on it, so every
-  // search of one run must use the same value.
-  std::size_t stream_after = default_stream_after;
+  StreamLimits stream_limits;
 };
 
 // Receives the written sets in order: the seed first, then the other members ascending.
@@ -177,9 +181,9 @@ class SetSink {
 // vertex extends but a larger quasi-clique of the seed contains (at gamma 1 there are none):
 // the commit drops those. Stops early, with complete false, when stop returns true. Allocates
 // only when the workspace must grow.
-// When the sets buffered pass workspace.stream_after vertex entries, the seed's sets stay in the
-// order found (sets.found_order) and go to stream (when given) in parts as they are found, sets
-// holding the last part; without a stream sets holds them all.
+// Past workspace.stream_limits the seed's search starts again, its sets in the order found
+// (sets.found_order), handed to stream (when given) in parts as they are found, sets holding the
+// last part; without a stream sets holds them all.
 void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspace& workspace,
                  SeedSets& sets, const StopHook& stop, const SeedStream& stream = {});
 
@@ -242,11 +246,11 @@ struct Summary {
 };
 
 // The whole search on one thread: prepare, then search and commit every seed in order. Writes
-// the maximal quasi-cliques to sink; stops at the next poll where stop returns true. The
-// workspace buffers stream_after vertex entries of a seed (Workspace::stream_after).
+// the maximal quasi-cliques to sink; stops at the next poll where stop returns true. limits are
+// the workspace's (StreamLimits).
 [[nodiscard]] Summary run_fast_search(const graph::Graph& G, const Params& params,
                                       std::span<const vertex_t> queries, SetSink& sink,
                                       const StopHook& stop = {},
-                                      std::size_t stream_after = default_stream_after);
+                                      StreamLimits limits = {});
 
 }  // namespace fast

@@ -304,10 +304,10 @@ TEST(FastSearch, RegionalPreparationWritesTheLinesOfTheRegionAlone) {
   EXPECT_GT(partial, 40);  // most regions are a part of their graph
 }
 
-// A seed whose buffer passes stream_after starts again, larger branches first, and hands its
-// sets over in parts (of one set each at stream_after 1) to be tested as found: the same sets,
-// each once, on sparse graphs with dense groups and on dense random graphs, around few and all
-// query vertices; a stop inside a handing seed writes only sets of the whole run.
+// A seed past its StreamLimits (buffered entries or search nodes) starts again, larger branches
+// first, and hands its sets over in parts (of one set each at one entry) to be tested as found:
+// the same sets, each once, on sparse graphs with dense groups and on dense random graphs, around
+// few and all query vertices; a stop inside a handing seed writes only sets of the whole run.
 TEST(FastSearch, SeedsPastTheBufferHandTheSameSetsOverInParts) {
   const double gammas[] = {0.5, 0.6, 0.75, 0.9, 1};
   const double mus[] = {0.1, 0.5, 1};
@@ -343,11 +343,13 @@ TEST(FastSearch, SeedsPastTheBufferHandTheSameSetsOverInParts) {
     CollectingSink whole;
     const std::set<Set> expected = run(*G, params, queries, whole);
     total += static_cast<std::int64_t>(expected.size());
-    for (const std::size_t stream_after : {std::size_t{1}, std::size_t{40}}) {
-      const std::string label =
-          "round " + std::to_string(round) + ", stream_after " + std::to_string(stream_after);
+    const StreamLimits limits[] = {{.entries = 1}, {.entries = 40}, {.nodes = 1}, {.nodes = 30}};
+    for (const StreamLimits& limit : limits) {
+      const std::string label = "round " + std::to_string(round) + ", entries " +
+                                std::to_string(limit.entries) + ", nodes " +
+                                std::to_string(limit.nodes);
       CollectingSink parts;
-      const Summary summary = run_fast_search(*G, params, queries, parts, {}, stream_after);
+      const Summary summary = run_fast_search(*G, params, queries, parts, {}, limit);
       EXPECT_FALSE(summary.stopped) << label;
       EXPECT_EQ(summary.counters.written, static_cast<std::int64_t>(parts.sets.size())) << label;
       EXPECT_EQ(std::set<Set>(parts.sets.begin(), parts.sets.end()), expected) << label;
@@ -356,7 +358,7 @@ TEST(FastSearch, SeedsPastTheBufferHandTheSameSetsOverInParts) {
       CollectingSink stopped;
       int polls = 0;
       (void)run_fast_search(*G, params, queries, stopped, [&polls] { return ++polls > 3; },
-                            stream_after);
+                            limit);
       const std::set<Set> some(stopped.sets.begin(), stopped.sets.end());
       EXPECT_EQ(some.size(), stopped.sets.size()) << label;
       EXPECT_TRUE(std::includes(expected.begin(), expected.end(), some.begin(), some.end()))

@@ -6,7 +6,7 @@
 namespace fast {
 
 void search_subproblem(const PreparedGraph& prepared, WorkspaceData& data, SeedSets& sets,
-                       const StopHook& stop, const SeedStream& stream, std::size_t stream_after);
+                       const StopHook& stop, const SeedStream& stream, StreamLimits limits);
 
 Workspace::Workspace() : data(std::make_unique<WorkspaceData>()) {}
 Workspace::~Workspace() = default;
@@ -26,7 +26,7 @@ void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspac
   sets.settled = false;
   sets.found_order = false;
   if (build_subproblem(prepared, seed_index, data, sets.counters)) {
-    search_subproblem(prepared, data, sets, stop, stream, workspace.stream_after);
+    search_subproblem(prepared, data, sets, stop, stream, workspace.stream_limits);
     // Settled here, the sets ask the commit, which takes the seeds one at a time, only about
     // earlier seeds' sets. At gamma 1 no set holds another.
     if (sets.complete && !prepared.thresholds.hereditary && !sets.found_order) {
@@ -49,10 +49,10 @@ void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspac
 
 Summary run_fast_search(const graph::Graph& G, const Params& params,
                         std::span<const vertex_t> queries, SetSink& sink, const StopHook& stop,
-                        std::size_t stream_after) {
+                        StreamLimits limits) {
   const PreparedGraph prepared = prepare_graph(G, params, queries);
   Workspace workspace;
-  workspace.stream_after = stream_after;
+  workspace.stream_limits = limits;
   Committer committer;
   init_committer(committer, G.num_vertices, prepared.thresholds);
   SeedSets sets;

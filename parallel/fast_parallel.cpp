@@ -34,9 +34,9 @@ void add_counters(fast::Counters& total, std::span<const std::int64_t> c) {
 class FastSeedSearch : public ItemSearch {
  public:
   FastSeedSearch(const fast::PreparedGraph& prepared, const fast::StopHook& stop,
-                 std::size_t stream_after)
+                 fast::StreamLimits limits)
       : prepared_(prepared), stop_(stop) {
-    workspace_.stream_after = stream_after;
+    workspace_.stream_limits = limits;
   }
 
   void search(std::size_t item, const ItemResult& /*input*/, ItemResult& result) override {
@@ -83,7 +83,7 @@ class FastSeedSearch : public ItemSearch {
 fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLimits limits,
                                 const graph::Graph& G, const fast::Params& params,
                                 std::span<const fast::vertex_t> queries, fast::SetSink& sink,
-                                const fast::StopHook& stop, std::size_t stream_after) {
+                                const fast::StopHook& stop, fast::StreamLimits stream_limits) {
   const fast::PreparedGraph prepared = fast::prepare_graph(G, params, queries);
   std::atomic<int> run_stop{0};
   // The searches stop when the run stops: a failure, process 0's word, or the caller's stop
@@ -97,7 +97,7 @@ fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLi
   const OrderedRun run{
       .make_search =
           [&](int) {
-            return std::make_unique<FastSeedSearch>(prepared, search_stop, stream_after);
+            return std::make_unique<FastSeedSearch>(prepared, search_stop, stream_limits);
           },
       .prepare = {},
       .commit =

@@ -17,13 +17,13 @@ namespace parallel {
 // is polled on the committing thread of process 0, at least ten times a second; when it says
 // stop, every search stops and the run ends after the last seed committed. A failure raises on
 // process 0 as the run on one thread would raise it; every process of world must call this. The
-// summary is meaningful on process 0. stream_after is the workspaces' (fast::Workspace); a seed
-// that passes it on a thread of process 0 hands its sets over in parts, one searched elsewhere
+// summary is meaningful on process 0. stream_limits are the workspaces' (fast::StreamLimits); a
+// seed past them on a thread of process 0 hands its sets over in parts, one searched elsewhere
 // sends them all at its end.
 [[nodiscard]] fast::Summary run_fast_parallel(
     const ProcessWorld& world, int threads, WindowLimits limits, const graph::Graph& G,
     const fast::Params& params, std::span<const fast::vertex_t> queries, fast::SetSink& sink,
-    const fast::StopHook& stop, std::size_t stream_after = fast::default_stream_after);
+    const fast::StopHook& stop, fast::StreamLimits stream_limits = {});
 
 // The runner of fast::run_positional that searches with run_fast_parallel on `threads` threads
 // of every process of world, with the default window; only process 0 writes the output.

@@ -39,17 +39,18 @@ TEST(FastParallel, SeedsHandingOverPartsGiveTheSequentialLines) {
       queries.push_back(v);
     }
     const fast::Params params{round % 2 == 0 ? 0.6 : 1.0, 0.25, 3};
-    for (const std::size_t stream_after : {std::size_t{1}, std::size_t{30}}) {
+    const fast::StreamLimits limits[] = {{.entries = 1}, {.entries = 30}, {.nodes = 20}};
+    for (const fast::StreamLimits& limit : limits) {
       LinesSink sequential;
-      const fast::Summary one =
-          fast::run_fast_search(*G, params, queries, sequential, {}, stream_after);
+      const fast::Summary one = fast::run_fast_search(*G, params, queries, sequential, {}, limit);
       for (const int threads : {1, 2, 3, 8}) {
         LinesSink parallel;
         const fast::Summary summary =
             run_fast_parallel(ProcessWorld{}, threads, WindowLimits{.items = 8, .bytes = 256}, *G,
-                              params, queries, parallel, {}, stream_after);
-        const std::string label = "round " + std::to_string(round) + ", stream_after " +
-                                  std::to_string(stream_after) + ", " + std::to_string(threads) +
+                              params, queries, parallel, {}, limit);
+        const std::string label = "round " + std::to_string(round) + ", entries " +
+                                  std::to_string(limit.entries) + ", nodes " +
+                                  std::to_string(limit.nodes) + ", " + std::to_string(threads) +
                                   " threads";
         EXPECT_FALSE(summary.stopped) << label;
         EXPECT_EQ(summary.counters.written, one.counters.written) << label;
