@@ -11,12 +11,12 @@
 //
 // A seed's sets are buffered, then settled and written largest first. A seed past its
 // StreamLimits (too many sets to buffer, or a long search) starts again with the branches in the
-// order from the one that takes most
-// to the one that takes least (a candidate taken before it is left out; a member's branches from
-// the last to the first): then a set of the seed that holds a found set is found before it (where
-// the two part, the larger one's branch takes every vertex the smaller one's takes and comes
-// first), so the sets can be handed over as found and each tested against those written before.
-// (The common order, the other way round, runs faster on the usual seeds.)
+// order from the one that takes most to the one that takes least (a candidate taken before it is
+// left out; a member's branches from the last to the first): then a set of the seed that holds a
+// found set is found before it (where the two part, the larger one's branch takes every vertex
+// the smaller one's takes and comes first), so the sets can be handed over as found and each
+// tested against those written before. (The common order, the other way round, runs faster on
+// the usual seeds.)
 #include <algorithm>
 #include <cstring>
 
@@ -304,11 +304,7 @@ bool earlier_may_hold(Search& search, std::int32_t size) {
 // Hands the buffered sets to the stream as G's vertices, and empties the buffer.
 void hand_over(Search& search) {
   SeedSets& sets = search.sets;
-  if (!search.prepared.original.empty()) {
-    for (vertex_t& v : sets.members) {
-      v = search.prepared.graph_vertex(v);
-    }
-  }
+  search.prepared.to_graph_vertices(sets.members);
   if (!search.stream(sets)) {
     search.stopped = true;
   }
@@ -339,9 +335,9 @@ void keep(Search& search, std::int32_t depth) {
   sets.members.push_back(data.vertex[0]);
   sets.members.insert(sets.members.end(), found.begin(), found.end());
   sets.ends.push_back(static_cast<std::int64_t>(sets.members.size()));
-  sets.earlier.push_back(search.t.hereditary || search.larger_first
-                             ? 0
-                             : earlier_may_hold(search, static_cast<std::int32_t>(found.size()) + 1));
+  const auto size = static_cast<std::int32_t>(found.size()) + 1;
+  sets.earlier.push_back(
+      search.t.hereditary || search.larger_first ? 0 : earlier_may_hold(search, size));
   ++sets.counters.found;
   if (!search.larger_first && sets.members.size() > search.limits.entries) {
     search.restart = true;

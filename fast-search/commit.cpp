@@ -102,17 +102,12 @@ Tests build_rows(Committer& committer, const SeedSets& sets, std::int64_t more) 
   return Tests::rows;
 }
 
-// Whether a container of the rows holds members, whose first is the seed (which every
-// container holds).
+// Whether a container of the rows holds members, whose first is the seed.
 bool committed_rows_hold(Committer& committer, std::span<const vertex_t> members) {
-  if (members.size() == 1) {
-    return committer.rows.bits > 0;
-  }
-  committer.tested.clear();
-  for (const vertex_t u : members.subspan(1)) {
-    committer.tested.push_back(committer.row_of[static_cast<std::size_t>(u)] - 1);
-  }
-  return rows_hold(committer.rows, committer.tested);
+  return rows_hold_seed_set(
+      committer.rows, members,
+      [&](vertex_t u) { return committer.row_of[static_cast<std::size_t>(u)] - 1; },
+      committer.tested);
 }
 
 }  // namespace
@@ -147,12 +142,7 @@ void settle_seed_sets(SeedSets& sets, std::span<const std::int32_t> row_of, std:
   scratch.earlier.clear();
   for (const std::int64_t i : order) {
     const std::span<const vertex_t> members = set_members(sets, static_cast<std::size_t>(i));
-    // Every set holds the seed: its row needs no test.
-    scratch.tested.clear();
-    for (const vertex_t u : members.subspan(1)) {
-      scratch.tested.push_back(row(u));
-    }
-    if (scratch.tested.empty() ? rows.bits > 0 : rows_hold(rows, scratch.tested)) {
+    if (rows_hold_seed_set(rows, members, row, scratch.tested)) {
       continue;
     }
     const std::int64_t bit = rows.bits++;

@@ -17,7 +17,7 @@ namespace fast {
 
 struct ContainerRows {
   std::vector<std::uint64_t> words;      // word w of row r at words[r * row_words + w]
-  std::vector<std::uint64_t> summaries;  // summary word s of row r at summaries[r * summary_words + s]
+  std::vector<std::uint64_t> summaries;  // summary s of row r at summaries[r * summary_words + s]
   std::size_t row_words = 0;
   std::size_t summary_words = 0;
   std::int64_t bits = 0;  // containers recorded
@@ -96,6 +96,23 @@ inline void summarise_rows(ContainerRows& rows, std::size_t count) {
     }
   }
   return false;
+}
+
+// Whether some recorded container holds the set members, whose first member is the seed that
+// every container holds: the rows (row(u)) of the others are tested; the seed alone is held by
+// any container. tested is scratch.
+template <class Row>
+[[nodiscard]] bool rows_hold_seed_set(const ContainerRows& rows,
+                                      std::span<const std::int32_t> members, Row&& row,
+                                      std::vector<std::uint32_t>& tested) {
+  if (members.size() == 1) {
+    return rows.bits > 0;
+  }
+  tested.clear();
+  for (const std::int32_t u : members.subspan(1)) {
+    tested.push_back(row(u));
+  }
+  return rows_hold(rows, tested);
 }
 
 }  // namespace fast

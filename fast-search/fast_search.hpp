@@ -10,11 +10,11 @@
 //      buffers the sets it finds in a SeedSets record and touches nothing shared;
 //   3. commit_seed: seeds in seed order, each seed's sets largest first; a set is written when no
 //      set written before contains it.
-// The branch search visits the sets of a node that hold more vertices first, so that every set
-// of a seed that holds a found set is found before it. A seed that finds more sets than its
-// workspace holds uses that: it hands its sets over in parts, in the order found, and the commit
-// tests each against every set written before it, so that memory stays bounded and the output
-// grows while the seed is searched.
+// A seed past its StreamLimits (too many sets to buffer, or a long search) starts again with the
+// branches that take more vertices first, so that every set of the seed that holds a found set
+// is found before it: it hands its sets over in parts, in the order found, and the commit tests
+// each against every set written before it, so that memory stays bounded and the output grows
+// while the seed is searched.
 // run_fast_search does all three on one thread.
 #pragma once
 
@@ -86,6 +86,14 @@ struct PreparedGraph {
 
   [[nodiscard]] vertex_t graph_vertex(vertex_t v) const {
     return original.empty() ? v : original[static_cast<std::size_t>(v)];
+  }
+  // Turns local vertices into G's in place; the order of the numbers is kept.
+  void to_graph_vertices(std::span<vertex_t> vertices) const {
+    if (!original.empty()) {
+      for (vertex_t& v : vertices) {
+        v = original[static_cast<std::size_t>(v)];
+      }
+    }
   }
   [[nodiscard]] std::span<const vertex_t> adjacent(vertex_t v) const {
     const auto begin = static_cast<std::size_t>(offsets[static_cast<std::size_t>(v)]);

@@ -35,11 +35,7 @@ void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspac
     }
     // The search kept the prepared graph's vertices; the sets go out as G's. The two numberings
     // have the same order, so each set stays seed first, then ascending.
-    if (!prepared.original.empty()) {
-      for (vertex_t& v : sets.members) {
-        v = prepared.graph_vertex(v);
-      }
-    }
+    prepared.to_graph_vertices(sets.members);
   }
   for (std::int32_t p = 0; p < data.size; ++p) {
     data.local[static_cast<std::size_t>(data.vertex[static_cast<std::size_t>(p)])] = -1;

@@ -80,15 +80,6 @@ inline void clear_bit(word_t* bits, std::int32_t p) { bits[p >> 6] &= ~(word_t{1
   return total;
 }
 
-// The lowest set bit of bits, which must have one.
-[[nodiscard]] inline std::int32_t first_bit(const word_t* bits, std::int32_t words) {
-  std::int32_t i = 0;
-  while (bits[i] == 0 && i + 1 < words) {
-    ++i;
-  }
-  return static_cast<std::int32_t>(i * 64 + std::countr_zero(bits[i]));
-}
-
 // Calls visit(p) for every set bit p of bits, in increasing order; visit may clear bits of
 // words already passed.
 template <class Visit>

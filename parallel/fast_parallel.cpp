@@ -1,7 +1,7 @@
 // The fast search's seeds as the items of an ordered run. A seed's result carries its sets as
-// the search found them and its counters, plus whether the search ran to its end. A seed with
-// more sets than a workspace buffers hands them over in parts where the driver takes parts (the
-// threads of process 0); elsewhere its result holds them all, in the same order.
+// the search found them and its counters, plus whether the search ran to its end. A seed past
+// its StreamLimits hands its sets over in parts where the driver takes parts (the threads of
+// process 0); elsewhere its result holds them all, in the same order.
 #include "fast_parallel.hpp"
 
 #include <array>
@@ -51,7 +51,7 @@ class FastSeedSearch : public ItemSearch {
   // A part goes with zero counters: the seed's record counts them all.
   bool hand_over(fast::SeedSets& part) {
     fill(part, fast::Counters{}, *result_);
-    const bool taken = parts->hand_over(item_, *result_);
+    const bool taken = parts->hand_over(item_);
     result_->clear();
     return taken;
   }

@@ -30,10 +30,10 @@ TEST(FastParallel, SeedsHandingOverPartsGiveTheSequentialLines) {
   const fast::test_graphs::SparseShape shape{.hub_step = 3, .vertices_per_group = 12};
   for (int round = 0; round < 6; ++round) {
     const int n = 90 + static_cast<int>(random() % 40);
-    const graph::GraphPtr G = graph::read_graph(
-        ::test_support::write_file("graph.txt", fast::test_graphs::graph_text(
-                                                    n, fast::test_graphs::sparse_edges(random, n, shape))),
-        -1, -1);
+    const std::string text =
+        fast::test_graphs::graph_text(n, fast::test_graphs::sparse_edges(random, n, shape));
+    const graph::GraphPtr G =
+        graph::read_graph(::test_support::write_file("graph.txt", text), -1, -1);
     std::vector<vertex_t> queries;
     for (vertex_t v = 0; v < n; ++v) {
       queries.push_back(v);

@@ -208,9 +208,7 @@ namespace {
 class WindowParts : public PartChannel {
  public:
   explicit WindowParts(CommitWindow& window) : window_(window) {}
-  bool hand_over(std::size_t item, ItemResult& /*result*/) override {
-    return window_.hand_over(item);
-  }
+  bool hand_over(std::size_t item) override { return window_.hand_over(item); }
 
  private:
   CommitWindow& window_;

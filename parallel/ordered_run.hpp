@@ -117,10 +117,10 @@ class CommitWindow {
 class PartChannel {
  public:
   virtual ~PartChannel() = default;
-  // Passes what result (the item's result slot) holds to the commit and waits until it is
-  // taken; then result is the search's again, to be cleared. False when the run stopped first:
-  // the part is not committed and the search should end.
-  virtual bool hand_over(std::size_t item, ItemResult& result) = 0;
+  // Passes what the item's result slot holds to the commit and waits until it is taken; then the
+  // slot is the search's again, to be cleared. False when the run stopped first: the part is not
+  // committed and the search should end.
+  virtual bool hand_over(std::size_t item) = 0;
 };
 
 // One worker's search of items, made on the worker's thread and used only there.

@@ -150,7 +150,7 @@ class PartsSearch : public ItemSearch {
         std::this_thread::sleep_for(std::chrono::microseconds(random_() % 50));
       }
       fill(result, item + 100000 * (k + 1));
-      if (parts == nullptr || !parts->hand_over(item, result)) {
+      if (parts == nullptr || !parts->hand_over(item)) {
         return;  // a driver without parts keeps them in the result; or the run stopped
       }
       result.clear();
