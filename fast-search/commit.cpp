@@ -36,17 +36,6 @@ void commit_order(const SeedSets& sets, std::vector<std::int64_t>& order) {
   });
 }
 
-// The sets of the index that hold vertex.
-std::int64_t count_sets_holding(const containment::Index& index, vertex_t vertex) {
-  std::int64_t count = 0;
-  if (const containment::List* list = containment::list_of(index, vertex); list != nullptr) {
-    for (const containment::Block& entry : list->blocks) {
-      count += std::popcount(entry.bits);
-    }
-  }
-  return count;
-}
-
 // How a seed's sets are tested: not at all (no written set holds the seed and the seed is
 // settled), by the rows, or by the index.
 enum class Tests { none, rows, index };
@@ -58,14 +47,59 @@ void forget_rows(Committer& committer) {
   committer.row_vertex.clear();
 }
 
+// The first of blocks[from, size) whose number is at least block (size when none), by steps that
+// double, so that a long list costs the logarithm of the distance skipped.
+std::size_t skip_to(std::span<const containment::Block> blocks, std::size_t from,
+                    std::uint32_t block) {
+  std::size_t step = 1;
+  std::size_t below = from;  // blocks[below] < block, or below == from
+  while (below + step < blocks.size() && blocks[below + step].block < block) {
+    below += step;
+    step *= 2;
+  }
+  const std::size_t end = std::min(below + step + 1, blocks.size());
+  return static_cast<std::size_t>(
+      std::lower_bound(blocks.begin() + static_cast<std::ptrdiff_t>(below),
+                       blocks.begin() + static_cast<std::ptrdiff_t>(end), block,
+                       [](const containment::Block& b, std::uint32_t n) { return b.block < n; }) -
+      blocks.begin());
+}
+
+// Calls common(j, bits) for every block j of seed that list also has a bit of (bits those bits
+// of both), by a merge of the two lists that skips ahead on either.
+template <class Common>
+void for_each_common_block(std::span<const containment::Block> seed,
+                           std::span<const containment::Block> list, Common&& common) {
+  std::size_t j = 0;
+  std::size_t i = 0;
+  while (j < seed.size() && i < list.size()) {
+    if (list[i].block < seed[j].block) {
+      i = skip_to(list, i, seed[j].block);
+    } else if (seed[j].block < list[i].block) {
+      j = skip_to(seed, j, list[i].block);
+    } else {
+      if (const std::uint32_t bits = seed[j].bits & list[i].bits; bits != 0) {
+        common(j, bits);
+      }
+      ++i;
+      ++j;
+    }
+  }
+}
+
 // Gives every vertex of the seed's sets a row, with room for the sets of the index that hold the
-// seed and for more further sets, and records the former.
+// seed and for more further sets, and records the former: block j of the seed's list takes bits
+// 32 j .. 32 j + 31 of the rows, a set of the block the bit of its place in the block, so that
+// the row of a vertex is its list ANDed with the seed's, block by block (the lists are read in
+// order; the sets' members are not read at all).
 Tests build_rows(Committer& committer, const SeedSets& sets, std::int64_t more) {
-  const std::int64_t holding = count_sets_holding(committer.index, sets.seed);
-  if (holding == 0 && more == 0) {
+  const containment::List* const seed_list = containment::list_of(committer.index, sets.seed);
+  const std::span<const containment::Block> seed_blocks =
+      seed_list == nullptr ? std::span<const containment::Block>{} : seed_list->blocks;
+  if (seed_blocks.empty() && more == 0) {
     return Tests::none;
   }
-  if (committer.row_of.size() == 0 || committer.index.heads.size() == 0) {
+  if (committer.row_of.size() == 0) {
     return Tests::index;
   }
   for (const vertex_t u : sets.members) {
@@ -76,28 +110,27 @@ Tests build_rows(Committer& committer, const SeedSets& sets, std::int64_t more) 
     }
   }
   ContainerRows& rows = committer.rows;
-  if (!reset_rows(rows, committer.row_vertex.size(), holding + more, committer.row_bytes)) {
+  const auto positions = static_cast<std::int64_t>(seed_blocks.size()) * containment::block_sets;
+  if (!reset_rows(rows, committer.row_vertex.size(), positions + more, committer.row_bytes)) {
     forget_rows(committer);
     return Tests::index;
   }
-  // The rows' words first, then their summaries from the words, so that a member costs one
-  // store.
+  static_assert(64 % containment::block_sets == 0);
+  constexpr std::size_t blocks_per_word = 64 / containment::block_sets;
   std::uint64_t* const words = rows.words.data();
-  const std::uint32_t* const row_of = committer.row_of.data();
   const std::size_t row_words = rows.row_words;
-  std::int64_t bit = 0;
-  containment::for_each_set_holding(committer.index, sets.seed, [&](std::int64_t k) {
-    const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
-    const auto word = static_cast<std::size_t>(bit / 64);
-    for (const vertex_t u : containment::members_of(committer.index, k)) {
-      const std::uint32_t row = row_of[static_cast<std::size_t>(u)];
-      if (row != 0) {
-        words[(row - 1) * row_words + word] |= mask;
-      }
+  for (std::size_t r = 0; r < committer.row_vertex.size(); ++r) {
+    const containment::List* const list = containment::list_of(committer.index, committer.row_vertex[r]);
+    if (list == nullptr) {
+      continue;
     }
-    ++bit;
-  });
-  rows.bits = bit;
+    std::uint64_t* const row = words + r * row_words;
+    for_each_common_block(seed_blocks, list->blocks, [&](std::size_t j, std::uint32_t bits) {
+      row[j / blocks_per_word] |= std::uint64_t{bits}
+                                  << (j % blocks_per_word * containment::block_sets);
+    });
+  }
+  rows.bits = positions;
   summarise_rows(rows, committer.row_vertex.size());
   return Tests::rows;
 }
