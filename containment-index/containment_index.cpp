@@ -217,12 +217,13 @@ struct Cursor {
 
 }  // namespace
 
-void init_index(Index& index, vertex_t num_vertices) {
+void init_index(Index& index, vertex_t num_vertices, Members members) {
   assert(num_vertices >= 0);
   const std::int64_t generation = index.generation + 1;
   index = Index{};
   index.generation = generation;
   index.vertex_limit = num_vertices;
+  index.keep_members = members == Members::kept;
   if (!index.heads.allocate(static_cast<std::size_t>(num_vertices))) {
     common::fail_system(1, "Error allocating quasi-clique maximality index");
   }
@@ -246,7 +247,7 @@ std::int64_t add_set(Index& index, std::span<const vertex_t> members) {
   try {
     reserve_slots(index, static_cast<std::size_t>(index.num_lists) + members.size());
     reserve_more(index.sizes, 1);
-    if (index.heads.size() != 0) {
+    if (index.heads.size() != 0 && index.keep_members) {
       reserve_more(index.starts, index.starts.empty() ? 2 : 1);
       reserve_more(index.members, members.size());
     }
@@ -264,7 +265,7 @@ std::int64_t add_set(Index& index, std::span<const vertex_t> members) {
   }
   // Every push_back below stays within the capacity reserved above.
   std::int64_t size = 0;  // members without their repeats
-  const bool forward = index.heads.size() != 0;
+  const bool forward = index.heads.size() != 0 && index.keep_members;
   if (forward && index.starts.empty()) {
     index.starts.push_back(0);
   }
@@ -290,6 +291,79 @@ std::int64_t add_set(Index& index, std::span<const vertex_t> members) {
   index.sizes.push_back(static_cast<std::uint8_t>(std::min<std::int64_t>(size, max_size_class)));
   ++index.sets;
   return number;
+}
+
+std::int64_t add_sets_by_rows(Index& index, std::span<const vertex_t> vertices,
+                              std::span<const std::uint64_t> rows,
+                              std::span<const std::uint64_t> keep,
+                              std::span<const std::int64_t> ends) {
+  constexpr std::int64_t word_sets = 64;
+  static_assert(word_sets % block_sets == 0);
+  constexpr int blocks_per_word = word_sets / block_sets;
+  const auto count = static_cast<std::int64_t>(ends.size());
+  const auto row_words = static_cast<std::size_t>((count + word_sets - 1) / word_sets);
+  assert(!index.keep_members || index.heads.size() == 0);
+  assert(rows.size() == vertices.size() * row_words && keep.size() == row_words);
+  const std::int64_t base = (index.sets + word_sets - 1) / word_sets * word_sets;
+  if (base > max_sets - count) {
+    common::fail_system(1, growth_failure, EOVERFLOW);
+  }
+  // The blocks a row adds: the halves of its kept words that are not zero.
+  const auto blocks_of = [&](std::size_t r) {
+    std::size_t blocks = 0;
+    for (std::size_t w = 0; w < row_words; ++w) {
+      const std::uint64_t bits = rows[r * row_words + w] & keep[w];
+      for (int h = 0; h < blocks_per_word; ++h) {
+        blocks += static_cast<std::size_t>(static_cast<std::uint32_t>(bits >> (h * block_sets)) != 0);
+      }
+    }
+    return blocks;
+  };
+  // Every allocation comes first: a failure leaves at most some empty lists behind.
+  try {
+    reserve_slots(index, static_cast<std::size_t>(index.num_lists) + vertices.size());
+    reserve_more(index.sizes, static_cast<std::size_t>(base + count - index.sets));
+    for (std::size_t r = 0; r < vertices.size(); ++r) {
+      assert(vertices[r] >= 0 && vertices[r] < index.vertex_limit);
+      if (const std::size_t blocks = blocks_of(r); blocks != 0) {
+        std::vector<Block>& list = list_for(index, vertices[r]).blocks;
+        if (list.capacity() - list.size() < blocks) {
+          list.reserve(std::max({min_list_capacity, 2 * list.capacity(), list.size() + blocks}));
+        }
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    common::fail_system(1, growth_failure, ENOMEM);
+  } catch (const std::length_error&) {
+    common::fail_system(1, growth_failure, ENOMEM);
+  }
+  // Every push_back below stays within the capacity reserved above.
+  index.sizes.resize(static_cast<std::size_t>(base), 0);
+  for (std::int64_t i = 0; i < count; ++i) {
+    const bool kept = ((keep[static_cast<std::size_t>(i / word_sets)] >> (i % word_sets)) & 1) != 0;
+    const std::int64_t size = ends[static_cast<std::size_t>(i)] -
+                              (i == 0 ? 0 : ends[static_cast<std::size_t>(i) - 1]);
+    index.sizes.push_back(
+        kept ? static_cast<std::uint8_t>(std::min<std::int64_t>(size, max_size_class)) : 0);
+  }
+  const auto first_block = static_cast<std::uint32_t>(base / block_sets);
+  for (std::size_t r = 0; r < vertices.size(); ++r) {
+    List* const list = find_list(index, vertices[r]);
+    if (list == nullptr) {
+      continue;  // in no kept set
+    }
+    for (std::size_t w = 0; w < row_words; ++w) {
+      const std::uint64_t bits = rows[r * row_words + w] & keep[w];
+      for (int h = 0; h < blocks_per_word; ++h) {
+        if (const auto half = static_cast<std::uint32_t>(bits >> (h * block_sets)); half != 0) {
+          list->blocks.push_back(Block{
+              first_block + static_cast<std::uint32_t>(w * blocks_per_word + h), half});
+        }
+      }
+    }
+  }
+  index.sets = base + count;
+  return base;
 }
 
 namespace {

@@ -70,8 +70,9 @@ struct Index {
   std::vector<Slot> slots;
   std::vector<List> lists;
   std::vector<std::uint8_t> sizes;
-  // With heads only: the members of set k are members[starts[k] .. starts[k + 1]), repeats
-  // dropped, for the containers that Recent keeps.
+  // With heads only, unless the index was made without them: the members of set k are
+  // members[starts[k] .. starts[k + 1]), repeats dropped, for the containers that Recent keeps.
+  bool keep_members = true;
   std::vector<vertex_t> members;
   std::vector<std::uint64_t> starts;
   std::int64_t generation = 0;  // changes with every init_index and clear
@@ -80,8 +81,11 @@ struct Index {
 // Makes index an empty index over the vertex numbers 0 .. num_vertices - 1 (num_vertices >= 0),
 // releasing what it held. Its vertex table is a 4-byte head per vertex, on pages that cost
 // memory only once a vertex on them is in a set. Raises common::Failure(1) in the system form
-// "Error allocating quasi-clique maximality index" when that table cannot be had.
-void init_index(Index& index, vertex_t num_vertices);
+// "Error allocating quasi-clique maximality index" when that table cannot be had. With
+// Members::dropped the index keeps no members of its sets (members_of answers none), which
+// add_sets_by_rows requires.
+enum class Members { kept, dropped };
+void init_index(Index& index, vertex_t num_vertices, Members members = Members::kept);
 
 // Makes index an empty index over every vertex number 0 .. 2147483647, its vertex table a hash
 // table that grows with the vertices recorded.
@@ -93,6 +97,21 @@ void init_index(Index& index);
 // form "Error enlarging quasi-clique maximality index" when memory cannot be had or max_sets sets
 // are recorded already; the index then holds the sets recorded before, unchanged.
 std::int64_t add_set(Index& index, std::span<const vertex_t> members);
+
+// Records a family of sets given as bit rows, at a cost of one list per vertex and one step per
+// row word where add_set costs one list per member: set i (0 <= i < ends.size()) holds
+// vertices[r] when bit i % 64 of word i / 64 of row r is set, row r being
+// rows[r * row_words .. (r + 1) * row_words) with row_words = (ends.size() + 63) / 64; it has
+// ends[i] - ends[i - 1] vertices (ends[0] for set 0). Only the sets whose bit of keep (row_words
+// words) is set are recorded, as sets base + i, where base is the first multiple of 64 at or
+// after num_sets(index); the numbers skipped and those of the sets not kept hold no set, and
+// num_sets(index) becomes base + ends.size(). Returns base. Requires an index made with
+// Members::dropped, distinct vertices of its range, and sizes that match the rows. Fails as
+// add_set does; the index then holds the sets recorded before, unchanged.
+std::int64_t add_sets_by_rows(Index& index, std::span<const vertex_t> vertices,
+                              std::span<const std::uint64_t> rows,
+                              std::span<const std::uint64_t> keep,
+                              std::span<const std::int64_t> ends);
 
 // The lowest number of a recorded set, other than skip, that holds every vertex of tested
 // (non-empty; vertex numbers of the index's range, any order, repeats allowed), or -1 when

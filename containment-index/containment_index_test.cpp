@@ -1,6 +1,7 @@
 // Tests of the containment index: hand-made families for the lowest container, skip, identical
 // sets, sets of one vertex and repeats; random families against a brute-force containment check;
-// reuse after clear; vertex numbers up to 2147483647; and the failure of growth.
+// reuse after clear; vertex numbers up to 2147483647; sets recorded by bit rows; and the failure
+// of growth.
 #include "containment_index.hpp"
 
 #include <algorithm>
@@ -212,6 +213,87 @@ INSTANTIATE_TEST_SUITE_P(
                     RandomCase{"largest_numbers", 40, 800, 1, 15, INT32_MAX - 39, 1, 5},
                     RandomCase{"big_sets", 300, 300, 50, 250, 0, 1, 6}),
     [](const testing::TestParamInfo<RandomCase>& info) { return std::string(info.param.name); });
+
+// Groups of sets recorded by their bit rows, some sets of each group left out, between sets
+// recorded one by one: every answer is the brute-force one over the sets kept, under the numbers
+// the index gave them (a group starts at a multiple of 64; left-out and skipped numbers hold
+// nothing).
+TEST(ContainmentIndex, SetsRecordedByRowsAnswerAsSetsRecordedOneByOne) {
+  const RandomCase c{"by_rows", 40, 0, 1, 12, 0, 1, 7};
+  std::mt19937 random(c.seed);
+  containment::Index index;
+  containment::init_index(index, c.num_vertices, containment::Members::dropped);
+  Family numbered;  // by number; an empty entry holds nothing
+  std::vector<bool> present;
+  for (int group = 0; group < 40; ++group) {
+    RandomCase g = c;
+    g.num_sets = 1 + static_cast<int>(random() % 150);
+    const Family sets = random_family(g, random);
+    if (group % 3 == 0) {
+      for (const auto& set : sets) {
+        ASSERT_EQ(containment::add_set(index, set), static_cast<std::int64_t>(numbered.size()));
+        numbered.push_back(set);
+        present.push_back(true);
+      }
+      continue;
+    }
+    const std::size_t row_words = (sets.size() + 63) / 64;
+    std::vector<vertex_t> vertices;
+    std::vector<std::int64_t> ends;
+    std::vector<std::uint64_t> keep(row_words, 0);
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+      for (const vertex_t u : sets[i]) {
+        if (std::find(vertices.begin(), vertices.end(), u) == vertices.end()) {
+          vertices.push_back(u);
+        }
+      }
+      ends.push_back((ends.empty() ? 0 : ends.back()) + static_cast<std::int64_t>(sets[i].size()));
+      if (random() % 4 != 0) {
+        keep[i / 64] |= std::uint64_t{1} << (i % 64);
+      }
+    }
+    std::vector<std::uint64_t> rows(vertices.size() * row_words, 0);
+    for (std::size_t r = 0; r < vertices.size(); ++r) {
+      for (std::size_t i = 0; i < sets.size(); ++i) {
+        if (std::find(sets[i].begin(), sets[i].end(), vertices[r]) != sets[i].end()) {
+          rows[r * row_words + i / 64] |= std::uint64_t{1} << (i % 64);
+        }
+      }
+    }
+    const std::int64_t base = containment::add_sets_by_rows(index, vertices, rows, keep, ends);
+    ASSERT_EQ(base % 64, 0);
+    ASSERT_GE(base, static_cast<std::int64_t>(numbered.size()));
+    ASSERT_LT(base, static_cast<std::int64_t>(numbered.size()) + 64);
+    numbered.resize(static_cast<std::size_t>(base));
+    present.resize(static_cast<std::size_t>(base), false);
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+      const bool kept = ((keep[i / 64] >> (i % 64)) & 1) != 0;
+      numbered.push_back(kept ? sets[i] : std::vector<vertex_t>{});
+      present.push_back(kept);
+    }
+    ASSERT_EQ(containment::num_sets(index), static_cast<std::int64_t>(numbered.size()));
+  }
+  const auto lowest_kept = [&](const std::vector<vertex_t>& tested) {
+    for (std::size_t k = 0; k < numbered.size(); ++k) {
+      if (present[k] && brute_container(Family{numbered[k]}, tested, -1) == 0) {
+        return static_cast<std::int64_t>(k);
+      }
+    }
+    return std::int64_t{-1};
+  };
+  Family kept_sets;
+  for (std::size_t k = 0; k < numbered.size(); ++k) {
+    if (present[k]) {
+      kept_sets.push_back(numbered[k]);
+    }
+  }
+  for (int t = 0; t < 600; ++t) {
+    const std::vector<vertex_t> tested = random_tested(kept_sets, c, random, t);
+    const std::int64_t lowest = lowest_kept(tested);
+    ASSERT_EQ(containment::find_container(index, tested), lowest) << "test " << t;
+    ASSERT_EQ(containment::has_container(index, tested), lowest >= 0) << "test " << t;
+  }
+}
 
 TEST(ContainmentIndex, ClearForgetsEverySetAndKeepsWorking) {
   containment::Index index;

@@ -156,10 +156,12 @@ void settle_seed_sets(SeedSets& sets, std::span<const std::int32_t> row_of, std:
   std::vector<std::int32_t>& compact = scratch.compact;
   compact.assign(row_count, -1);
   std::size_t count = 0;
+  scratch.row_vertices.clear();
   for (const vertex_t u : sets.members) {
     std::int32_t& row = compact[static_cast<std::size_t>(row_of[static_cast<std::size_t>(u)])];
     if (row < 0) {
       row = static_cast<std::int32_t>(count++);
+      scratch.row_vertices.push_back(u);
     }
   }
   const auto row = [&](vertex_t u) {
@@ -190,10 +192,19 @@ void settle_seed_sets(SeedSets& sets, std::span<const std::int32_t> row_of, std:
   sets.ends.swap(scratch.ends);
   sets.earlier.swap(scratch.earlier);
   sets.settled = true;
+  // The rows over the sets kept, for the commit's index.
+  const auto row_words = static_cast<std::size_t>((rows.bits + 63) / 64);
+  sets.row_vertices.assign(scratch.row_vertices.begin(), scratch.row_vertices.end());
+  sets.rows.resize(count * row_words);
+  for (std::size_t r = 0; r < count; ++r) {
+    std::copy_n(rows.words.begin() + static_cast<std::ptrdiff_t>(r * rows.row_words), row_words,
+                sets.rows.begin() + static_cast<std::ptrdiff_t>(r * row_words));
+  }
 }
 
 void init_committer(Committer& committer, vertex_t num_vertices, const Thresholds& thresholds) {
-  containment::init_index(committer.index, num_vertices);
+  // The rows of the commit read the lists alone, never the members of a set.
+  containment::init_index(committer.index, num_vertices, containment::Members::dropped);
   committer.record = !thresholds.hereditary;
   committer.order.clear();
   committer.row_vertex.clear();
@@ -231,12 +242,27 @@ std::int64_t commit_seed(Committer& committer, const SeedSets& sets, SetSink& si
   std::int64_t written = 0;
   bool asked = false;  // the tests of this seed were chosen
   Tests tests = Tests::none;
+  // A settled seed's sets hold none of each other, so they may go into the index together at
+  // the end, by their rows when it has them.
+  const bool by_rows = committer.record && sets.settled && !sets.ends.empty() &&
+                       !sets.row_vertices.empty();
+  std::vector<std::uint64_t>& kept = committer.written;
+  if (by_rows) {
+    kept.assign((sets.ends.size() + 63) / 64, 0);
+  }
+  const auto record = [&](std::size_t i, std::span<const vertex_t> members) {
+    if (by_rows) {
+      kept[i / 64] |= std::uint64_t{1} << (i % 64);
+    } else {
+      containment::add_set(committer.index, members);
+    }
+  };
   for (std::size_t at = 0; at < order.size(); ++at) {
     const auto i = static_cast<std::size_t>(order[at]);
     const std::span<const vertex_t> members = set_members(sets, i);
     // A settled seed's set that no earlier seed's set can hold needs no test.
     if (committer.record && sets.settled && earlier_of(sets, i) == 0) {
-      containment::add_set(committer.index, members);
+      record(i, members);
     } else if (committer.record) {
       if (!asked) {
         asked = true;
@@ -248,7 +274,7 @@ std::int64_t commit_seed(Committer& committer, const SeedSets& sets, SetSink& si
           (tests == Tests::index && containment::has_container(committer.index, members))) {
         continue;
       }
-      containment::add_set(committer.index, members);
+      record(i, members);
       if (tests == Tests::rows && !sets.settled) {
         const std::int64_t bit = committer.rows.bits++;
         for (const vertex_t u : members) {
@@ -260,6 +286,9 @@ std::int64_t commit_seed(Committer& committer, const SeedSets& sets, SetSink& si
     ++written;
   }
   forget_rows(committer);
+  if (by_rows) {
+    containment::add_sets_by_rows(committer.index, sets.row_vertices, sets.rows, kept, sets.ends);
+  }
   return written;
 }
 

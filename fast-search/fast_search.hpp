@@ -125,6 +125,12 @@ struct SeedSets {
   // The sets are in commit order (largest first, ties in the order found) and none holds
   // another, so that the commit need only ask the sets of earlier seeds.
   bool settled = false;
+  // Of settled sets, when the settling gives them: every vertex of the sets (each once) and its
+  // row of bits over the sets, bit i % 64 of word i / 64 set when set i holds it, row r at
+  // rows[r * row_words ..] with row_words = (ends.size() + 63) / 64. The commit records the
+  // written sets in its index by these rows, a list per vertex instead of one per member.
+  std::vector<vertex_t> row_vertices;
+  std::vector<std::uint64_t> rows;
   // The sets are in the order found, not settled: every set of the seed that holds one of them
   // came before it (in an earlier part or earlier in this one), so the commit tests each against
   // every set written before it. A seed past its StreamLimits gives its sets this way, in parts.
@@ -205,6 +211,7 @@ struct SettleScratch {
   std::vector<std::int64_t> order;
   std::vector<std::uint32_t> tested;
   std::vector<std::int32_t> compact;  // per row_of number: the row given to it, -1 for none
+  std::vector<vertex_t> row_vertices;  // per row: its vertex
   std::vector<vertex_t> members;
   std::vector<std::int64_t> ends;
   std::vector<std::uint8_t> earlier;
@@ -213,8 +220,8 @@ struct SettleScratch {
 // Puts the sets of one seed in commit order (largest first, ties in the order found) and drops
 // every set that a larger one of them, or an equal one found before, holds: that one or a set
 // holding it is written before it, so the commit would drop it too. row_of[v] is the row number
-// (below row_count) of every member v. Sets settled unless the rows would pass max_bytes; then
-// sets stays as it was, for the commit to settle.
+// (below row_count) of every member v. Sets settled, with their rows (row_vertices, rows), unless
+// the rows would pass max_bytes; then sets stays as it was, for the commit to settle.
 void settle_seed_sets(SeedSets& sets, std::span<const std::int32_t> row_of, std::size_t row_count,
                       std::size_t max_bytes, SettleScratch& scratch);
 
@@ -231,6 +238,7 @@ struct Committer {
   std::vector<vertex_t> row_vertex;           // per row: its vertex
   ContainerRows rows;
   std::vector<std::uint32_t> tested;          // scratch: the rows of a tested set
+  std::vector<std::uint64_t> written;         // scratch: per set of a seed with rows, written
   std::size_t row_bytes = container_row_bytes;  // the most bytes of the rows of one seed
 };
 

@@ -20,6 +20,8 @@ void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspac
   sets.members.clear();
   sets.ends.clear();
   sets.earlier.clear();
+  sets.row_vertices.clear();
+  sets.rows.clear();
   sets.counters = Counters{};
   sets.counters.seeds = 1;
   sets.complete = true;
@@ -36,6 +38,7 @@ void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspac
     // The search kept the prepared graph's vertices; the sets go out as G's. The two numberings
     // have the same order, so each set stays seed first, then ascending.
     prepared.to_graph_vertices(sets.members);
+    prepared.to_graph_vertices(sets.row_vertices);
   }
   for (std::int32_t p = 0; p < data.size; ++p) {
     data.local[static_cast<std::size_t>(data.vertex[static_cast<std::size_t>(p)])] = -1;

@@ -48,9 +48,9 @@ enum Tag : int {
 // Vertex entries per data message, so that a count always fits MPI's int.
 constexpr std::size_t chunk_entries = std::size_t{1} << 26;
 
-// The header of a packet: item, counters, ends, vertices, failure status (0: none) and the
-// bytes of the failure message.
-constexpr int header_words = 6;
+// The header of a packet: item, counters, ends, vertices, failure status (0: none), the bytes
+// of the failure message, row vertices and row words.
+constexpr int header_words = 8;
 using Header = std::array<std::uint64_t, header_words>;
 
 void check_mpi(int code, const char* what) {
@@ -127,12 +127,16 @@ class Outbox {
                        p.ends.size(),
                        p.vertices.size(),
                        static_cast<std::uint64_t>(status),
-                       sending->text.size()};
+                       sending->text.size(),
+                       p.row_vertices.size(),
+                       p.rows.size()};
     start(*sending, sending->header.data(), header_words, MPI_UINT64_T, dest, tag);
     start_array(*sending, p.counters, dest, tag + 1);
     start_array(*sending, p.ends, dest, tag + 1);
     start_array(*sending, p.vertices, dest, tag + 1);
     start_array(*sending, sending->text, dest, tag + 1);
+    start_array(*sending, p.row_vertices, dest, tag + 1);
+    start_array(*sending, p.rows, dest, tag + 1);
     pending_.push_back(std::move(sending));
   }
 
@@ -204,6 +208,8 @@ void receive_body(ItemResult& packet, const Header& header, int source, int data
   receive_array(packet.vertices, header[3], source, data_tag);
   std::vector<char> text;
   receive_array(text, header[5], source, data_tag);
+  receive_array(packet.row_vertices, header[6], source, data_tag);
+  receive_array(packet.rows, header[7], source, data_tag);
   packet.failure = nullptr;
   if (header[4] != 0) {
     packet.failure = std::make_exception_ptr(

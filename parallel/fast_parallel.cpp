@@ -60,6 +60,8 @@ class FastSeedSearch : public ItemSearch {
                    ItemResult& result) {
     result.vertices.assign(sets.members.begin(), sets.members.end());
     result.ends.assign(sets.ends.begin(), sets.ends.end());
+    result.row_vertices.assign(sets.row_vertices.begin(), sets.row_vertices.end());
+    result.rows.assign(sets.rows.begin(), sets.rows.end());
     const auto values = counters_of(counters);
     result.counters.assign(values.begin(), values.end());
     result.counters.push_back(sets.complete ? 1 : 0);
@@ -112,6 +114,9 @@ fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLi
             committed_sets.seed = prepared.seeds[item];
             committed_sets.members.assign(result.vertices.begin(), result.vertices.end());
             committed_sets.ends.assign(result.ends.begin(), result.ends.end());
+            committed_sets.row_vertices.assign(result.row_vertices.begin(),
+                                               result.row_vertices.end());
+            committed_sets.rows.assign(result.rows.begin(), result.rows.end());
             committed_sets.settled = result.counters[settled_at] != 0;
             committed_sets.found_order = result.counters[found_order_at] != 0;
             committed_sets.earlier.assign(result.counters.begin() + earlier_at,

@@ -12,6 +12,8 @@ namespace parallel {
 void ItemResult::clear() noexcept {
   vertices.clear();
   ends.clear();
+  row_vertices.clear();
+  rows.clear();
   std::fill(counters.begin(), counters.end(), 0);
   failure = nullptr;
 }
@@ -28,7 +30,8 @@ std::span<const graph_enum_t> ItemResult::set(std::size_t k) const noexcept {
 }
 
 std::size_t ItemResult::bytes() const noexcept {
-  return vertices.size() * sizeof(graph_enum_t) + ends.size() * sizeof(std::uint64_t);
+  return (vertices.size() + row_vertices.size()) * sizeof(graph_enum_t) +
+         (ends.size() + rows.size()) * sizeof(std::uint64_t);
 }
 
 CommitWindow::CommitWindow(std::size_t num_items, WindowLimits limits)

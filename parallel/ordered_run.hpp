@@ -29,6 +29,11 @@ struct ItemResult {
   std::vector<graph_enum_t> vertices;
   std::vector<std::uint64_t> ends;
   std::vector<std::int64_t> counters;
+  // The sets again as bit rows, when the search gives them: per vertex of row_vertices, a row of
+  // (num_sets() + 63) / 64 words in rows whose bit k % 64 of word k / 64 is set when set k holds
+  // the vertex.
+  std::vector<graph_enum_t> row_vertices;
+  std::vector<std::uint64_t> rows;
   std::exception_ptr failure;  // what the search raised, if it failed
   // A part of the item's result that the search handed over before the item's end (see
   // PartChannel); set and cleared by the window.
