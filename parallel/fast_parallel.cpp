@@ -6,7 +6,11 @@
 
 #include <array>
 #include <atomic>
+#include <exception>
 #include <memory>
+#include <thread>
+
+#include "batch_queue.hpp"
 
 namespace parallel {
 namespace {
@@ -14,10 +18,14 @@ namespace {
 // The counters of a seed in an item's result, in this order, then the completion flag, the
 // settled flag and the found-order flag, then per set whether an earlier seed's set may hold it.
 constexpr std::size_t num_counters = 5;
+constexpr std::size_t written_at = 4;  // the counter of the sets written
 constexpr std::size_t complete_at = num_counters;
 constexpr std::size_t settled_at = complete_at + 1;  // whether the search settled the seed's sets
 constexpr std::size_t found_order_at = settled_at + 1;  // the sets are in the order found
 constexpr std::size_t earlier_at = found_order_at + 1;
+// The most bytes of written sets that wait for the writing thread.
+constexpr std::size_t batch_bytes = std::size_t{64} << 20;
+
 
 std::array<std::int64_t, num_counters> counters_of(const fast::Counters& c) {
   return {c.seeds, c.nodes, c.candidates, c.found, c.written};
@@ -82,20 +90,70 @@ class FastSeedSearch : public ItemSearch {
 
 }  // namespace
 
-fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLimits limits,
-                                const graph::Graph& G, const fast::Params& params,
-                                std::span<const fast::vertex_t> queries, fast::SetSink& sink,
-                                const fast::StopHook& stop, fast::StreamLimits stream_limits) {
-  const fast::PreparedGraph prepared = fast::prepare_graph(G, params, queries);
-  std::atomic<int> run_stop{0};
-  // The searches stop when the run stops: a failure, process 0's word, or the caller's stop
-  // hook, which is asked on the committing thread only (it need not be thread-safe).
-  const fast::StopHook search_stop = [&] { return run_stop.load(std::memory_order_relaxed) != 0; };
-  fast::Summary summary;
+namespace {
+
+// The layout of a batch's counters: the seed counters of the sets it carries, whether it ends
+// its item, and whether the item's search ran to its end.
+constexpr std::size_t batch_item_end_at = num_counters;
+constexpr std::size_t batch_complete_at = num_counters + 1;
+
+// Collects written sets into a batch.
+class BatchSink : public fast::SetSink {
+ public:
+  explicit BatchSink(ItemResult& batch) : batch_(batch) {}
+  void write_set(std::span<const fast::vertex_t> members) override { batch_.add_set(members); }
+
+ private:
+  ItemResult& batch_;
+};
+
+// The commit of the seeds' results in seed order, through the containment index.
+class SeedCommit {
+ public:
+  explicit SeedCommit(const fast::PreparedGraph& prepared, fast::vertex_t num_vertices)
+      : prepared_(prepared) {
+    fast::init_committer(committer_, num_vertices, prepared.thresholds);
+  }
+
+  // Commits the result (or part) of item to sink and adds its counters to counters; false when
+  // the seed's search was stopped, so that nothing of it is written.
+  bool commit(std::size_t item, const ItemResult& result, fast::SetSink& sink,
+              fast::Counters& counters) {
+    if (result.counters[complete_at] == 0) {
+      return false;
+    }
+    add_counters(counters, result.counters);
+    fast::SeedSets& sets = sets_;
+    sets.seed = prepared_.seeds[item];
+    sets.members.assign(result.vertices.begin(), result.vertices.end());
+    sets.ends.assign(result.ends.begin(), result.ends.end());
+    sets.row_vertices.assign(result.row_vertices.begin(), result.row_vertices.end());
+    sets.rows.assign(result.rows.begin(), result.rows.end());
+    sets.settled = result.counters[settled_at] != 0;
+    sets.found_order = result.counters[found_order_at] != 0;
+    sets.earlier.assign(result.counters.begin() + earlier_at, result.counters.end());
+    counters.written += fast::commit_seed(committer_, sets, sink);
+    return true;
+  }
+
+ private:
+  const fast::PreparedGraph& prepared_;
   // The commit drops the sets that sets written before contain, as the sequential run does.
-  fast::Committer committer;
-  fast::init_committer(committer, G.num_vertices, prepared.thresholds);
-  fast::SeedSets committed_sets;
+  fast::Committer committer_;
+  fast::SeedSets sets_;
+};
+
+// The run on the threads of one process: a thread of its own commits the seeds into batches of
+// written sets, which this thread writes to the sink, polling stop after each seed written. A
+// seed is stopped at exactly where the committing thread would have stopped it: the batches
+// after the seed that stop stopped at are neither written nor counted.
+fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t num_vertices,
+                             int threads, WindowLimits limits, fast::SetSink& sink,
+                             const fast::StopHook& stop, fast::StreamLimits stream_limits) {
+  std::atomic<int> run_stop{0};
+  const fast::StopHook search_stop = [&] { return run_stop.load(std::memory_order_relaxed) != 0; };
+  SeedCommit seed_commit(prepared, num_vertices);
+  BatchQueue queue(batch_bytes);
   const OrderedRun run{
       .make_search =
           [&](int) {
@@ -104,24 +162,105 @@ fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLi
       .prepare = {},
       .commit =
           [&](std::size_t item, const ItemResult& result) {
-            if (result.counters[complete_at] == 0) {
-              // The search was stopped inside this seed: nothing of it is written.
+            ItemResult batch = queue.spare();
+            fast::Counters counters;
+            BatchSink batch_sink(batch);
+            const bool complete = seed_commit.commit(item, result, batch_sink, counters);
+            const auto values = counters_of(counters);
+            batch.counters.assign(values.begin(), values.end());
+            batch.counters.push_back(result.part ? 0 : 1);
+            batch.counters.push_back(complete ? 1 : 0);
+            if (!queue.push(std::move(batch)) || !complete) {
+              run_stop.store(1);
+            }
+          },
+      .tick = {}};
+  std::exception_ptr failure;
+  std::thread committing([&] {
+    try {
+      (void)run_in_order(prepared.seeds.size(), threads, limits, run, run_stop);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    queue.close();
+  });
+  fast::Summary summary;
+  std::size_t written_items = 0;
+  bool stopped = false;  // this thread ended the run before the committing thread did
+  try {
+    ItemResult batch;
+    for (;;) {
+      const BatchQueue::Next next = queue.pop(batch, tick_interval);
+      if (next == BatchQueue::Next::closed) {
+        break;
+      }
+      if (next == BatchQueue::Next::batch) {
+        if (batch.counters[batch_complete_at] == 0) {
+          // The search was stopped inside this seed: nothing of it is written.
+          stopped = true;
+          break;
+        }
+        for (std::size_t k = 0; k < batch.num_sets(); ++k) {
+          sink.write_set(batch.set(k));
+        }
+        add_counters(summary.counters, batch.counters);
+        summary.counters.written += batch.counters[written_at];
+        if (batch.counters[batch_item_end_at] == 0) {
+          continue;  // a part: its seed goes on
+        }
+        ++written_items;
+      }
+      if (stop && stop()) {
+        stopped = true;
+        break;
+      }
+    }
+  } catch (...) {
+    run_stop.store(stop_failed);
+    queue.quit();
+    committing.join();
+    throw;
+  }
+  run_stop.store(1);
+  queue.quit();
+  committing.join();
+  if (failure != nullptr && !stopped) {
+    std::rethrow_exception(failure);
+  }
+  summary.stopped = written_items < prepared.seeds.size();
+  return summary;
+}
+
+}  // namespace
+
+fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLimits limits,
+                                const graph::Graph& G, const fast::Params& params,
+                                std::span<const fast::vertex_t> queries, fast::SetSink& sink,
+                                const fast::StopHook& stop, fast::StreamLimits stream_limits) {
+  const fast::PreparedGraph prepared = fast::prepare_graph(G, params, queries);
+  if (world.size <= 1) {
+    return run_on_threads(prepared, G.num_vertices, threads, limits, sink, stop, stream_limits);
+  }
+  // Over several processes MPI is called from this thread alone, which therefore commits and
+  // writes, polling stop after each commit.
+  std::atomic<int> run_stop{0};
+  // The searches stop when the run stops: a failure, process 0's word, or the caller's stop
+  // hook, which is asked on the committing thread only (it need not be thread-safe).
+  const fast::StopHook search_stop = [&] { return run_stop.load(std::memory_order_relaxed) != 0; };
+  fast::Summary summary;
+  SeedCommit seed_commit(prepared, G.num_vertices);
+  const OrderedRun run{
+      .make_search =
+          [&](int) {
+            return std::make_unique<FastSeedSearch>(prepared, search_stop, stream_limits);
+          },
+      .prepare = {},
+      .commit =
+          [&](std::size_t item, const ItemResult& result) {
+            if (!seed_commit.commit(item, result, sink, summary.counters)) {
               summary.stopped = true;
               run_stop.store(1);
-              return;
             }
-            add_counters(summary.counters, result.counters);
-            committed_sets.seed = prepared.seeds[item];
-            committed_sets.members.assign(result.vertices.begin(), result.vertices.end());
-            committed_sets.ends.assign(result.ends.begin(), result.ends.end());
-            committed_sets.row_vertices.assign(result.row_vertices.begin(),
-                                               result.row_vertices.end());
-            committed_sets.rows.assign(result.rows.begin(), result.rows.end());
-            committed_sets.settled = result.counters[settled_at] != 0;
-            committed_sets.found_order = result.counters[found_order_at] != 0;
-            committed_sets.earlier.assign(result.counters.begin() + earlier_at,
-                                          result.counters.end());
-            summary.counters.written += fast::commit_seed(committer, committed_sets, sink);
           },
       .tick =
           [&](std::size_t) {

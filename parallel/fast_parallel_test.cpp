@@ -1,9 +1,11 @@
 // The fast search on threads against its run on one thread, through the library: the same lines
 // in the same order, also when seeds pass the buffer and hand their sets over in parts while
-// other seeds are searched.
+// other seeds are searched; a stop ends the lines after a whole seed, and a sink that fails ends
+// the run with its failure.
 #include "fast_parallel.hpp"
 
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,90 @@ TEST(FastParallel, SeedsHandingOverPartsGiveTheSequentialLines) {
         EXPECT_EQ(summary.counters.nodes, one.counters.nodes) << label;
         ASSERT_EQ(parallel.lines, sequential.lines) << label;
       }
+    }
+  }
+}
+
+// A graph of many seeds with sets, every vertex a query, and its sequential lines.
+struct StopCase {
+  graph::GraphPtr G;
+  std::vector<vertex_t> queries;
+  fast::Params params{0.6, 0.25, 3};
+  std::vector<std::vector<vertex_t>> lines;
+};
+
+StopCase stop_case() {
+  std::mt19937_64 random(5);
+  const int n = 160;
+  const fast::test_graphs::SparseShape shape{.hub_step = 3, .vertices_per_group = 12};
+  StopCase c;
+  c.G = graph::read_graph(
+      ::test_support::write_file(
+          "graph.txt", fast::test_graphs::graph_text(n, fast::test_graphs::sparse_edges(random, n, shape))),
+      -1, -1);
+  for (vertex_t v = 0; v < n; ++v) {
+    c.queries.push_back(v);
+  }
+  LinesSink sequential;
+  (void)fast::run_fast_search(*c.G, c.params, c.queries, sequential);
+  c.lines = sequential.lines;
+  return c;
+}
+
+// The stop hook is asked after every seed written: a run told to stop at its k-th question
+// writes the sequential lines of whole seeds up to that point, the summary counting them.
+TEST(FastParallel, AStopEndsTheLinesAfterAWholeSeed) {
+  const StopCase c = stop_case();
+  ASSERT_GT(c.lines.size(), 40U);
+  for (const int threads : {2, 8}) {
+    for (const int asked : {1, 3, 10, 40}) {
+      LinesSink parallel;
+      int questions = 0;
+      const fast::StopHook stop = [&] { return ++questions >= asked; };
+      const fast::Summary summary =
+          run_fast_parallel(ProcessWorld{}, threads, WindowLimits{}, *c.G, c.params, c.queries,
+                            parallel, stop);
+      const std::string label =
+          std::to_string(threads) + " threads, stop at question " + std::to_string(asked);
+      EXPECT_TRUE(summary.stopped) << label;
+      const std::size_t n = parallel.lines.size();
+      ASSERT_LE(n, c.lines.size()) << label;
+      EXPECT_TRUE(std::equal(parallel.lines.begin(), parallel.lines.end(), c.lines.begin()))
+          << label;
+      EXPECT_EQ(summary.counters.written, static_cast<std::int64_t>(n)) << label;
+      // Whole seeds only: the next line (if any) is of another seed (a seed's lines begin with it).
+      if (n > 0 && n < c.lines.size()) {
+        EXPECT_NE(c.lines[n][0], c.lines[n - 1][0]) << label;
+      }
+    }
+  }
+}
+
+// A sink that fails at its k-th set ends the run with that failure, the lines before it written.
+TEST(FastParallel, AFailingSinkEndsTheRunWithItsFailure) {
+  class FailingSink : public LinesSink {
+   public:
+    explicit FailingSink(std::size_t at) : at_(at) {}
+    void write_set(std::span<const vertex_t> members) override {
+      if (lines.size() == at_) {
+        throw std::runtime_error("sink failed");
+      }
+      LinesSink::write_set(members);
+    }
+
+   private:
+    std::size_t at_;
+  };
+  const StopCase c = stop_case();
+  for (const int threads : {1, 3, 8}) {
+    for (const std::size_t at : {std::size_t{0}, std::size_t{7}, c.lines.size() - 1}) {
+      FailingSink sink(at);
+      EXPECT_THROW((void)run_fast_parallel(ProcessWorld{}, threads, WindowLimits{}, *c.G,
+                                           c.params, c.queries, sink, {}),
+                   std::runtime_error)
+          << threads << " threads, failing at " << at;
+      ASSERT_EQ(sink.lines.size(), at);
+      EXPECT_TRUE(std::equal(sink.lines.begin(), sink.lines.end(), c.lines.begin()));
     }
   }
 }
