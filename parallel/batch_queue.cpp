@@ -12,6 +12,7 @@ ItemResult BatchQueue::spare() {
   ItemResult batch = std::move(spares_.back());
   spares_.pop_back();
   batch.clear();
+  batch.counters.clear();
   return batch;
 }
 

@@ -19,7 +19,8 @@ class BatchQueue {
  public:
   explicit BatchQueue(std::size_t max_bytes) : max_bytes_(max_bytes) {}
 
-  // An empty batch to fill, with the buffers of one written before when there is one.
+  // An empty batch to fill (no sets, no counters), with the buffers of one written before when
+  // there is one.
   [[nodiscard]] ItemResult spare();
   // Queues batch, waiting while the batches queued hold more than max_bytes (a batch is always
   // taken when none is queued). Returns false, the batch dropped, once the reader has quit.

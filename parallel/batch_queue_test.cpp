@@ -15,6 +15,7 @@ using std::chrono::milliseconds;
 ItemResult batch_of(graph_enum_t v, std::size_t size) {
   ItemResult batch;
   batch.add_set(std::vector<graph_enum_t>(size, v));
+  batch.counters = {1, 2};
   return batch;
 }
 
@@ -39,7 +40,9 @@ TEST(BatchQueue, BatchesComeInOrderAndAFullQueueHoldsThePusherBack) {
   pusher.join();
   EXPECT_EQ(queue.pop(out, milliseconds(1)), BatchQueue::Next::closed);
   // A spare has the buffers of a batch taken before, emptied.
-  EXPECT_EQ(queue.spare().num_sets(), 0U);
+  const ItemResult spare = queue.spare();
+  EXPECT_EQ(spare.num_sets(), 0U);
+  EXPECT_TRUE(spare.counters.empty());
 }
 
 TEST(BatchQueue, AnEmptyQueueIsIdleAndAQuitReaderReleasesTheWaitingPusher) {

@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "batch_queue.hpp"
 
@@ -92,10 +93,17 @@ class FastSeedSearch : public ItemSearch {
 
 namespace {
 
-// The layout of a batch's counters: the seed counters of the sets it carries, whether it ends
-// its item, and whether the item's search ran to its end.
-constexpr std::size_t batch_item_end_at = num_counters;
-constexpr std::size_t batch_complete_at = num_counters + 1;
+// A batch holds the written sets of one or more commits (a seed's result or a part of it), each
+// with a record in the batch's counters: the seed counters of its sets, whether it ends its item,
+// whether the item's search ran to its end, and its number of sets.
+constexpr std::size_t record_item_end_at = num_counters;
+constexpr std::size_t record_complete_at = num_counters + 1;
+constexpr std::size_t record_sets_at = num_counters + 2;
+constexpr std::size_t record_size = num_counters + 3;
+// A batch goes to the writing thread once it holds this many bytes or records, when a part is
+// in it (its searcher waits), or when the commit waits for the next seed.
+constexpr std::size_t batch_flush_bytes = std::size_t{256} << 10;
+constexpr std::size_t batch_flush_records = 256;
 
 // Collects written sets into a batch.
 class BatchSink : public fast::SetSink {
@@ -154,6 +162,17 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
   const fast::StopHook search_stop = [&] { return run_stop.load(std::memory_order_relaxed) != 0; };
   SeedCommit seed_commit(prepared, num_vertices);
   BatchQueue queue(batch_bytes);
+  ItemResult batch;        // being filled on the committing thread
+  bool committed = false;  // the commit ran since the last tick
+  // Sends the batch on; false when the writing thread has quit.
+  const auto flush = [&] {
+    if (batch.counters.empty()) {
+      return true;
+    }
+    const bool taken = queue.push(std::move(batch));
+    batch = queue.spare();
+    return taken;
+  };
   const OrderedRun run{
       .make_search =
           [&](int) {
@@ -162,23 +181,35 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
       .prepare = {},
       .commit =
           [&](std::size_t item, const ItemResult& result) {
-            ItemResult batch = queue.spare();
+            committed = true;
             fast::Counters counters;
             BatchSink batch_sink(batch);
+            const std::size_t sets_before = batch.num_sets();
             const bool complete = seed_commit.commit(item, result, batch_sink, counters);
             const auto values = counters_of(counters);
-            batch.counters.assign(values.begin(), values.end());
+            batch.counters.insert(batch.counters.end(), values.begin(), values.end());
             batch.counters.push_back(result.part ? 0 : 1);
             batch.counters.push_back(complete ? 1 : 0);
-            if (!queue.push(std::move(batch)) || !complete) {
+            batch.counters.push_back(static_cast<std::int64_t>(batch.num_sets() - sets_before));
+            const bool full = result.part || !complete || batch.bytes() >= batch_flush_bytes ||
+                              batch.counters.size() >= batch_flush_records * record_size;
+            if ((full && !flush()) || !complete) {
               run_stop.store(1);
             }
           },
-      .tick = {}};
+      // Called after each commit, and at least every tick_interval while the commit waits for
+      // the next seed: then the batch goes.
+      .tick =
+          [&](std::size_t) {
+            if (!std::exchange(committed, false) && !flush()) {
+              run_stop.store(1);
+            }
+          }};
   std::exception_ptr failure;
   std::thread committing([&] {
     try {
       (void)run_in_order(prepared.seeds.size(), threads, limits, run, run_stop);
+      (void)flush();
     } catch (...) {
       failure = std::current_exception();
     }
@@ -188,31 +219,34 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
   std::size_t written_items = 0;
   bool stopped = false;  // this thread ended the run before the committing thread did
   try {
-    ItemResult batch;
-    for (;;) {
-      const BatchQueue::Next next = queue.pop(batch, tick_interval);
+    ItemResult taken;
+    while (!stopped) {
+      const BatchQueue::Next next = queue.pop(taken, tick_interval);
       if (next == BatchQueue::Next::closed) {
         break;
       }
-      if (next == BatchQueue::Next::batch) {
-        if (batch.counters[batch_complete_at] == 0) {
+      if (next == BatchQueue::Next::idle) {
+        stopped = stop && stop();
+        continue;
+      }
+      std::size_t k = 0;  // the next set of the batch
+      for (std::size_t r = 0; r < taken.counters.size() && !stopped; r += record_size) {
+        const std::span<const std::int64_t> record(taken.counters.data() + r, record_size);
+        if (record[record_complete_at] == 0) {
           // The search was stopped inside this seed: nothing of it is written.
           stopped = true;
           break;
         }
-        for (std::size_t k = 0; k < batch.num_sets(); ++k) {
-          sink.write_set(batch.set(k));
+        const auto end = k + static_cast<std::size_t>(record[record_sets_at]);
+        for (; k < end; ++k) {
+          sink.write_set(taken.set(k));
         }
-        add_counters(summary.counters, batch.counters);
-        summary.counters.written += batch.counters[written_at];
-        if (batch.counters[batch_item_end_at] == 0) {
-          continue;  // a part: its seed goes on
+        add_counters(summary.counters, record);
+        summary.counters.written += record[written_at];
+        if (record[record_item_end_at] != 0) {
+          ++written_items;
+          stopped = stop && stop();
         }
-        ++written_items;
-      }
-      if (stop && stop()) {
-        stopped = true;
-        break;
       }
     }
   } catch (...) {
