@@ -53,7 +53,9 @@ void commit_qc(void* context, std::span<const graph_enum_t> members) {
     }
     commit.out.put('\n');
   }
-  (void)containment::add_set(commit.index, members);
+  if (commit.index_written) {
+    (void)containment::add_set(commit.index, members);
+  }
   ++commit.num_qcs;
   if (control != nullptr && control->max_results >= 0 && commit.num_qcs >= control->max_results) {
     request_stop(*control, StopReason::max_results);

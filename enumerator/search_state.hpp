@@ -141,6 +141,9 @@ struct Search {
 // The commit side of a run: every set found is written and recorded here, in order.
 struct RunCommit {
   containment::Index index;       // the quasi-cliques written so far, numbered as written
+  // false: the sets written go to the sink only, not into index (a parallel run, whose searches
+  // each keep an index of their own)
+  bool index_written = true;
   std::int64_t num_qcs = 0;       // quasi-cliques written so far
   std::int64_t seeds_done = 0;    // query vertices whose search is complete
   SetSink line;                   // writes a set's line to out; none: its vertex numbers

@@ -266,6 +266,8 @@ StopReason run_queries_parallel(korvex::Run& run, const ProcessWorld& world, int
   korvex::draw_progress(line, 0, total, run.commit.num_qcs);
   PredictedSets predicted = predict_sets(run, world, threads);
   std::unique_ptr<ClassicCommit> commit;
+  // Every search, the committing thread's own second ones included, keeps an index of its own.
+  run.commit.index_written = false;
   if (world.rank == 0) {
     commit = std::make_unique<ClassicCommit>(run, std::move(predicted));
   }

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <shared_mutex>
+#include <mutex>
 #include <vector>
 
 #include "containment_index.hpp"
@@ -19,22 +19,26 @@ class CommittedSets {
   explicit CommittedSets(graph_enum_t num_vertices);
 
   // Appends the sets of result as the next set numbers. Called by one thread at a time (the
-  // committing one); readers wait while it appends. Raises what containment::add_set raises.
+  // committing one); readers wait while it appends.
   void append(const ItemResult& result);
 
   // Appends to out, as one set each, every set committed so far that holds vertex, in set order,
-  // and returns the number of sets committed at that moment. Safe from any thread.
+  // and returns the number of sets committed at that moment. Safe from any thread. Raises what
+  // containment::add_set raises (the index of the sets is brought up to date first).
   std::uint64_t copy_sets_holding(graph_enum_t vertex, ItemResult& out) const;
 
-  // Whether a set numbered from from on holds vertex. Only for the appending thread (it reads
-  // without the lock, which is safe because no one else writes).
+  // Whether a set numbered from from on holds vertex. Safe from any thread; raises as
+  // copy_sets_holding does.
   [[nodiscard]] bool holds_since(graph_enum_t vertex, std::uint64_t from) const;
 
   [[nodiscard]] std::uint64_t size() const noexcept { return ends_.size(); }
 
  private:
-  mutable std::shared_mutex mutex_;
-  containment::Index index_;            // which sets hold each vertex
+  // Records the sets appended since the last call in the index; with mutex_ held.
+  void index_all() const;
+
+  mutable std::mutex mutex_;
+  mutable containment::Index index_;    // which of the first sets hold each vertex
   std::vector<graph_enum_t> vertices_;  // the sets one after another
   std::vector<std::uint64_t> ends_;     // ends_[k]: end of set k in vertices_
 };

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
+#include <utility>
 
 namespace parallel {
 
@@ -24,12 +26,25 @@ PredictedSets::PredictedSets(const ItemResult& sets, std::span<const graph_enum_
     order.emplace_back(first, k);
   }
   std::stable_sort(order.begin(), order.end());
-  containment::init_index(index_, num_vertices);
   first_.reserve(order.size());
   for (const auto& [first, k] : order) {
     sets_.add_set(sets.set(k));
     first_.push_back(first);
-    (void)containment::add_set(index_, sets.set(k));
+  }
+  // Which sets hold each vertex, in set order: counted, then filled in place.
+  holding_begin_.assign(static_cast<std::size_t>(num_vertices) + 1, 0);
+  for (const graph_enum_t u : sets_.vertices) {
+    ++holding_begin_[static_cast<std::size_t>(u) + 1];
+  }
+  for (std::size_t v = 1; v < holding_begin_.size(); ++v) {
+    holding_begin_[v] += holding_begin_[v - 1];
+  }
+  holding_.resize(sets_.vertices.size());
+  std::vector<std::uint64_t> next(holding_begin_.begin(), holding_begin_.end() - 1);
+  for (std::size_t k = 0; k < sets_.num_sets(); ++k) {
+    for (const graph_enum_t u : sets_.set(k)) {
+      holding_[next[static_cast<std::size_t>(u)]++] = k;
+    }
   }
   valid_ = true;
 }
@@ -48,27 +63,42 @@ void PredictedSets::copy_earlier_sets(std::span<const graph_enum_t> query, std::
   if (!valid_) {
     return;
   }
-  containment::for_each_set_holding(index_, query[item], [&](std::int64_t set) {
-    const auto k = static_cast<std::size_t>(set);
+  const auto v = static_cast<std::size_t>(query[item]);
+  for (std::uint64_t i = holding_begin_[v]; i < holding_begin_[v + 1]; ++i) {
+    const auto k = static_cast<std::size_t>(holding_[i]);
     if (first_[k] < item) {
       out.add_set(sets_.set(k));
     }
-  });
+  }
 }
 
 namespace {
 
-// The sets of family, each sorted, in sorted order.
-std::vector<std::vector<graph_enum_t>> canonical(const ItemResult& family) {
-  std::vector<std::vector<graph_enum_t>> sets;
-  sets.reserve(family.num_sets());
+// A family with each set's members sorted, and its sets in sorted order, in two flat arrays.
+struct Canonical {
+  std::vector<graph_enum_t> members;  // the family's vertices, each set's sorted
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> sets;  // [begin, end) in members, sorted
+};
+
+Canonical canonical(const ItemResult& family) {
+  Canonical c;
+  c.members = family.vertices;
+  c.sets.reserve(family.num_sets());
   for (std::size_t k = 0; k < family.num_sets(); ++k) {
-    const std::span<const graph_enum_t> s = family.set(k);
-    sets.emplace_back(s.begin(), s.end());
-    std::sort(sets.back().begin(), sets.back().end());
+    const std::uint64_t begin = k == 0 ? 0 : family.ends[k - 1];
+    c.sets.emplace_back(begin, family.ends[k]);
+    std::sort(c.members.begin() + static_cast<std::ptrdiff_t>(begin),
+              c.members.begin() + static_cast<std::ptrdiff_t>(family.ends[k]));
   }
-  std::sort(sets.begin(), sets.end());
-  return sets;
+  const auto range = [&c](const std::pair<std::uint64_t, std::uint64_t>& set) {
+    return std::span<const graph_enum_t>(c.members.data() + set.first, set.second - set.first);
+  };
+  std::sort(c.sets.begin(), c.sets.end(), [&](const auto& x, const auto& y) {
+    const auto rx = range(x);
+    const auto ry = range(y);
+    return std::lexicographical_compare(rx.begin(), rx.end(), ry.begin(), ry.end());
+  });
+  return c;
 }
 
 }  // namespace
@@ -77,7 +107,19 @@ bool same_family(const ItemResult& a, const ItemResult& b) {
   if (a.num_sets() != b.num_sets() || a.vertices.size() != b.vertices.size()) {
     return false;
   }
-  return canonical(a) == canonical(b);
+  const Canonical ca = canonical(a);
+  const Canonical cb = canonical(b);
+  for (std::size_t k = 0; k < ca.sets.size(); ++k) {
+    const auto [a_begin, a_end] = ca.sets[k];
+    const auto [b_begin, b_end] = cb.sets[k];
+    if (!std::equal(ca.members.begin() + static_cast<std::ptrdiff_t>(a_begin),
+                    ca.members.begin() + static_cast<std::ptrdiff_t>(a_end),
+                    cb.members.begin() + static_cast<std::ptrdiff_t>(b_begin),
+                    cb.members.begin() + static_cast<std::ptrdiff_t>(b_end))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace parallel

@@ -9,7 +9,6 @@
 #include <span>
 #include <vector>
 
-#include "containment_index.hpp"
 #include "ordered_run.hpp"
 
 namespace parallel {
@@ -40,7 +39,9 @@ class PredictedSets {
  private:
   ItemResult sets_;                   // ordered by first_
   std::vector<std::uint64_t> first_;  // per set: the file position of its first query vertex
-  containment::Index index_;          // which sets hold each vertex
+  // The sets that hold vertex v, increasing: holding_[holding_begin_[v] .. holding_begin_[v + 1]).
+  std::vector<std::uint64_t> holding_begin_;
+  std::vector<std::uint64_t> holding_;
   bool valid_ = false;
 };
 

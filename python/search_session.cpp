@@ -40,7 +40,9 @@ struct Search::State {
       korvex::request_stop(state.run.control, korvex::StopReason::max_results);
       return;
     }
-    (void)containment::add_set(commit.index, members);
+    if (commit.index_written) {
+      (void)containment::add_set(commit.index, members);
+    }
     ++commit.num_qcs;
     if (!state.channel->push(members)) {
       korvex::request_stop(state.run.control, korvex::StopReason::interrupted);
