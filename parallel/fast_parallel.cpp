@@ -93,6 +93,14 @@ class FastSeedSearch : public ItemSearch {
 
 namespace {
 
+// Each searching thread's search of seeds, with a workspace of its own.
+SearchFactory seed_searches(const fast::PreparedGraph& prepared, const fast::StopHook& stop,
+                            fast::StreamLimits limits) {
+  return [&prepared, &stop, limits](int) {
+    return std::make_unique<FastSeedSearch>(prepared, stop, limits);
+  };
+}
+
 // A batch holds the written sets of one or more commits (a seed's result or a part of it), each
 // with a record in the batch's counters: the seed counters of its sets, whether it ends its item,
 // whether the item's search ran to its end, and its number of sets.
@@ -174,10 +182,7 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
     return taken;
   };
   const OrderedRun run{
-      .make_search =
-          [&](int) {
-            return std::make_unique<FastSeedSearch>(prepared, search_stop, stream_limits);
-          },
+      .make_search = seed_searches(prepared, search_stop, stream_limits),
       .prepare = {},
       .commit =
           [&](std::size_t item, const ItemResult& result) {
@@ -284,10 +289,7 @@ fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLi
   fast::Summary summary;
   SeedCommit seed_commit(prepared, G.num_vertices);
   const OrderedRun run{
-      .make_search =
-          [&](int) {
-            return std::make_unique<FastSeedSearch>(prepared, search_stop, stream_limits);
-          },
+      .make_search = seed_searches(prepared, search_stop, stream_limits),
       .prepare = {},
       .commit =
           [&](std::size_t item, const ItemResult& result) {
