@@ -314,7 +314,8 @@ std::int64_t add_sets_by_rows(Index& index, std::span<const vertex_t> vertices,
     for (std::size_t w = 0; w < row_words; ++w) {
       const std::uint64_t bits = rows[r * row_words + w] & keep[w];
       for (int h = 0; h < blocks_per_word; ++h) {
-        blocks += static_cast<std::size_t>(static_cast<std::uint32_t>(bits >> (h * block_sets)) != 0);
+        blocks +=
+            static_cast<std::size_t>(static_cast<std::uint32_t>(bits >> (h * block_sets)) != 0);
       }
     }
     return blocks;
@@ -341,8 +342,8 @@ std::int64_t add_sets_by_rows(Index& index, std::span<const vertex_t> vertices,
   index.sizes.resize(static_cast<std::size_t>(base), 0);
   for (std::int64_t i = 0; i < count; ++i) {
     const bool kept = ((keep[static_cast<std::size_t>(i / word_sets)] >> (i % word_sets)) & 1) != 0;
-    const std::int64_t size = ends[static_cast<std::size_t>(i)] -
-                              (i == 0 ? 0 : ends[static_cast<std::size_t>(i) - 1]);
+    const std::int64_t size =
+        ends[static_cast<std::size_t>(i)] - (i == 0 ? 0 : ends[static_cast<std::size_t>(i) - 1]);
     index.sizes.push_back(
         kept ? static_cast<std::uint8_t>(std::min<std::int64_t>(size, max_size_class)) : 0);
   }
@@ -356,8 +357,8 @@ std::int64_t add_sets_by_rows(Index& index, std::span<const vertex_t> vertices,
       const std::uint64_t bits = rows[r * row_words + w] & keep[w];
       for (int h = 0; h < blocks_per_word; ++h) {
         if (const auto half = static_cast<std::uint32_t>(bits >> (h * block_sets)); half != 0) {
-          list->blocks.push_back(Block{
-              first_block + static_cast<std::uint32_t>(w * blocks_per_word + h), half});
+          list->blocks.push_back(
+              Block{first_block + static_cast<std::uint32_t>(w * blocks_per_word + h), half});
         }
       }
     }

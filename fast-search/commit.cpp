@@ -120,7 +120,8 @@ Tests build_rows(Committer& committer, const SeedSets& sets, std::int64_t more) 
   std::uint64_t* const words = rows.words.data();
   const std::size_t row_words = rows.row_words;
   for (std::size_t r = 0; r < committer.row_vertex.size(); ++r) {
-    const containment::List* const list = containment::list_of(committer.index, committer.row_vertex[r]);
+    const containment::List* const list =
+        containment::list_of(committer.index, committer.row_vertex[r]);
     if (list == nullptr) {
       continue;
     }
@@ -244,8 +245,8 @@ std::int64_t commit_seed(Committer& committer, const SeedSets& sets, SetSink& si
   Tests tests = Tests::none;
   // A settled seed's sets hold none of each other, so they may go into the index together at
   // the end, by their rows when it has them.
-  const bool by_rows = committer.record && sets.settled && !sets.ends.empty() &&
-                       !sets.row_vertices.empty();
+  const bool by_rows =
+      committer.record && sets.settled && !sets.ends.empty() && !sets.row_vertices.empty();
   std::vector<std::uint64_t>& kept = committer.written;
   if (by_rows) {
     kept.assign((sets.ends.size() + 63) / 64, 0);

@@ -27,7 +27,6 @@ constexpr std::size_t earlier_at = found_order_at + 1;
 // The most bytes of written sets that wait for the writing thread.
 constexpr std::size_t batch_bytes = std::size_t{64} << 20;
 
-
 std::array<std::int64_t, num_counters> counters_of(const fast::Counters& c) {
   return {c.seeds, c.nodes, c.candidates, c.found, c.written};
 }
@@ -288,22 +287,21 @@ fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLi
   const fast::StopHook search_stop = [&] { return run_stop.load(std::memory_order_relaxed) != 0; };
   fast::Summary summary;
   SeedCommit seed_commit(prepared, G.num_vertices);
-  const OrderedRun run{
-      .make_search = seed_searches(prepared, search_stop, stream_limits),
-      .prepare = {},
-      .commit =
-          [&](std::size_t item, const ItemResult& result) {
-            if (!seed_commit.commit(item, result, sink, summary.counters)) {
-              summary.stopped = true;
-              run_stop.store(1);
-            }
-          },
-      .tick =
-          [&](std::size_t) {
-            if (stop && stop()) {
-              run_stop.store(1);
-            }
-          }};
+  const OrderedRun run{.make_search = seed_searches(prepared, search_stop, stream_limits),
+                       .prepare = {},
+                       .commit =
+                           [&](std::size_t item, const ItemResult& result) {
+                             if (!seed_commit.commit(item, result, sink, summary.counters)) {
+                               summary.stopped = true;
+                               run_stop.store(1);
+                             }
+                           },
+                       .tick =
+                           [&](std::size_t) {
+                             if (stop && stop()) {
+                               run_stop.store(1);
+                             }
+                           }};
   const std::size_t committed =
       run_distributed(world, prepared.seeds.size(), threads, limits, run, run_stop);
   if (world.rank == 0 && committed < prepared.seeds.size()) {

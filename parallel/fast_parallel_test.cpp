@@ -78,7 +78,8 @@ StopCase stop_case() {
   StopCase c;
   c.G = graph::read_graph(
       ::test_support::write_file(
-          "graph.txt", fast::test_graphs::graph_text(n, fast::test_graphs::sparse_edges(random, n, shape))),
+          "graph.txt",
+          fast::test_graphs::graph_text(n, fast::test_graphs::sparse_edges(random, n, shape))),
       -1, -1);
   for (vertex_t v = 0; v < n; ++v) {
     c.queries.push_back(v);
@@ -99,9 +100,8 @@ TEST(FastParallel, AStopEndsTheLinesAfterAWholeSeed) {
       LinesSink parallel;
       int questions = 0;
       const fast::StopHook stop = [&] { return ++questions >= asked; };
-      const fast::Summary summary =
-          run_fast_parallel(ProcessWorld{}, threads, WindowLimits{}, *c.G, c.params, c.queries,
-                            parallel, stop);
+      const fast::Summary summary = run_fast_parallel(ProcessWorld{}, threads, WindowLimits{}, *c.G,
+                                                      c.params, c.queries, parallel, stop);
       const std::string label =
           std::to_string(threads) + " threads, stop at question " + std::to_string(asked);
       EXPECT_TRUE(summary.stopped) << label;
@@ -137,8 +137,8 @@ TEST(FastParallel, AFailingSinkEndsTheRunWithItsFailure) {
   for (const int threads : {1, 3, 8}) {
     for (const std::size_t at : {std::size_t{0}, std::size_t{7}, c.lines.size() - 1}) {
       FailingSink sink(at);
-      EXPECT_THROW((void)run_fast_parallel(ProcessWorld{}, threads, WindowLimits{}, *c.G,
-                                           c.params, c.queries, sink, {}),
+      EXPECT_THROW((void)run_fast_parallel(ProcessWorld{}, threads, WindowLimits{}, *c.G, c.params,
+                                           c.queries, sink, {}),
                    std::runtime_error)
           << threads << " threads, failing at " << at;
       ASSERT_EQ(sink.lines.size(), at);
