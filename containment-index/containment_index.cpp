@@ -25,8 +25,6 @@ namespace {
 constexpr const char* growth_failure = "Error enlarging quasi-clique maximality index";
 constexpr std::size_t min_slots = 16;
 constexpr std::size_t min_list_capacity = 4;
-// Blocks a seek reads one by one before it gallops.
-constexpr std::ptrdiff_t linear_scan = 8;
 // Set sizes are kept up to this value; larger sets count as this size.
 constexpr std::int64_t max_size_class = 255;
 
@@ -161,36 +159,6 @@ void reserve_one(List& list) {
   }
 }
 
-// The first block at or after at (and before end) whose number is >= target, or end: doubling
-// steps from at, then a binary search within the last step. Cheap when the answer is near.
-[[nodiscard]] const Block* seek(const Block* at, const Block* end, std::uint32_t target) noexcept {
-  if (at == end || at->block >= target) {
-    return at;
-  }
-  // Near targets are the common case: a short scan costs one mispredicted branch, where doubling
-  // steps and a binary search cost several.
-  const Block* const scan_end = end - at > linear_scan ? at + linear_scan : end;
-  for (++at; at != scan_end; ++at) {
-    if (at->block >= target) {
-      return at;
-    }
-  }
-  if (at == end) {
-    return end;
-  }
-  --at;
-  // Invariant: at->block < target.
-  std::ptrdiff_t step = 1;
-  while (step < end - at && at[step].block < target) {
-    at += step;
-    step *= 2;
-  }
-  const Block* const high = step < end - at ? at + step : end;
-  return std::lower_bound(at + 1, high, target, [](const Block& entry, std::uint32_t value) {
-    return entry.block < value;
-  });
-}
-
 // The tested vertices' lists with a forward cursor each, for the first cached_lists of them; the
 // lists of the others are looked up again at every step.
 constexpr std::size_t cached_lists = 512;
@@ -207,12 +175,12 @@ struct Cursor {
                                std::uint32_t target) noexcept {
   if (i < cursors.size()) {
     Cursor& cursor = cursors[i];
-    cursor.at = seek(cursor.at, cursor.end, target);
+    cursor.at = seek_block(cursor.at, cursor.end, target);
     return cursor;
   }
   const std::vector<Block>& blocks = find_list(index, tested[i])->blocks;
   const Block* const end = blocks.data() + blocks.size();
-  return Cursor{seek(blocks.data(), end, target), end};
+  return Cursor{seek_block(blocks.data(), end, target), end};
 }
 
 }  // namespace
@@ -458,7 +426,7 @@ std::int64_t search(const Index& index, std::span<const vertex_t> tested, std::i
           return -1;
         }
         first = i;
-        next = seek(next, base_end, after->block);
+        next = seek_block(next, base_end, after->block);
       }
     }
     if (bits != 0) {

@@ -11,8 +11,10 @@
 // at most 8 bytes per vertex of a set.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -40,6 +42,39 @@ struct List {
   vertex_t vertex = -1;
   std::vector<Block> blocks;
 };
+
+// The first block at or after at (and before end, a list's blocks) whose number is >= target,
+// or end: doubling steps from at, then a binary search within the last step. Cheap when the
+// answer is near.
+[[nodiscard]] inline const Block* seek_block(const Block* at, const Block* end,
+                                             std::uint32_t target) noexcept {
+  if (at == end || at->block >= target) {
+    return at;
+  }
+  // Near targets are the common case: a short scan costs one mispredicted branch, where doubling
+  // steps and a binary search cost several.
+  constexpr std::ptrdiff_t linear_scan = 8;  // blocks read one by one before the doubling steps
+  const Block* const scan_end = end - at > linear_scan ? at + linear_scan : end;
+  for (++at; at != scan_end; ++at) {
+    if (at->block >= target) {
+      return at;
+    }
+  }
+  if (at == end) {
+    return end;
+  }
+  --at;
+  // Invariant: at->block < target.
+  std::ptrdiff_t step = 1;
+  while (step < end - at && at[step].block < target) {
+    at += step;
+    step *= 2;
+  }
+  const Block* const high = step < end - at ? at + step : end;
+  return std::lower_bound(at + 1, high, target, [](const Block& entry, std::uint32_t value) {
+    return entry.block < value;
+  });
+}
 
 // One slot of the vertex table: vertex -1 marks an empty slot; otherwise list is the position
 // of the vertex's list in Index::lists.

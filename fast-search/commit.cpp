@@ -47,39 +47,23 @@ void forget_rows(Committer& committer) {
   committer.row_vertex.clear();
 }
 
-// The first of blocks[from, size) whose number is at least block (size when none), by steps that
-// double, so that a long list costs the logarithm of the distance skipped.
-std::size_t skip_to(std::span<const containment::Block> blocks, std::size_t from,
-                    std::uint32_t block) {
-  std::size_t step = 1;
-  std::size_t below = from;  // blocks[below] < block, or below == from
-  while (below + step < blocks.size() && blocks[below + step].block < block) {
-    below += step;
-    step *= 2;
-  }
-  const std::size_t end = std::min(below + step + 1, blocks.size());
-  return static_cast<std::size_t>(
-      std::lower_bound(blocks.begin() + static_cast<std::ptrdiff_t>(below),
-                       blocks.begin() + static_cast<std::ptrdiff_t>(end), block,
-                       [](const containment::Block& b, std::uint32_t n) { return b.block < n; }) -
-      blocks.begin());
-}
-
 // Calls common(j, bits) for every block j of seed that list also has a bit of (bits those bits
 // of both), by a merge of the two lists that skips ahead on either.
 template <class Common>
 void for_each_common_block(std::span<const containment::Block> seed,
                            std::span<const containment::Block> list, Common&& common) {
-  std::size_t j = 0;
-  std::size_t i = 0;
-  while (j < seed.size() && i < list.size()) {
-    if (list[i].block < seed[j].block) {
-      i = skip_to(list, i, seed[j].block);
-    } else if (seed[j].block < list[i].block) {
-      j = skip_to(seed, j, list[i].block);
+  const containment::Block* j = seed.data();
+  const containment::Block* const seed_end = j + seed.size();
+  const containment::Block* i = list.data();
+  const containment::Block* const list_end = i + list.size();
+  while (j != seed_end && i != list_end) {
+    if (i->block < j->block) {
+      i = containment::seek_block(i, list_end, j->block);
+    } else if (j->block < i->block) {
+      j = containment::seek_block(j, seed_end, i->block);
     } else {
-      if (const std::uint32_t bits = seed[j].bits & list[i].bits; bits != 0) {
-        common(j, bits);
+      if (const std::uint32_t bits = j->bits & i->bits; bits != 0) {
+        common(static_cast<std::size_t>(j - seed.data()), bits);
       }
       ++i;
       ++j;

@@ -88,10 +88,6 @@ class FastSeedSearch : public ItemSearch {
   const fast::SeedStream no_stream_;
 };
 
-}  // namespace
-
-namespace {
-
 // Each searching thread's search of seeds, with a workspace of its own.
 SearchFactory seed_searches(const fast::PreparedGraph& prepared, const fast::StopHook& stop,
                             fast::StreamLimits limits) {

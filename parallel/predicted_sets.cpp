@@ -77,7 +77,12 @@ namespace {
 // A family with each set's members sorted, and its sets in sorted order, in two flat arrays.
 struct Canonical {
   std::vector<graph_enum_t> members;  // the family's vertices, each set's sorted
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> sets;  // [begin, end) in members, sorted
+  using Range = std::pair<std::uint64_t, std::uint64_t>;  // [begin, end) in members
+  std::vector<Range> sets;                                // sorted
+
+  [[nodiscard]] std::span<const graph_enum_t> of(const Range& range) const {
+    return {members.data() + range.first, range.second - range.first};
+  }
 };
 
 Canonical canonical(const ItemResult& family) {
@@ -90,14 +95,10 @@ Canonical canonical(const ItemResult& family) {
     std::sort(c.members.begin() + static_cast<std::ptrdiff_t>(begin),
               c.members.begin() + static_cast<std::ptrdiff_t>(family.ends[k]));
   }
-  const auto range = [&c](const std::pair<std::uint64_t, std::uint64_t>& set) {
-    return std::span<const graph_enum_t>(c.members.data() + set.first, set.second - set.first);
-  };
-  std::sort(c.sets.begin(), c.sets.end(), [&](const auto& x, const auto& y) {
-    const auto rx = range(x);
-    const auto ry = range(y);
-    return std::lexicographical_compare(rx.begin(), rx.end(), ry.begin(), ry.end());
-  });
+  std::sort(c.sets.begin(), c.sets.end(),
+            [&c](const Canonical::Range& x, const Canonical::Range& y) {
+              return std::ranges::lexicographical_compare(c.of(x), c.of(y));
+            });
   return c;
 }
 
@@ -110,12 +111,7 @@ bool same_family(const ItemResult& a, const ItemResult& b) {
   const Canonical ca = canonical(a);
   const Canonical cb = canonical(b);
   for (std::size_t k = 0; k < ca.sets.size(); ++k) {
-    const auto [a_begin, a_end] = ca.sets[k];
-    const auto [b_begin, b_end] = cb.sets[k];
-    if (!std::equal(ca.members.begin() + static_cast<std::ptrdiff_t>(a_begin),
-                    ca.members.begin() + static_cast<std::ptrdiff_t>(a_end),
-                    cb.members.begin() + static_cast<std::ptrdiff_t>(b_begin),
-                    cb.members.begin() + static_cast<std::ptrdiff_t>(b_end))) {
+    if (!std::ranges::equal(ca.of(ca.sets[k]), cb.of(cb.sets[k]))) {
       return false;
     }
   }
