@@ -35,6 +35,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "committed_sets.hpp"
 #include "failure.hpp"
@@ -53,13 +54,18 @@ using korvex::RunControl;
 using korvex::Search;
 using korvex::StopReason;
 
-// An item's result holds the seed's counters, then its seeding cycles and whether its search
-// ran to the end.
+// An item's result holds the seed's counters, then its seeding cycles, whether its search ran
+// to the end, and whether it found its predicted own sets (own_unchecked when its search had no
+// prediction at hand: on the processes other than 0, and in the committing thread's searches).
 constexpr std::size_t num_counters = sizeof(Counters) / sizeof(std::int64_t);
 static_assert(sizeof(Counters) == num_counters * sizeof(std::int64_t));
 constexpr std::size_t prep_cycles_at = num_counters;
 constexpr std::size_t complete_at = num_counters + 1;
-constexpr std::size_t result_words = num_counters + 2;
+constexpr std::size_t own_sets_at = num_counters + 2;
+constexpr std::size_t result_words = num_counters + 3;
+constexpr std::int64_t own_unchecked = 0;
+constexpr std::int64_t own_as_predicted = 1;
+constexpr std::int64_t own_not_as_predicted = 2;
 
 void add_counters(Counters& total, std::span<const std::int64_t> seed) {
   auto words = std::bit_cast<std::array<std::int64_t, num_counters>>(total);
@@ -94,10 +100,13 @@ struct WatchedControl {
 };
 
 // One thread's search of seeds: a search state of its own over the run's input, with an index
-// of its own and a sink that keeps the sets in the item's result.
+// of its own and a sink that keeps the sets in the item's result. With the run's prediction at
+// hand it also compares each seed's sets with the predicted ones, so that the committing thread
+// need not.
 class SeedSearch : public ItemSearch {
  public:
-  explicit SeedSearch(const korvex::Run& run) : run_(run), watched_(run.control) {
+  SeedSearch(const korvex::Run& run, const PredictedSets* predicted)
+      : run_(run), watched_(run.control), predicted_(predicted) {
     search_.input = &run.input;
     search_.index = &index_;
     search_.sink = {&SeedSearch::keep_set, this};
@@ -124,6 +133,11 @@ class SeedSearch : public ItemSearch {
     result.counters.resize(result_words, 0);
     result.counters[prep_cycles_at] = clock_.preptime;
     result.counters[complete_at] = reason == StopReason::none ? 1 : 0;
+    if (reason == StopReason::none && predicted_ != nullptr && predicted_->valid()) {
+      result.counters[own_sets_at] = predicted_->own_sets_are(item, result, comparison_)
+                                         ? own_as_predicted
+                                         : own_not_as_predicted;
+    }
     containment::clear(index_);  // in time of the sets recorded, not of the index's size
     result_ = nullptr;
   }
@@ -146,6 +160,8 @@ class SeedSearch : public ItemSearch {
 
   const korvex::Run& run_;
   WatchedControl watched_;
+  const PredictedSets* predicted_;
+  FamilyComparison comparison_;
   korvex::Clock clock_;
   containment::Index index_;
   Search search_;
@@ -161,8 +177,11 @@ class ClassicCommit {
       : run_(run),
         predicted_(std::move(predicted)),
         committed_(run.input.G->num_vertices),
-        again_(run),
+        again_(run, nullptr),
         prediction_holds_(predicted_.valid()) {}
+
+  // The prediction the searches compare their sets with. Safe from any thread.
+  [[nodiscard]] const PredictedSets& predicted() const noexcept { return predicted_; }
 
   // The input of item's search: its predicted earlier sets. Safe from any thread.
   void prepare(std::size_t item, ItemResult& input) const {
@@ -179,7 +198,7 @@ class ClassicCommit {
       (void)committed_.copy_sets_holding(run_.query[item], actual_);
       predicted_input_.clear();
       prepare(item, predicted_input_);
-      if (!same_family(actual_, predicted_input_)) {
+      if (!comparison_.same(actual_, predicted_input_)) {
         redo_.clear();
         again_.search(item, actual_, redo_);
         exact = &redo_;
@@ -191,9 +210,11 @@ class ClassicCommit {
     if (prediction_holds_) {
       // While every seed so far wrote its predicted sets, the committed sets that hold a later
       // seed are that seed's predicted earlier sets: checking each seed's own sets suffices.
-      predicted_input_.clear();
-      predicted_.copy_own_sets(item, predicted_input_);
-      prediction_holds_ = same_family(*exact, predicted_input_);
+      // Its search has mostly checked them already.
+      const std::int64_t own = exact->counters[own_sets_at];
+      prediction_holds_ = own == own_unchecked
+                              ? predicted_.own_sets_are(item, *exact, comparison_)
+                              : own == own_as_predicted;
     }
     add_counters(run_.search.counters, exact->counters);
     run_.commit.clock.preptime += exact->counters[prep_cycles_at];
@@ -215,6 +236,7 @@ class ClassicCommit {
   ItemResult actual_;
   ItemResult predicted_input_;
   ItemResult redo_;
+  FamilyComparison comparison_;
   bool prediction_holds_;  // every seed committed so far wrote its predicted sets
 };
 
@@ -253,7 +275,7 @@ PredictedSets predict_sets(korvex::Run& run, const ProcessWorld& world, int thre
   } catch (const std::bad_alloc&) {
     return {};
   }
-  return {sets, run.query, run.input.G->num_vertices};
+  return {std::move(sets), run.query, run.input.G->num_vertices};
 }
 
 }  // namespace
@@ -272,7 +294,11 @@ StopReason run_queries_parallel(korvex::Run& run, const ProcessWorld& world, int
     commit = std::make_unique<ClassicCommit>(run, std::move(predicted));
   }
   const OrderedRun ordered{
-      .make_search = [&run](int) { return std::make_unique<SeedSearch>(run); },
+      .make_search =
+          [&run, &commit](int) {
+            return std::make_unique<SeedSearch>(run,
+                                                commit ? &commit->predicted() : nullptr);
+          },
       .prepare = [&commit](std::size_t item, ItemResult& input) { commit->prepare(item, input); },
       .commit =
           [&](std::size_t item, const ItemResult& result) {

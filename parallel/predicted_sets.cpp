@@ -8,29 +8,37 @@
 
 namespace parallel {
 
-PredictedSets::PredictedSets(const ItemResult& sets, std::span<const graph_enum_t> query,
+PredictedSets::PredictedSets(ItemResult sets, std::span<const graph_enum_t> query,
                              graph_enum_t num_vertices) {
   constexpr std::uint64_t no_query = std::numeric_limits<std::uint64_t>::max();
   std::vector<std::uint64_t> first_position(static_cast<std::size_t>(num_vertices), no_query);
   for (std::size_t i = query.size(); i-- > 0;) {
     first_position[static_cast<std::size_t>(query[i])] = i;
   }
-  // The sets in the order of their first query vertex, so that a seed's own sets are a range.
-  std::vector<std::pair<std::uint64_t, std::size_t>> order;
-  order.reserve(sets.num_sets());
+  first_.reserve(sets.num_sets());
   for (std::size_t k = 0; k < sets.num_sets(); ++k) {
     std::uint64_t first = no_query;
     for (const graph_enum_t u : sets.set(k)) {
       first = std::min(first, first_position[static_cast<std::size_t>(u)]);
     }
-    order.emplace_back(first, k);
-  }
-  std::stable_sort(order.begin(), order.end());
-  first_.reserve(order.size());
-  for (const auto& [first, k] : order) {
-    sets_.add_set(sets.set(k));
     first_.push_back(first);
   }
+  // The sets in the order of their first query vertex (a counting sort, stable), so that a
+  // seed's own sets are a range of order_; the sets without a query vertex come last.
+  const std::size_t buckets = query.size() + 1;
+  own_begin_.assign(buckets + 1, 0);
+  for (const std::uint64_t first : first_) {
+    ++own_begin_[std::min<std::uint64_t>(first, query.size()) + 1];
+  }
+  for (std::size_t b = 1; b < own_begin_.size(); ++b) {
+    own_begin_[b] += own_begin_[b - 1];
+  }
+  order_.resize(first_.size());
+  std::vector<std::uint64_t> place(own_begin_.begin(), own_begin_.end() - 1);
+  for (std::size_t k = 0; k < first_.size(); ++k) {
+    order_[place[std::min<std::uint64_t>(first_[k], query.size())]++] = k;
+  }
+  sets_ = std::move(sets);
   // Which sets hold each vertex, in set order: counted, then filled in place.
   holding_begin_.assign(static_cast<std::size_t>(num_vertices) + 1, 0);
   for (const graph_enum_t u : sets_.vertices) {
@@ -49,13 +57,22 @@ PredictedSets::PredictedSets(const ItemResult& sets, std::span<const graph_enum_
   valid_ = true;
 }
 
-void PredictedSets::copy_own_sets(std::size_t item, ItemResult& out) const {
-  const auto begin = std::lower_bound(first_.begin(), first_.end(), item);
-  const auto end = std::upper_bound(begin, first_.end(), item);
-  for (auto k = static_cast<std::size_t>(begin - first_.begin());
-       k < static_cast<std::size_t>(end - first_.begin()); ++k) {
-    out.add_set(sets_.set(k));
+std::span<const std::uint64_t> PredictedSets::own_sets(std::size_t item) const {
+  if (item + 1 >= own_begin_.size()) {
+    return {};
   }
+  return {order_.data() + own_begin_[item], own_begin_[item + 1] - own_begin_[item]};
+}
+
+void PredictedSets::copy_own_sets(std::size_t item, ItemResult& out) const {
+  for (const std::uint64_t k : own_sets(item)) {
+    out.add_set(sets_.set(static_cast<std::size_t>(k)));
+  }
+}
+
+bool PredictedSets::own_sets_are(std::size_t item, const ItemResult& found,
+                                 FamilyComparison& comparison) const {
+  return comparison.same(found, sets_, own_sets(item));
 }
 
 void PredictedSets::copy_earlier_sets(std::span<const graph_enum_t> query, std::size_t item,
@@ -72,50 +89,63 @@ void PredictedSets::copy_earlier_sets(std::span<const graph_enum_t> query, std::
   }
 }
 
-namespace {
-
-// A family with each set's members sorted, and its sets in sorted order, in two flat arrays.
-struct Canonical {
-  std::vector<graph_enum_t> members;  // the family's vertices, each set's sorted
-  using Range = std::pair<std::uint64_t, std::uint64_t>;  // [begin, end) in members
-  std::vector<Range> sets;                                // sorted
-
-  [[nodiscard]] std::span<const graph_enum_t> of(const Range& range) const {
-    return {members.data() + range.first, range.second - range.first};
+void FamilyComparison::Canonical::fill(const ItemResult& family,
+                                       std::span<const std::uint64_t> picked) {
+  members.clear();
+  sets.clear();
+  const std::size_t count = picked.empty() ? family.num_sets() : picked.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::span<const graph_enum_t> set =
+        family.set(picked.empty() ? i : static_cast<std::size_t>(picked[i]));
+    const std::uint64_t from = members.size();
+    members.insert(members.end(), set.begin(), set.end());
+    std::sort(members.begin() + static_cast<std::ptrdiff_t>(from), members.end());
+    sets.emplace_back(from, members.size());
   }
-};
-
-Canonical canonical(const ItemResult& family) {
-  Canonical c;
-  c.members = family.vertices;
-  c.sets.reserve(family.num_sets());
-  for (std::size_t k = 0; k < family.num_sets(); ++k) {
-    const std::uint64_t begin = k == 0 ? 0 : family.ends[k - 1];
-    c.sets.emplace_back(begin, family.ends[k]);
-    std::sort(c.members.begin() + static_cast<std::ptrdiff_t>(begin),
-              c.members.begin() + static_cast<std::ptrdiff_t>(family.ends[k]));
-  }
-  std::sort(c.sets.begin(), c.sets.end(),
-            [&c](const Canonical::Range& x, const Canonical::Range& y) {
-              return std::ranges::lexicographical_compare(c.of(x), c.of(y));
-            });
-  return c;
+  std::sort(sets.begin(), sets.end(), [this](const auto& x, const auto& y) {
+    return std::ranges::lexicographical_compare(
+        std::span(members.data() + x.first, x.second - x.first),
+        std::span(members.data() + y.first, y.second - y.first));
+  });
 }
 
-}  // namespace
+bool FamilyComparison::same(const ItemResult& a, const ItemResult& b,
+                            std::span<const std::uint64_t> picked) {
+  if (a.num_sets() != picked.size()) {
+    return false;
+  }
+  if (picked.empty()) {
+    return true;  // (an empty picked would fill b_ with every set of b)
+  }
+  a_.fill(a, {});
+  b_.fill(b, picked);
+  return equal(a_, b_);
+}
 
-bool same_family(const ItemResult& a, const ItemResult& b) {
+bool FamilyComparison::same(const ItemResult& a, const ItemResult& b) {
   if (a.num_sets() != b.num_sets() || a.vertices.size() != b.vertices.size()) {
     return false;
   }
-  const Canonical ca = canonical(a);
-  const Canonical cb = canonical(b);
-  for (std::size_t k = 0; k < ca.sets.size(); ++k) {
-    if (!std::ranges::equal(ca.of(ca.sets[k]), cb.of(cb.sets[k]))) {
+  a_.fill(a, {});
+  b_.fill(b, {});
+  return equal(a_, b_);
+}
+
+bool FamilyComparison::equal(const Canonical& a, const Canonical& b) {
+  if (a.members.size() != b.members.size()) {
+    return false;
+  }
+  for (std::size_t k = 0; k < a.sets.size(); ++k) {
+    if (!std::ranges::equal(a.of(k), b.of(k))) {
       return false;
     }
   }
   return true;
+}
+
+bool same_family(const ItemResult& a, const ItemResult& b) {
+  FamilyComparison comparison;
+  return comparison.same(a, b);
 }
 
 }  // namespace parallel

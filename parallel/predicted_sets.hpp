@@ -7,11 +7,40 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "ordered_run.hpp"
 
 namespace parallel {
+
+// Compares families of sets, each set taken without its order and the sets without theirs. It
+// keeps its buffers from one comparison to the next, so that a thread comparing a family per
+// seed allocates only while its largest family grows.
+class FamilyComparison {
+ public:
+  [[nodiscard]] bool same(const ItemResult& a, const ItemResult& b);
+  // The same for the family of b's sets numbered in picked.
+  [[nodiscard]] bool same(const ItemResult& a, const ItemResult& b,
+                          std::span<const std::uint64_t> picked);
+
+ private:
+  // A family with each set's members sorted, and its sets in sorted order, in two flat arrays.
+  struct Canonical {
+    std::vector<graph_enum_t> members;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> sets;  // [begin, end) in members
+
+    // From family's sets numbered in picked; every set when picked is empty.
+    void fill(const ItemResult& family, std::span<const std::uint64_t> picked);
+    [[nodiscard]] std::span<const graph_enum_t> of(std::size_t k) const {
+      return {members.data() + sets[k].first, sets[k].second - sets[k].first};
+    }
+  };
+  [[nodiscard]] static bool equal(const Canonical& a, const Canonical& b);
+
+  Canonical a_;
+  Canonical b_;
+};
 
 class PredictedSets {
  public:
@@ -20,7 +49,7 @@ class PredictedSets {
   PredictedSets() = default;
 
   // Takes the sets (any member order) of a run whose query vertices are query, in file order.
-  PredictedSets(const ItemResult& sets, std::span<const graph_enum_t> query,
+  PredictedSets(ItemResult sets, std::span<const graph_enum_t> query,
                 graph_enum_t num_vertices);
 
   // Appends to out every set that holds query[item] and whose first query vertex comes before
@@ -33,12 +62,23 @@ class PredictedSets {
   // sequential run writes from that seed (as sets; not in its order).
   void copy_own_sets(std::size_t item, ItemResult& out) const;
 
+  // Whether found holds exactly the sets whose first query vertex is at file position item.
+  [[nodiscard]] bool own_sets_are(std::size_t item, const ItemResult& found,
+                                  FamilyComparison& comparison) const;
+
   // Whether the family came from a complete search.
   [[nodiscard]] bool valid() const noexcept { return valid_; }
 
  private:
-  ItemResult sets_;                   // ordered by first_
+  // The numbers of item's own sets, increasing.
+  [[nodiscard]] std::span<const std::uint64_t> own_sets(std::size_t item) const;
+
+  ItemResult sets_;                   // as given
   std::vector<std::uint64_t> first_;  // per set: the file position of its first query vertex
+  // The set numbers by first_ (stable): item's own sets are order_[own_begin_[item] ..
+  // own_begin_[item + 1]).
+  std::vector<std::uint64_t> order_;
+  std::vector<std::uint64_t> own_begin_;
   // The sets that hold vertex v, increasing: holding_[holding_begin_[v] .. holding_begin_[v + 1]).
   std::vector<std::uint64_t> holding_begin_;
   std::vector<std::uint64_t> holding_;
@@ -46,7 +86,7 @@ class PredictedSets {
 };
 
 // Whether a and b hold the same sets, each set taken without its order and the sets without
-// theirs.
+// theirs (FamilyComparison::same with buffers of its own).
 [[nodiscard]] bool same_family(const ItemResult& a, const ItemResult& b);
 
 }  // namespace parallel
