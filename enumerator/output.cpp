@@ -15,6 +15,12 @@ index_t check_max(Search& search) {
   if (found >= 0) {
     return found != 0 ? 0 : 1;
   }
+  PriorSets& prior = search.prior;
+  if (!prior.ends.empty() && !prior.indexed) {
+    // The rows cannot answer for this seed any more: the index must hold every set.
+    prior.indexed = true;
+    prior.to_index(prior.context);
+  }
   const std::span<const graph_enum_t> tested(qc.v.data(), static_cast<std::size_t>(qc.n));
   return containment::has_container(*search.index, search.recent, tested) ? 0 : 1;
 }

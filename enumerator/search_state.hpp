@@ -136,6 +136,7 @@ struct Search {
   Counters counters;                             // the search's statistics
   containment::Recent recent;                    // containers check_maximality found lately
   SeedContainers containers;  // the current seed's containers as rows over its region
+  PriorSets prior;            // the current seed's sets written before it, outside the index
 };
 
 // The commit side of a run: every set found is written and recorded here, in order.

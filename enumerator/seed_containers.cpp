@@ -61,9 +61,9 @@ bool add_block(SeedContainers& containers, const Quasiclique& qc) {
   return true;
 }
 
-// Records set k of index (which holds the seed) as the next bit. False when it does not fit.
-bool add_container(SeedContainers& containers, const containment::Index& index,
-                   const SeedAdjacency& adjacency, const Quasiclique& qc, std::int64_t k) {
+// Records the set of members (which holds the seed) as the next bit. False when it does not fit.
+bool add_members(SeedContainers& containers, std::span<const graph_enum_t> members,
+                 const SeedAdjacency& adjacency, const Quasiclique& qc) {
   const auto bit = static_cast<std::size_t>(containers.count);
   if (bit / word_bits == containers.blocks && !add_block(containers, qc)) {
     return false;
@@ -71,10 +71,8 @@ bool add_container(SeedContainers& containers, const containment::Index& index,
   row_word_t* const column = containers.words.data() + bit / word_bits;
   const row_word_t mask = row_word_t{1} << (bit % word_bits);
   const row_word_t summary_bit = row_word_t{1} << (bit / word_bits % word_bits);
-  const auto begin = static_cast<std::ptrdiff_t>(index.starts[static_cast<std::size_t>(k)]);
-  const auto end = static_cast<std::ptrdiff_t>(index.starts[static_cast<std::size_t>(k) + 1]);
-  for (auto u = index.members.begin() + begin; u != index.members.begin() + end; ++u) {
-    const std::int64_t a = local_of(adjacency, *u);
+  for (const graph_enum_t u : members) {
+    const std::int64_t a = local_of(adjacency, u);
     // A member outside the region is never tested in this seed's search.
     if (a >= 0 && static_cast<std::size_t>(a) < containers.rows) {
       column[static_cast<std::size_t>(a) * containers.capacity] |= mask;
@@ -83,6 +81,15 @@ bool add_container(SeedContainers& containers, const containment::Index& index,
   }
   ++containers.count;
   return true;
+}
+
+// Records set k of index (which holds the seed) as the next bit. False when it does not fit.
+bool add_container(SeedContainers& containers, const containment::Index& index,
+                   const SeedAdjacency& adjacency, const Quasiclique& qc, std::int64_t k) {
+  const auto begin = static_cast<std::size_t>(index.starts[static_cast<std::size_t>(k)]);
+  const auto end = static_cast<std::size_t>(index.starts[static_cast<std::size_t>(k) + 1]);
+  return add_members(containers, std::span(index.members).subspan(begin, end - begin), adjacency,
+                     qc);
 }
 
 // Whether set k of index holds vertex.
@@ -108,7 +115,8 @@ void init_seed_containers(SeedContainers& containers, std::size_t bytes) {
 }
 
 void prepare_seed_containers(SeedContainers& containers, const containment::Index& index,
-                             const SeedAdjacency& adjacency, const Quasiclique& qc) {
+                             const PriorSets& prior, const SeedAdjacency& adjacency,
+                             const Quasiclique& qc) {
   containers.active = false;
   containers.blocks = 0;
   containers.count = 0;
@@ -134,20 +142,30 @@ void prepare_seed_containers(SeedContainers& containers, const containment::Inde
   }
   const std::size_t most = containers.words.size() / containers.rows;  // words per row at most
   const containment::List* list = containment::list_of(index, containers.seed);
+  // The count of the seed's sets, a bound from the index's blocks, decides before any work.
+  std::size_t sets = prior.ends.size();
   if (list != nullptr) {
-    // The count of the seed's sets, a bound from its blocks, decides before any work.
-    std::size_t sets = list->blocks.size() * containment::block_sets;
+    sets += list->blocks.size() * containment::block_sets;
     if (sets > most * word_bits) {
-      sets = 0;
+      sets = prior.ends.size();
       for (const containment::Block& entry : list->blocks) {
         sets += static_cast<std::size_t>(std::popcount(entry.bits));
       }
-      if (sets > most * word_bits) {
-        return;
-      }
     }
-    containers.capacity =
-        std::min(most, std::max(first_capacity, (sets + word_bits - 1) / word_bits));
+  }
+  if (sets > most * word_bits) {
+    return;
+  }
+  containers.capacity =
+      std::min(most, std::max(first_capacity, (sets + word_bits - 1) / word_bits));
+  std::uint64_t from = 0;
+  for (const std::uint64_t to : prior.ends) {
+    if (!add_members(containers, prior.vertices.subspan(from, to - from), adjacency, qc)) {
+      return;
+    }
+    from = to;
+  }
+  if (list != nullptr) {
     for (const containment::Block& entry : list->blocks) {
       for (std::uint32_t bits = entry.bits; bits != 0; bits &= bits - 1) {
         const std::int64_t k =

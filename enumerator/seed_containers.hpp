@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "containment_index.hpp"
 #include "seed_adjacency.hpp"
@@ -46,15 +47,29 @@ struct SeedContainers {
   bool active = false;                        // the rows answer the seed's tests
 };
 
+// Sets that hold the current seed and count as recorded before its search, kept outside the
+// index (a parallel run's sets of earlier seeds): the seed's containers take them as they are
+// prepared, and the first time the index must answer for the seed instead, to_index(context)
+// records them there. Empty in a sequential run.
+struct PriorSets {
+  std::span<const graph_enum_t> vertices;     // the sets' members, one set after another
+  std::span<const std::uint64_t> ends;        // set k ends at vertices[ends[k]]
+  void (*to_index)(void* context) = nullptr;  // records every set in the search's index
+  void* context = nullptr;
+  bool indexed = false;  // to_index was called for these sets
+};
+
 // Maps the rows' buffer of bytes bytes (rounded down to whole words). When it cannot be had the
 // record stays empty and every seed is answered by the index.
 void init_seed_containers(SeedContainers& containers, std::size_t bytes);
 
 // Builds the rows of the seed qc.v[0] just prepared (qc.size positions, numbered in qc.l) from
-// the sets of index that hold the seed. The rows stay inactive when the index keeps no members
-// of its sets or when the containers do not fit in the buffer. Allocates nothing.
+// the prior sets and the sets of index that hold the seed. The rows stay inactive when the
+// index keeps no members of its sets or when the containers do not fit in the buffer.
+// Allocates nothing.
 void prepare_seed_containers(SeedContainers& containers, const containment::Index& index,
-                             const SeedAdjacency& adjacency, const Quasiclique& qc);
+                             const PriorSets& prior, const SeedAdjacency& adjacency,
+                             const Quasiclique& qc);
 
 // Whether some set of index holds every vertex of qc.v[0 .. n), from the rows: 1 if so, 0 if
 // not, -1 when the rows cannot answer (inactive, or the index was cleared, or the sets recorded

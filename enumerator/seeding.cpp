@@ -297,7 +297,8 @@ void prepare_qc(Search& search, graph_enum_t vertex) {
   search.qc.size = search.qc.n;
   prune_seeded(search);
   if (search.index != nullptr) {
-    prepare_seed_containers(search.containers, *search.index, search.adjacency, search.qc);
+    prepare_seed_containers(search.containers, *search.index, search.prior, search.adjacency,
+                            search.qc);
   }
   if (search.clock != nullptr) {
     resume_clock(*search.clock);

@@ -116,13 +116,16 @@ class SeedSearch : public ItemSearch {
     containment::init_index(index_, run.input.G->num_vertices);
   }
 
-  // Searches seed item with the sets of input (the earlier seeds' sets that hold it) in its
-  // index.
+  // Searches seed item with the sets of input (the earlier seeds' sets that hold it) as
+  // written before it. They go straight into the seed's containers; its index takes them only
+  // when the containers cannot answer (see korvex::PriorSets).
   void search(std::size_t item, const ItemResult& input, ItemResult& result) override {
     mark_earlier_seeds(item);
-    for (std::size_t k = 0; k < input.num_sets(); ++k) {
-      (void)containment::add_set(index_, input.set(k));
-    }
+    prior_ = &input;
+    search_.prior = korvex::PriorSets{.vertices = input.vertices,
+                                      .ends = input.ends,
+                                      .to_index = &SeedSearch::index_prior,
+                                      .context = this};
     result_ = &result;
     search_.counters = Counters{};
     clock_.preptime = 0;
@@ -139,10 +142,19 @@ class SeedSearch : public ItemSearch {
                                          : own_not_as_predicted;
     }
     containment::clear(index_);  // in time of the sets recorded, not of the index's size
+    search_.prior = korvex::PriorSets{};
+    prior_ = nullptr;
     result_ = nullptr;
   }
 
  private:
+  static void index_prior(void* context) {
+    auto* self = static_cast<SeedSearch*>(context);
+    for (std::size_t k = 0; k < self->prior_->num_sets(); ++k) {
+      (void)containment::add_set(self->index_, self->prior_->set(k));
+    }
+  }
+
   static void keep_set(void* context, std::span<const graph_enum_t> members) {
     auto* self = static_cast<SeedSearch*>(context);
     self->result_->add_set(members);
@@ -165,6 +177,7 @@ class SeedSearch : public ItemSearch {
   korvex::Clock clock_;
   containment::Index index_;
   Search search_;
+  const ItemResult* prior_ = nullptr;  // the current seed's input
   ItemResult* result_ = nullptr;
   std::size_t marked_ = 0;
 };
