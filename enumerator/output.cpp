@@ -16,7 +16,7 @@ index_t check_max(Search& search) {
     return found != 0 ? 0 : 1;
   }
   PriorSets& prior = search.prior;
-  if (!prior.ends.empty() && !prior.indexed) {
+  if (!prior.picked.empty() && !prior.indexed) {
     // The rows cannot answer for this seed any more: the index must hold every set.
     prior.indexed = true;
     prior.to_index(prior.context);

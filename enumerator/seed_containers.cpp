@@ -143,11 +143,11 @@ void prepare_seed_containers(SeedContainers& containers, const containment::Inde
   const std::size_t most = containers.words.size() / containers.rows;  // words per row at most
   const containment::List* list = containment::list_of(index, containers.seed);
   // The count of the seed's sets, a bound from the index's blocks, decides before any work.
-  std::size_t sets = prior.ends.size();
+  std::size_t sets = prior.picked.size();
   if (list != nullptr) {
     sets += list->blocks.size() * containment::block_sets;
     if (sets > most * word_bits) {
-      sets = prior.ends.size();
+      sets = prior.picked.size();
       for (const containment::Block& entry : list->blocks) {
         sets += static_cast<std::size_t>(std::popcount(entry.bits));
       }
@@ -158,12 +158,10 @@ void prepare_seed_containers(SeedContainers& containers, const containment::Inde
   }
   containers.capacity =
       std::min(most, std::max(first_capacity, (sets + word_bits - 1) / word_bits));
-  std::uint64_t from = 0;
-  for (const std::uint64_t to : prior.ends) {
-    if (!add_members(containers, prior.vertices.subspan(from, to - from), adjacency, qc)) {
+  for (const std::uint64_t k : prior.picked) {
+    if (!add_members(containers, prior.set(k), adjacency, qc)) {
       return;
     }
-    from = to;
   }
   if (list != nullptr) {
     for (const containment::Block& entry : list->blocks) {

@@ -52,11 +52,19 @@ struct SeedContainers {
 // prepared, and the first time the index must answer for the seed instead, to_index(context)
 // records them there. Empty in a sequential run.
 struct PriorSets {
-  std::span<const graph_enum_t> vertices;     // the sets' members, one set after another
-  std::span<const std::uint64_t> ends;        // set k ends at vertices[ends[k]]
+  // The sets are the sets numbered in picked of a family: set k is vertices[b, ends[k]), where b
+  // is ends[k - 1], or 0 for k = 0.
+  std::span<const graph_enum_t> vertices;
+  std::span<const std::uint64_t> ends;
+  std::span<const std::uint64_t> picked;
   void (*to_index)(void* context) = nullptr;  // records every set in the search's index
   void* context = nullptr;
   bool indexed = false;  // to_index was called for these sets
+
+  [[nodiscard]] std::span<const graph_enum_t> set(std::uint64_t k) const {
+    const std::uint64_t begin = k == 0 ? 0 : ends[k - 1];
+    return vertices.subspan(begin, ends[k] - begin);
+  }
 };
 
 // Maps the rows' buffer of bytes bytes (rounded down to whole words). When it cannot be had the

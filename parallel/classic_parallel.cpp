@@ -35,6 +35,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <utility>
 
 #include "committed_sets.hpp"
@@ -116,16 +117,24 @@ class SeedSearch : public ItemSearch {
     containment::init_index(index_, run.input.G->num_vertices);
   }
 
-  // Searches seed item with the sets of input (the earlier seeds' sets that hold it) as
-  // written before it. They go straight into the seed's containers; its index takes them only
-  // when the containers cannot answer (see korvex::PriorSets).
+  // Searches seed item with its earlier sets (the earlier seeds' sets that hold it) as written
+  // before it: read from the prediction when the search has it, else the sets of input. They
+  // go straight into the seed's containers; its index takes them only when the containers
+  // cannot answer (see korvex::PriorSets).
   void search(std::size_t item, const ItemResult& input, ItemResult& result) override {
     mark_earlier_seeds(item);
-    prior_ = &input;
-    search_.prior = korvex::PriorSets{.vertices = input.vertices,
-                                      .ends = input.ends,
-                                      .to_index = &SeedSearch::index_prior,
-                                      .context = this};
+    if (predicted_ != nullptr && predicted_->valid()) {
+      search_.prior = korvex::PriorSets{.vertices = predicted_->sets().vertices,
+                                        .ends = predicted_->sets().ends,
+                                        .picked = predicted_->earlier_sets(run_.query, item)};
+    } else {
+      every_set_.resize(input.num_sets());
+      std::iota(every_set_.begin(), every_set_.end(), std::uint64_t{0});
+      search_.prior = korvex::PriorSets{
+          .vertices = input.vertices, .ends = input.ends, .picked = every_set_};
+    }
+    search_.prior.to_index = &SeedSearch::index_prior;
+    search_.prior.context = this;
     result_ = &result;
     search_.counters = Counters{};
     clock_.preptime = 0;
@@ -143,15 +152,14 @@ class SeedSearch : public ItemSearch {
     }
     containment::clear(index_);  // in time of the sets recorded, not of the index's size
     search_.prior = korvex::PriorSets{};
-    prior_ = nullptr;
     result_ = nullptr;
   }
 
  private:
   static void index_prior(void* context) {
     auto* self = static_cast<SeedSearch*>(context);
-    for (std::size_t k = 0; k < self->prior_->num_sets(); ++k) {
-      (void)containment::add_set(self->index_, self->prior_->set(k));
+    for (const std::uint64_t k : self->search_.prior.picked) {
+      (void)containment::add_set(self->index_, self->search_.prior.set(k));
     }
   }
 
@@ -177,7 +185,7 @@ class SeedSearch : public ItemSearch {
   korvex::Clock clock_;
   containment::Index index_;
   Search search_;
-  const ItemResult* prior_ = nullptr;  // the current seed's input
+  std::vector<std::uint64_t> every_set_;  // 0, 1, ...: the numbers of an input's sets
   ItemResult* result_ = nullptr;
   std::size_t marked_ = 0;
 };
@@ -312,7 +320,12 @@ StopReason run_queries_parallel(korvex::Run& run, const ProcessWorld& world, int
             return std::make_unique<SeedSearch>(run,
                                                 commit ? &commit->predicted() : nullptr);
           },
-      .prepare = [&commit](std::size_t item, ItemResult& input) { commit->prepare(item, input); },
+      // The searches of process 0 read their earlier sets from the prediction; only the other
+      // processes' need them sent.
+      .prepare = world.size <= 1 ? PrepareInput{}
+                                 : [&commit](std::size_t item, ItemResult& input) {
+                                     commit->prepare(item, input);
+                                   },
       .commit =
           [&](std::size_t item, const ItemResult& result) {
             if (!commit->commit(item, result)) {

@@ -39,7 +39,7 @@ PredictedSets::PredictedSets(ItemResult sets, std::span<const graph_enum_t> quer
     order_[place[std::min<std::uint64_t>(first_[k], query.size())]++] = k;
   }
   sets_ = std::move(sets);
-  // Which sets hold each vertex, in set order: counted, then filled in place.
+  // Which sets hold each vertex, by first_: counted, then filled in place.
   holding_begin_.assign(static_cast<std::size_t>(num_vertices) + 1, 0);
   for (const graph_enum_t u : sets_.vertices) {
     ++holding_begin_[static_cast<std::size_t>(u) + 1];
@@ -49,8 +49,8 @@ PredictedSets::PredictedSets(ItemResult sets, std::span<const graph_enum_t> quer
   }
   holding_.resize(sets_.vertices.size());
   std::vector<std::uint64_t> next(holding_begin_.begin(), holding_begin_.end() - 1);
-  for (std::size_t k = 0; k < sets_.num_sets(); ++k) {
-    for (const graph_enum_t u : sets_.set(k)) {
+  for (const std::uint64_t k : order_) {
+    for (const graph_enum_t u : sets_.set(static_cast<std::size_t>(k))) {
       holding_[next[static_cast<std::size_t>(u)]++] = k;
     }
   }
@@ -75,17 +75,23 @@ bool PredictedSets::own_sets_are(std::size_t item, const ItemResult& found,
   return comparison.same(found, sets_, own_sets(item));
 }
 
-void PredictedSets::copy_earlier_sets(std::span<const graph_enum_t> query, std::size_t item,
-                                      ItemResult& out) const {
+std::span<const std::uint64_t> PredictedSets::earlier_sets(std::span<const graph_enum_t> query,
+                                                           std::size_t item) const {
   if (!valid_) {
-    return;
+    return {};
   }
   const auto v = static_cast<std::size_t>(query[item]);
-  for (std::uint64_t i = holding_begin_[v]; i < holding_begin_[v + 1]; ++i) {
-    const auto k = static_cast<std::size_t>(holding_[i]);
-    if (first_[k] < item) {
-      out.add_set(sets_.set(k));
-    }
+  const std::span<const std::uint64_t> holding(holding_.data() + holding_begin_[v],
+                                               holding_begin_[v + 1] - holding_begin_[v]);
+  const auto end = std::ranges::partition_point(
+      holding, [this, item](std::uint64_t k) { return first_[static_cast<std::size_t>(k)] < item; });
+  return holding.first(static_cast<std::size_t>(end - holding.begin()));
+}
+
+void PredictedSets::copy_earlier_sets(std::span<const graph_enum_t> query, std::size_t item,
+                                      ItemResult& out) const {
+  for (const std::uint64_t k : earlier_sets(query, item)) {
+    out.add_set(sets_.set(static_cast<std::size_t>(k)));
   }
 }
 

@@ -57,6 +57,10 @@ class PredictedSets {
   // that the seed's search can meet.
   void copy_earlier_sets(std::span<const graph_enum_t> query, std::size_t item,
                          ItemResult& out) const;
+  // The same sets as numbers of sets() (none without a prediction).
+  [[nodiscard]] std::span<const std::uint64_t> earlier_sets(std::span<const graph_enum_t> query,
+                                                            std::size_t item) const;
+  [[nodiscard]] const ItemResult& sets() const noexcept { return sets_; }
 
   // Appends to out the sets whose first query vertex is at file position item: the sets the
   // sequential run writes from that seed (as sets; not in its order).
@@ -79,7 +83,8 @@ class PredictedSets {
   // own_begin_[item + 1]).
   std::vector<std::uint64_t> order_;
   std::vector<std::uint64_t> own_begin_;
-  // The sets that hold vertex v, increasing: holding_[holding_begin_[v] .. holding_begin_[v + 1]).
+  // The sets that hold vertex v, by first_ (stable): holding_[holding_begin_[v] ..
+  // holding_begin_[v + 1]).
   std::vector<std::uint64_t> holding_begin_;
   std::vector<std::uint64_t> holding_;
   bool valid_ = false;
