@@ -275,10 +275,90 @@ TEST(SearchOracle, PerSeedRegionsGiveTheAnswersOfTheWholeGraph) {
 namespace korvex {
 namespace {
 
+// One seed of SeedContainerRowsAnswerAsTheIndex: the first half of sets recorded before the
+// seed is prepared (in the index, or, outside, those that hold the seed as its prior sets), the
+// rest after; random tested sets of the seed's region must get the answer of an index of every
+// set recorded so far.
+void check_seed_rows(const korvex::Run& run, const std::vector<std::vector<graph_enum_t>>& sets,
+                     graph_enum_t s, std::size_t room, bool outside, std::mt19937& random) {
+  struct Recorded {
+    containment::Index index;  // what the search reads
+    containment::Index all;    // every set recorded so far
+    std::vector<graph_enum_t> prior_vertices;
+    std::vector<std::uint64_t> prior_ends;
+    std::vector<std::uint64_t> picked;
+    Search search;
+  } r;
+  containment::init_index(r.index, run.G->num_vertices);
+  containment::init_index(r.all, run.G->num_vertices);
+  r.search.index = &r.index;
+  init_search(r.search, run.input);
+  if (room == 0) {
+    init_seed_containers(r.search.containers,
+                         static_cast<std::size_t>(run.G->num_vertices) * sizeof(row_word_t));
+  }
+  for (std::size_t k = 0; k < sets.size() / 2; ++k) {
+    (void)containment::add_set(r.all, sets[k]);
+    if (outside && std::ranges::find(sets[k], s) != sets[k].end()) {
+      r.picked.push_back(r.prior_ends.size());
+      r.prior_vertices.insert(r.prior_vertices.end(), sets[k].begin(), sets[k].end());
+      r.prior_ends.push_back(r.prior_vertices.size());
+    } else {
+      (void)containment::add_set(r.index, sets[k]);
+    }
+  }
+  r.search.prior = PriorSets{.vertices = r.prior_vertices,
+                             .ends = r.prior_ends,
+                             .picked = r.picked,
+                             .to_index =
+                                 [](void* context) {
+                                   auto& self = *static_cast<Recorded*>(context);
+                                   for (const std::uint64_t k : self.picked) {
+                                     (void)containment::add_set(self.index,
+                                                                self.search.prior.set(k));
+                                   }
+                                 },
+                             .context = &r};
+  prepare_qc(r.search, s);
+  Quasiclique& qc = r.search.qc;
+  const int size = qc.n;
+  bool answered = false;
+  for (int trial = 0; trial < 40; ++trial) {
+    if (trial == 20) {
+      for (std::size_t k = sets.size() / 2; k < sets.size(); ++k) {
+        (void)containment::add_set(r.index, sets[k]);
+        (void)containment::add_set(r.all, sets[k]);
+      }
+    }
+    for (int p = 1; p < size; ++p) {
+      qc_swap(qc, p, 1 + static_cast<int>(random() % static_cast<unsigned>(size - 1)));
+    }
+    qc.n = 1 + static_cast<int>(random() % static_cast<unsigned>(size));
+    const bool expected = containment::has_container(
+        r.all, std::span<const graph_enum_t>(qc.v.data(), static_cast<std::size_t>(qc.n)));
+    const int found = find_seed_container(r.search.containers, r.index, r.search.adjacency, qc);
+    if (found >= 0) {
+      answered = true;
+      ASSERT_EQ(found == 1, expected) << "seed " << s << ", trial " << trial;
+    }
+    EXPECT_EQ(check_max(r.search) == 0, expected) << "seed " << s << ", trial " << trial;
+  }
+  const std::int64_t holding = std::ssize(containment::sets_holding(r.all, s));
+  if (room != 0) {
+    EXPECT_TRUE(answered) << "seed " << s;
+    EXPECT_FALSE(r.search.prior.indexed) << "seed " << s;
+  } else if (holding > 64) {
+    EXPECT_FALSE(r.search.containers.active) << "seed " << s;
+    EXPECT_EQ(r.search.prior.indexed, !r.picked.empty()) << "seed " << s;
+  }
+  qc.n = size;
+}
+
 // The seed's container rows against the index itself: for every query vertex of random
-// instances as the seed, half of the run's sets recorded before the seed is prepared and the
-// rest after (appended at the next test), random tested sets of the seed's region get the
-// index's answer, and with room for one word of bits a seed of more containers gives way to it.
+// instances as the seed, half of the run's sets recorded before the seed is prepared (in the
+// index, or as the seed's prior sets) and the rest after (appended at the next test), random
+// tested sets of the seed's region get the index's answer, and with room for one word of bits
+// a seed of more containers gives way to it, its prior sets then put into the index.
 TEST(SearchOracle, SeedContainerRowsAnswerAsTheIndex) {
   std::mt19937 random(7);
   for (std::uint64_t seed = 1; seed <= 150; ++seed) {
@@ -299,50 +379,13 @@ TEST(SearchOracle, SeedContainerRowsAnswerAsTheIndex) {
       sets.push_back(sets[k]);
       sets.push_back(sets[k]);
     }
+    // outside: the first half's sets that hold the seed are its prior sets, kept out of the
+    // index, which must take them (to_index) once the rows cannot answer.
     for (const std::size_t room : {default_container_bytes, std::size_t{0}}) {
-      for (const graph_enum_t s : instance.queries) {
-        containment::Index index;
-        containment::init_index(index, run.G->num_vertices);
-        Search search;
-        search.index = &index;
-        init_search(search, run.input);
-        if (room == 0) {
-          init_seed_containers(search.containers,
-                               static_cast<std::size_t>(run.G->num_vertices) * sizeof(row_word_t));
+      for (const bool outside : {false, true}) {
+        for (const graph_enum_t s : instance.queries) {
+          check_seed_rows(run, sets, s, room, outside, random);
         }
-        for (std::size_t k = 0; k < sets.size() / 2; ++k) {
-          (void)containment::add_set(index, sets[k]);
-        }
-        prepare_qc(search, s);
-        Quasiclique& qc = search.qc;
-        const int size = qc.n;
-        bool answered = false;
-        for (int trial = 0; trial < 40; ++trial) {
-          if (trial == 20) {
-            for (std::size_t k = sets.size() / 2; k < sets.size(); ++k) {
-              (void)containment::add_set(index, sets[k]);
-            }
-          }
-          for (int p = 1; p < size; ++p) {
-            qc_swap(qc, p, 1 + static_cast<int>(random() % static_cast<unsigned>(size - 1)));
-          }
-          qc.n = 1 + static_cast<int>(random() % static_cast<unsigned>(size));
-          const bool expected = containment::has_container(
-              index, std::span<const graph_enum_t>(qc.v.data(), static_cast<std::size_t>(qc.n)));
-          const int found = find_seed_container(search.containers, index, search.adjacency, qc);
-          if (found >= 0) {
-            answered = true;
-            ASSERT_EQ(found == 1, expected) << "seed " << s << ", trial " << trial;
-          }
-          EXPECT_EQ(check_max(search) == 0, expected) << "seed " << s << ", trial " << trial;
-        }
-        const std::int64_t holding = std::ssize(containment::sets_holding(index, s));
-        if (room != 0) {
-          EXPECT_TRUE(answered) << "seed " << s;
-        } else if (holding > 64) {
-          EXPECT_FALSE(search.containers.active) << "seed " << s;
-        }
-        qc.n = size;
       }
     }
     (void)search_testing::capture_stdout([&run] { finish_run(run); });
