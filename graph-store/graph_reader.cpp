@@ -10,8 +10,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,6 +21,7 @@
 #include "block_reader.hpp"
 #include "failure.hpp"
 #include "graph.hpp"
+#include "run_threads.hpp"
 #include "usable_cores.hpp"
 #include "zeroed_array.hpp"
 
@@ -304,29 +303,6 @@ class StagedWrites {
   std::vector<std::uint32_t> used_;
 };
 
-// Runs work(t) for t = 0 .. threads - 1 and returns when every call has returned: all but the
-// last on threads of their own, the last on the calling thread, and any that no thread could be
-// started for on the calling thread too. work must not throw.
-template <class Work>
-void run_threads(int threads, const Work& work) {
-  std::vector<std::thread> workers;
-  workers.reserve(static_cast<std::size_t>(threads));
-  int started = 0;
-  for (; started + 1 < threads; ++started) {
-    try {
-      workers.emplace_back([&work, started] { work(started); });
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  for (int t = started; t < threads; ++t) {
-    work(t);
-  }
-  for (std::thread& worker : workers) {
-    worker.join();
-  }
-}
-
 // The vertices [first, last) that thread t of threads owns when the lists are counted and filled.
 struct VertexRange {
   graph_enum_t first = 0;
@@ -417,11 +393,11 @@ void fill_lists(Graph& G, std::span<const graph_enum_t> ends, VertexRange range,
 // counts and fills the lists of its own range of vertices, so every list keeps file order.
 void build_lists(Graph& G, std::span<const graph_enum_t> ends, graph_size_t* edge_count,
                  int threads) {
-  run_threads(threads, [&](int t) {
+  common::run_threads(threads, [&](int t) {
     count_degrees(ends, G.num_vertices, VertexRange(G.num_vertices, t, threads), edge_count);
   });
   lay_out_lists(G, edge_count);
-  run_threads(threads, [&](int t) {
+  common::run_threads(threads, [&](int t) {
     fill_lists(G, ends, VertexRange(G.num_vertices, t, threads), edge_count);
   });
 }
@@ -449,7 +425,7 @@ struct FileDescriptor {
 void read_block(const FileDescriptor& file, std::uint64_t offset, std::span<char> block,
                 int threads, const std::string& path) {
   std::vector<int> errors(static_cast<std::size_t>(threads), 0);
-  run_threads(threads, [&](int t) {
+  common::run_threads(threads, [&](int t) {
     std::size_t at = block.size() * static_cast<std::size_t>(t) / static_cast<std::size_t>(threads);
     const std::size_t end =
         block.size() * static_cast<std::size_t>(t + 1) / static_cast<std::size_t>(threads);
@@ -595,7 +571,7 @@ std::size_t parse_block(const ChunkedFile& source, std::uint64_t offset, std::sp
   }
   const std::string_view text(buffer.data(), usable);
   split_block(text, pieces);
-  run_threads(source.threads,
+  common::run_threads(source.threads,
               [&](int t) { count_tokens(text, pieces[static_cast<std::size_t>(t)]); });
   std::size_t tokens = 0;
   for (Piece& piece : pieces) {
@@ -612,7 +588,7 @@ std::size_t parse_block(const ChunkedFile& source, std::uint64_t offset, std::sp
     return 0;
   }
   graph_enum_t* const values = records.edge_list.get() + records.ne;
-  run_threads(source.threads, [&](int t) {
+  common::run_threads(source.threads, [&](int t) {
     Piece& piece = pieces[static_cast<std::size_t>(t)];
     if (piece.first <= keep) {
       parse_tokens(text, keep, values, piece);

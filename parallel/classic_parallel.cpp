@@ -124,14 +124,15 @@ class SeedSearch : public ItemSearch {
   void search(std::size_t item, const ItemResult& input, ItemResult& result) override {
     mark_earlier_seeds(item);
     if (predicted_ != nullptr && predicted_->valid()) {
+      predicted_->earlier_sets(run_.query, item, picked_);
       search_.prior = korvex::PriorSets{.vertices = predicted_->sets().vertices,
                                         .ends = predicted_->sets().ends,
-                                        .picked = predicted_->earlier_sets(run_.query, item)};
+                                        .picked = picked_};
     } else {
-      every_set_.resize(input.num_sets());
-      std::iota(every_set_.begin(), every_set_.end(), std::uint64_t{0});
-      search_.prior = korvex::PriorSets{
-          .vertices = input.vertices, .ends = input.ends, .picked = every_set_};
+      picked_.resize(input.num_sets());
+      std::iota(picked_.begin(), picked_.end(), std::uint64_t{0});
+      search_.prior =
+          korvex::PriorSets{.vertices = input.vertices, .ends = input.ends, .picked = picked_};
     }
     search_.prior.to_index = &SeedSearch::index_prior;
     search_.prior.context = this;
@@ -185,7 +186,7 @@ class SeedSearch : public ItemSearch {
   korvex::Clock clock_;
   containment::Index index_;
   Search search_;
-  std::vector<std::uint64_t> every_set_;  // 0, 1, ...: the numbers of an input's sets
+  std::vector<std::uint64_t> picked_;  // the numbers of the current seed's earlier sets
   ItemResult* result_ = nullptr;
   std::size_t marked_ = 0;
 };
@@ -296,7 +297,7 @@ PredictedSets predict_sets(korvex::Run& run, const ProcessWorld& world, int thre
   } catch (const std::bad_alloc&) {
     return {};
   }
-  return {std::move(sets), run.query, run.input.G->num_vertices};
+  return {std::move(sets), run.query, run.input.G->num_vertices, threads};
 }
 
 }  // namespace

@@ -3,26 +3,36 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <span>
 #include <utility>
+
+#include "run_threads.hpp"
 
 namespace parallel {
 
 PredictedSets::PredictedSets(ItemResult sets, std::span<const graph_enum_t> query,
-                             graph_enum_t num_vertices) {
+                             graph_enum_t num_vertices, int threads)
+    : sets_(std::move(sets)) {
+  const std::size_t num_sets = sets_.num_sets();
+  // Threads only for families worth starting them for.
+  threads = sets_.vertices.size() < (std::size_t{1} << 16) ? 1 : std::max(threads, 1);
   constexpr std::uint64_t no_query = std::numeric_limits<std::uint64_t>::max();
   std::vector<std::uint64_t> first_position(static_cast<std::size_t>(num_vertices), no_query);
   for (std::size_t i = query.size(); i-- > 0;) {
     first_position[static_cast<std::size_t>(query[i])] = i;
   }
-  first_.reserve(sets.num_sets());
-  for (std::size_t k = 0; k < sets.num_sets(); ++k) {
-    std::uint64_t first = no_query;
-    for (const graph_enum_t u : sets.set(k)) {
-      first = std::min(first, first_position[static_cast<std::size_t>(u)]);
+  first_.resize(num_sets);
+  common::run_threads(threads, [&](int t) {
+    const std::size_t end = num_sets * static_cast<std::size_t>(t + 1) / threads;
+    for (std::size_t k = num_sets * static_cast<std::size_t>(t) / threads; k < end; ++k) {
+      std::uint64_t first = no_query;
+      for (const graph_enum_t u : sets_.set(k)) {
+        first = std::min(first, first_position[static_cast<std::size_t>(u)]);
+      }
+      first_[k] = first;
     }
-    first_.push_back(first);
-  }
+  });
   // The sets in the order of their first query vertex (a counting sort, stable), so that a
   // seed's own sets are a range of order_; the sets without a query vertex come last.
   const std::size_t buckets = query.size() + 1;
@@ -33,27 +43,47 @@ PredictedSets::PredictedSets(ItemResult sets, std::span<const graph_enum_t> quer
   for (std::size_t b = 1; b < own_begin_.size(); ++b) {
     own_begin_[b] += own_begin_[b - 1];
   }
-  order_.resize(first_.size());
+  order_.resize(num_sets);
   std::vector<std::uint64_t> place(own_begin_.begin(), own_begin_.end() - 1);
-  for (std::size_t k = 0; k < first_.size(); ++k) {
+  for (std::size_t k = 0; k < num_sets; ++k) {
     order_[place[std::min<std::uint64_t>(first_[k], query.size())]++] = k;
   }
-  sets_ = std::move(sets);
-  // Which sets hold each vertex, by first_: counted, then filled in place.
-  holding_begin_.assign(static_cast<std::size_t>(num_vertices) + 1, 0);
+  // Which sets hold each vertex, in set order: counted, then filled in place, each thread
+  // owning a range of vertices (of about as many entries as the others') and reading every
+  // set, but writing its own vertices' entries only.
+  const auto vertices = static_cast<std::size_t>(num_vertices);
+  holding_begin_.assign(vertices + 1, 0);
   for (const graph_enum_t u : sets_.vertices) {
     ++holding_begin_[static_cast<std::size_t>(u) + 1];
   }
   for (std::size_t v = 1; v < holding_begin_.size(); ++v) {
     holding_begin_[v] += holding_begin_[v - 1];
   }
-  holding_.resize(sets_.vertices.size());
+  holding_ = std::make_unique_for_overwrite<std::uint64_t[]>(holding_begin_[vertices]);
   std::vector<std::uint64_t> next(holding_begin_.begin(), holding_begin_.end() - 1);
-  for (const std::uint64_t k : order_) {
-    for (const graph_enum_t u : sets_.set(static_cast<std::size_t>(k))) {
-      holding_[next[static_cast<std::size_t>(u)]++] = k;
-    }
+  std::vector<std::size_t> bound(static_cast<std::size_t>(threads) + 1, vertices);
+  for (int t = 0; t < threads; ++t) {
+    const std::uint64_t share = holding_begin_[vertices] * static_cast<std::size_t>(t) / threads;
+    bound[static_cast<std::size_t>(t)] = static_cast<std::size_t>(
+        std::upper_bound(holding_begin_.begin(), holding_begin_.end(), share) -
+        holding_begin_.begin() - 1);
   }
+  bound[0] = 0;
+  common::run_threads(threads, [&](int t) {
+    const std::size_t first = bound[static_cast<std::size_t>(t)];
+    const std::size_t last = bound[static_cast<std::size_t>(t) + 1];
+    if (first >= last) {
+      return;
+    }
+    for (std::size_t k = 0; k < num_sets; ++k) {
+      for (const graph_enum_t u : sets_.set(k)) {
+        const auto v = static_cast<std::size_t>(u);
+        if (v >= first && v < last) {
+          holding_[next[v]++] = k;
+        }
+      }
+    }
+  });
   valid_ = true;
 }
 
@@ -75,23 +105,32 @@ bool PredictedSets::own_sets_are(std::size_t item, const ItemResult& found,
   return comparison.same(found, sets_, own_sets(item));
 }
 
-std::span<const std::uint64_t> PredictedSets::earlier_sets(std::span<const graph_enum_t> query,
-                                                           std::size_t item) const {
+void PredictedSets::earlier_sets(std::span<const graph_enum_t> query, std::size_t item,
+                                 std::vector<std::uint64_t>& out) const {
+  out.clear();
   if (!valid_) {
-    return {};
+    return;
   }
   const auto v = static_cast<std::size_t>(query[item]);
-  const std::span<const std::uint64_t> holding(holding_.data() + holding_begin_[v],
-                                               holding_begin_[v + 1] - holding_begin_[v]);
-  const auto end = std::ranges::partition_point(
-      holding, [this, item](std::uint64_t k) { return first_[static_cast<std::size_t>(k)] < item; });
-  return holding.first(static_cast<std::size_t>(end - holding.begin()));
+  for (std::uint64_t i = holding_begin_[v]; i < holding_begin_[v + 1]; ++i) {
+    const std::uint64_t k = holding_[i];
+    if (first_[static_cast<std::size_t>(k)] < item) {
+      out.push_back(k);
+    }
+  }
 }
 
 void PredictedSets::copy_earlier_sets(std::span<const graph_enum_t> query, std::size_t item,
                                       ItemResult& out) const {
-  for (const std::uint64_t k : earlier_sets(query, item)) {
-    out.add_set(sets_.set(static_cast<std::size_t>(k)));
+  if (!valid_) {
+    return;
+  }
+  const auto v = static_cast<std::size_t>(query[item]);
+  for (std::uint64_t i = holding_begin_[v]; i < holding_begin_[v + 1]; ++i) {
+    const auto k = static_cast<std::size_t>(holding_[i]);
+    if (first_[k] < item) {
+      out.add_set(sets_.set(k));
+    }
   }
 }
 

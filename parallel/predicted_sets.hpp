@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -48,18 +49,19 @@ class PredictedSets {
   // set holds its query vertex, and valid() is false.
   PredictedSets() = default;
 
-  // Takes the sets (any member order) of a run whose query vertices are query, in file order.
-  PredictedSets(ItemResult sets, std::span<const graph_enum_t> query,
-                graph_enum_t num_vertices);
+  // Takes the sets (any member order) of a run whose query vertices are query, in file order;
+  // builds its tables on threads threads.
+  PredictedSets(ItemResult sets, std::span<const graph_enum_t> query, graph_enum_t num_vertices,
+                int threads = 1);
 
   // Appends to out every set that holds query[item] and whose first query vertex comes before
   // item in the query file: the sets the sequential run has written when it seeds item and
   // that the seed's search can meet.
   void copy_earlier_sets(std::span<const graph_enum_t> query, std::size_t item,
                          ItemResult& out) const;
-  // The same sets as numbers of sets() (none without a prediction).
-  [[nodiscard]] std::span<const std::uint64_t> earlier_sets(std::span<const graph_enum_t> query,
-                                                            std::size_t item) const;
+  // The same sets as numbers of sets(), into out (none without a prediction).
+  void earlier_sets(std::span<const graph_enum_t> query, std::size_t item,
+                    std::vector<std::uint64_t>& out) const;
   [[nodiscard]] const ItemResult& sets() const noexcept { return sets_; }
 
   // Appends to out the sets whose first query vertex is at file position item: the sets the
@@ -83,10 +85,9 @@ class PredictedSets {
   // own_begin_[item + 1]).
   std::vector<std::uint64_t> order_;
   std::vector<std::uint64_t> own_begin_;
-  // The sets that hold vertex v, by first_ (stable): holding_[holding_begin_[v] ..
-  // holding_begin_[v + 1]).
+  // The sets that hold vertex v, increasing: holding_[holding_begin_[v] .. holding_begin_[v + 1]).
   std::vector<std::uint64_t> holding_begin_;
-  std::vector<std::uint64_t> holding_;
+  std::unique_ptr<std::uint64_t[]> holding_;
   bool valid_ = false;
 };
 

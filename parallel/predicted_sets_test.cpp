@@ -3,6 +3,9 @@
 #include "predicted_sets.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,69 @@ TEST(PredictedSets, EachSeedGetsTheEarlierSetsThatHoldItAndItsOwn) {
           << item;
     }
     std::reverse(listed.begin(), listed.end());
+  }
+}
+
+// A family large enough for the tables to be built on threads: every seed's earlier and own
+// sets as one thread builds them, and as a scan of the family finds them.
+TEST(PredictedSets, TablesBuiltOnThreadsHoldTheSameSets) {
+  std::mt19937 random(11);
+  constexpr graph_enum_t num_vertices = 3000;
+  std::vector<graph_enum_t> query(num_vertices);
+  std::iota(query.begin(), query.end(), 0);
+  std::shuffle(query.begin(), query.end(), random);
+  query.resize(2500);  // some vertices are no query vertex
+  query.push_back(query[7]);  // and one is twice
+  std::vector<std::vector<graph_enum_t>> family(9000);
+  for (auto& set : family) {
+    std::uniform_int_distribution<graph_enum_t> vertex(0, num_vertices - 1);
+    for (int i = 0; i < 8; ++i) {
+      set.push_back(vertex(random));
+    }
+    std::ranges::sort(set);
+    set.erase(std::unique(set.begin(), set.end()), set.end());
+  }
+  const ItemResult sets = family_of(family);
+  ASSERT_GE(sets.vertices.size(), std::size_t{1} << 16);
+  std::vector<std::size_t> first_position(num_vertices, query.size());
+  for (std::size_t i = query.size(); i-- > 0;) {
+    first_position[static_cast<std::size_t>(query[i])] = i;
+  }
+  // The reference: each set's seed, and the sets of each vertex.
+  std::vector<std::vector<std::size_t>> holding(num_vertices);
+  std::vector<std::vector<std::size_t>> own_sets(query.size() + 1);
+  std::vector<std::size_t> first(family.size(), query.size());
+  for (std::size_t k = 0; k < family.size(); ++k) {
+    for (const graph_enum_t u : family[k]) {
+      first[k] = std::min(first[k], first_position[static_cast<std::size_t>(u)]);
+      holding[static_cast<std::size_t>(u)].push_back(k);
+    }
+    own_sets[first[k]].push_back(k);
+  }
+  for (const int threads : {1, 3, 8}) {
+    const PredictedSets predicted(sets, query, num_vertices, threads);
+    std::vector<std::uint64_t> numbers;
+    for (std::size_t item = 0; item < query.size(); ++item) {
+      std::vector<std::vector<graph_enum_t>> earlier;
+      std::vector<std::vector<graph_enum_t>> own;
+      for (const std::size_t k : holding[static_cast<std::size_t>(query[item])]) {
+        if (first[k] < item) {
+          earlier.push_back(family[k]);
+        }
+      }
+      for (const std::size_t k : own_sets[item]) {
+        own.push_back(family[k]);
+      }
+      predicted.earlier_sets(query, item, numbers);
+      ItemResult picked;
+      for (const std::uint64_t k : numbers) {
+        picked.add_set(predicted.sets().set(static_cast<std::size_t>(k)));
+      }
+      ASSERT_TRUE(same_family(picked, family_of(earlier))) << threads << " threads, item " << item;
+      ItemResult mine;
+      predicted.copy_own_sets(item, mine);
+      ASSERT_TRUE(same_family(mine, family_of(own))) << threads << " threads, item " << item;
+    }
   }
 }
 
