@@ -307,18 +307,18 @@ void check_seed_rows(const korvex::Run& run, const std::vector<std::vector<graph
       (void)containment::add_set(r.index, sets[k]);
     }
   }
-  r.search.prior = PriorSets{.vertices = r.prior_vertices,
-                             .ends = r.prior_ends,
-                             .picked = r.picked,
-                             .to_index =
-                                 [](void* context) {
-                                   auto& self = *static_cast<Recorded*>(context);
-                                   for (const std::uint64_t k : self.picked) {
-                                     (void)containment::add_set(self.index,
-                                                                self.search.prior.set(k));
-                                   }
-                                 },
-                             .context = &r};
+  r.search.prior =
+      PriorSets{.vertices = r.prior_vertices,
+                .ends = r.prior_ends,
+                .picked = r.picked,
+                .to_index =
+                    [](void* context) {
+                      auto& self = *static_cast<Recorded*>(context);
+                      for (const std::uint64_t k : self.picked) {
+                        (void)containment::add_set(self.index, self.search.prior.set(k));
+                      }
+                    },
+                .context = &r};
   prepare_qc(r.search, s);
   Quasiclique& qc = r.search.qc;
   const int size = qc.n;

@@ -572,7 +572,7 @@ std::size_t parse_block(const ChunkedFile& source, std::uint64_t offset, std::sp
   const std::string_view text(buffer.data(), usable);
   split_block(text, pieces);
   common::run_threads(source.threads,
-              [&](int t) { count_tokens(text, pieces[static_cast<std::size_t>(t)]); });
+                      [&](int t) { count_tokens(text, pieces[static_cast<std::size_t>(t)]); });
   std::size_t tokens = 0;
   for (Piece& piece : pieces) {
     if (!piece.plain) {

@@ -234,9 +234,8 @@ class ClassicCommit {
       // seed are that seed's predicted earlier sets: checking each seed's own sets suffices.
       // Its search has mostly checked them already.
       const std::int64_t own = exact->counters[own_sets_at];
-      prediction_holds_ = own == own_unchecked
-                              ? predicted_.own_sets_are(item, *exact, comparison_)
-                              : own == own_as_predicted;
+      prediction_holds_ = own == own_unchecked ? predicted_.own_sets_are(item, *exact, comparison_)
+                                               : own == own_as_predicted;
     }
     add_counters(run_.search.counters, exact->counters);
     run_.commit.clock.preptime += exact->counters[prep_cycles_at];
@@ -318,15 +317,13 @@ StopReason run_queries_parallel(korvex::Run& run, const ProcessWorld& world, int
   const OrderedRun ordered{
       .make_search =
           [&run, &commit](int) {
-            return std::make_unique<SeedSearch>(run,
-                                                commit ? &commit->predicted() : nullptr);
+            return std::make_unique<SeedSearch>(run, commit ? &commit->predicted() : nullptr);
           },
       // The searches of process 0 read their earlier sets from the prediction; only the other
       // processes' need them sent.
       .prepare = world.size <= 1 ? PrepareInput{}
-                                 : [&commit](std::size_t item, ItemResult& input) {
-                                     commit->prepare(item, input);
-                                   },
+                                 : [&commit](std::size_t item,
+                                             ItemResult& input) { commit->prepare(item, input); },
       .commit =
           [&](std::size_t item, const ItemResult& result) {
             if (!commit->commit(item, result)) {

@@ -87,7 +87,7 @@ TEST(PredictedSets, TablesBuiltOnThreadsHoldTheSameSets) {
   std::vector<graph_enum_t> query(num_vertices);
   std::iota(query.begin(), query.end(), 0);
   std::shuffle(query.begin(), query.end(), random);
-  query.resize(2500);  // some vertices are no query vertex
+  query.resize(2500);         // some vertices are no query vertex
   query.push_back(query[7]);  // and one is twice
   std::vector<std::vector<graph_enum_t>> family(9000);
   for (auto& set : family) {
