@@ -1,6 +1,9 @@
 // Runs one piece of work per thread index and waits for all of them.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -28,6 +31,25 @@ void run_threads(int threads, const Work& work) {
   for (std::thread& worker : workers) {
     worker.join();
   }
+}
+
+// The bounds of parts ranges of [0, n), n = prefix.size() - 1, whose weights are about equal:
+// prefix holds running totals (prefix[0] = 0, prefix[v + 1] - prefix[v] the weight of v), and
+// range t is [bounds[t], bounds[t + 1]). Needs parts >= 1 and a non-empty prefix.
+template <class Total>
+[[nodiscard]] std::vector<std::size_t> balanced_ranges(std::span<const Total> prefix, int parts) {
+  const std::size_t n = prefix.size() - 1;
+  std::vector<std::size_t> bounds(static_cast<std::size_t>(parts) + 1, n);
+  bounds[0] = 0;
+  for (int t = 1; t < parts; ++t) {
+    const Total share = prefix[n] / static_cast<Total>(parts) * static_cast<Total>(t) +
+                        prefix[n] % static_cast<Total>(parts) * static_cast<Total>(t) /
+                            static_cast<Total>(parts);
+    bounds[static_cast<std::size_t>(t)] =
+        static_cast<std::size_t>(std::upper_bound(prefix.begin(), prefix.end(), share) -
+                                 prefix.begin() - 1);
+  }
+  return bounds;
 }
 
 }  // namespace common

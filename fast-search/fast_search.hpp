@@ -185,9 +185,9 @@ class SetSink {
 // with params around queries (vertex numbers of G, repeats allowed, in any order). Requires
 // params in range and every query vertex in [0, G.num_vertices). The result depends on the set
 // of query vertices only, not on their order or repeats; with every vertex a query vertex the
-// region is G.
+// region is G. The lists are sorted on threads threads; the result is the same for every count.
 [[nodiscard]] PreparedGraph prepare_graph(const graph::Graph& G, const Params& params,
-                                          std::span<const vertex_t> queries);
+                                          std::span<const vertex_t> queries, int threads = 1);
 
 // Searches the subproblem of seeds[seed_index]: the seed with every vertex within two hops.
 // Fills sets (cleared first) with every maximal quasi-clique of at least min_size vertices that

@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -238,6 +239,63 @@ std::vector<vertex_t> two_hop_region(vertex_t n,
     }
   }
   return region;
+}
+
+// Lists long enough to be sorted on threads (repeated edges and self-loops among them), for
+// the whole graph and for a region: the same prepared graph on 1, 3 and 8 threads, each list the
+// sorted, repeat-free neighbours in the region without the vertex itself.
+TEST(Prepare, ThreadsGiveTheSamePreparedGraph) {
+  std::mt19937 random(5);
+  constexpr vertex_t n = 3000;
+  std::uniform_int_distribution<vertex_t> vertex(0, n - 1);
+  std::vector<std::pair<vertex_t, vertex_t>> edges;
+  for (int e = 0; e < 60000; ++e) {
+    const vertex_t u = vertex(random);
+    edges.emplace_back(u, e % 97 == 0 ? u : vertex(random));
+    if (e % 13 == 0) {
+      edges.push_back(edges.back());
+    }
+  }
+  std::string text = std::to_string(n) + " " + std::to_string(edges.size()) + "\n";
+  for (const auto& [u, v] : edges) {
+    text += std::to_string(u) + " " + std::to_string(v) + "\n";
+  }
+  const graph::GraphPtr G = read_edges(text);
+  std::vector<vertex_t> every(static_cast<std::size_t>(n));
+  std::iota(every.begin(), every.end(), 0);
+  const std::vector<vertex_t> few = {17, 2500, 17, 901};
+  const Params params{0.5, 0.1, 2};
+  for (const std::vector<vertex_t>* queries : {&std::as_const(every), &few}) {
+    const PreparedGraph one = prepare_graph(*G, params, *queries, 1);
+    for (const int threads : {3, 8}) {
+      const PreparedGraph p = prepare_graph(*G, params, *queries, threads);
+      EXPECT_EQ(p.original, one.original) << threads;
+      EXPECT_EQ(p.offsets, one.offsets) << threads;
+      EXPECT_EQ(p.neighbours, one.neighbours) << threads;
+      EXPECT_EQ(p.seeds, one.seeds) << threads;
+      EXPECT_EQ(p.seed_rank, one.seed_rank) << threads;
+    }
+    // Against the lists made directly, before the peeling (min size 2 keeps every vertex of
+    // degree 1 or more).
+    std::vector<vertex_t> local(static_cast<std::size_t>(n), -1);
+    for (vertex_t v = 0; v < one.num_vertices; ++v) {
+      local[static_cast<std::size_t>(one.graph_vertex(v))] = v;
+    }
+    for (vertex_t v = 0; v < one.num_vertices; ++v) {
+      std::set<vertex_t> expected;
+      const graph::Vertex& record = G->vertex[static_cast<std::size_t>(one.graph_vertex(v))];
+      for (std::int64_t i = 0; i < static_cast<std::int64_t>(record.degree); ++i) {
+        const vertex_t u = local[static_cast<std::size_t>(record.edge_list[i].vertex)];
+        if (u >= 0 && u != v) {
+          expected.insert(u);
+        }
+      }
+      const std::span<const vertex_t> list = one.adjacent(v);
+      ASSERT_EQ(std::vector<vertex_t>(list.begin(), list.end()),
+                std::vector<vertex_t>(expected.begin(), expected.end()))
+          << "vertex " << one.graph_vertex(v);
+    }
+  }
 }
 
 // A run around few query vertices prepares only their region: it must write exactly the lines

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "fast_search.hpp"
+#include "run_threads.hpp"
 
 namespace fast {
 namespace {
@@ -106,44 +107,64 @@ void collect_region(const graph::Graph& G, std::span<const vertex_t> queries, Re
 
 // The CSR of the subgraph of G induced by the region, in local numbers, without self-loops and
 // repeated edges, each list sorted. Local numbers keep the order of G's numbers, so every list
-// is in the order of the whole graph's and a tie broken by vertex number is broken alike.
+// is in the order of the whole graph's and a tie broken by vertex number is broken alike. Each
+// list is made at the offset its degree gives (room for all of it), the lists of a range of
+// vertices of about equal total degree on each of threads threads; then the lists move down to
+// their final offsets, in order, unless none lost an entry.
 template <class GraphVertex, class LocalVertex>
 void fill_adjacency(const graph::Graph& G, PreparedGraph& p, GraphVertex graph_vertex,
-                    LocalVertex local) {
+                    LocalVertex local, int threads) {
   const auto n = static_cast<std::size_t>(p.num_vertices);
-  p.offsets.assign(n + 1, 0);
-  std::int64_t total = 0;
+  std::vector<std::int64_t> room(n + 1, 0);
   for (std::size_t v = 0; v < n; ++v) {
-    total += static_cast<std::int64_t>(G.vertex[graph_vertex(v)].degree);
+    room[v + 1] = room[v] + static_cast<std::int64_t>(G.vertex[graph_vertex(v)].degree);
   }
-  p.neighbours.resize(static_cast<std::size_t>(total));
-  std::int64_t end = 0;
+  p.neighbours.resize(static_cast<std::size_t>(room[n]));
+  p.offsets.assign(n + 1, 0);  // first the length of each list, at v + 1
+  const int used = room[n] < (std::int64_t{1} << 16) ? 1 : std::max(threads, 1);
+  const std::vector<std::size_t> bounds =
+      common::balanced_ranges(std::span<const std::int64_t>(room), used);
+  common::run_threads(used, [&](int t) {
+    for (std::size_t v = bounds[static_cast<std::size_t>(t)];
+         v < bounds[static_cast<std::size_t>(t) + 1]; ++v) {
+      const graph::Vertex& record = G.vertex[graph_vertex(v)];
+      vertex_t* const first = p.neighbours.data() + room[v];
+      vertex_t* last = first;
+      for (std::int64_t i = 0; i < static_cast<std::int64_t>(record.degree); ++i) {
+        const vertex_t u = local(record.edge_list[i].vertex);
+        if (u >= 0 && u != static_cast<vertex_t>(v)) {
+          *last++ = u;
+        }
+      }
+      std::sort(first, last);
+      p.offsets[v + 1] = std::unique(first, last) - first;
+    }
+  });
   for (std::size_t v = 0; v < n; ++v) {
-    const graph::Vertex& record = G.vertex[graph_vertex(v)];
-    const std::int64_t begin = end;
-    for (std::int64_t i = 0; i < static_cast<std::int64_t>(record.degree); ++i) {
-      const vertex_t u = local(record.edge_list[i].vertex);
-      if (u >= 0 && u != static_cast<vertex_t>(v)) {
-        p.neighbours[static_cast<std::size_t>(end++)] = u;
+    p.offsets[v + 1] += p.offsets[v];
+  }
+  if (p.offsets[n] != room[n]) {
+    // Each list moves down (its new offset is at most its room's), in vertex order.
+    for (std::size_t v = 0; v < n; ++v) {
+      if (p.offsets[v] < room[v]) {
+        std::copy(p.neighbours.begin() + room[v],
+                  p.neighbours.begin() + room[v] + (p.offsets[v + 1] - p.offsets[v]),
+                  p.neighbours.begin() + p.offsets[v]);
       }
     }
-    auto* first = p.neighbours.data() + begin;
-    std::sort(first, p.neighbours.data() + end);
-    end = begin + (std::unique(first, p.neighbours.data() + end) - first);
-    p.offsets[v + 1] = end;
   }
-  p.neighbours.resize(static_cast<std::size_t>(end));
+  p.neighbours.resize(static_cast<std::size_t>(p.offsets[n]));
 }
 
-void build_adjacency(const graph::Graph& G, const Region& region, PreparedGraph& p) {
+void build_adjacency(const graph::Graph& G, const Region& region, PreparedGraph& p, int threads) {
   if (region.whole) {
     fill_adjacency(
-        G, p, [](std::size_t v) { return v; }, [](vertex_t u) { return u; });
+        G, p, [](std::size_t v) { return v; }, [](vertex_t u) { return u; }, threads);
     return;
   }
   fill_adjacency(
       G, p, [&region](std::size_t v) { return static_cast<std::size_t>(region.vertices[v]); },
-      [&region](vertex_t u) { return region.local_of[static_cast<std::size_t>(u)] - 1; });
+      [&region](vertex_t u) { return region.local_of[static_cast<std::size_t>(u)] - 1; }, threads);
 }
 
 // Removes, repeatedly, every vertex of fewer than min_degree neighbours, and compacts the lists
@@ -264,13 +285,13 @@ Thresholds make_thresholds(const Params& params, std::int32_t max_size) {
 }
 
 PreparedGraph prepare_graph(const graph::Graph& G, const Params& params,
-                            std::span<const vertex_t> queries) {
+                            std::span<const vertex_t> queries, int threads) {
   PreparedGraph p;
   p.params = params;
   Region region;
   collect_region(G, queries, region);
   p.num_vertices = region.whole ? G.num_vertices : static_cast<vertex_t>(region.vertices.size());
-  build_adjacency(G, region, p);
+  build_adjacency(G, region, p, threads);
   const auto local = [&region](vertex_t q) {
     return region.whole ? q : region.local_of[static_cast<std::size_t>(q)] - 1;
   };

@@ -271,7 +271,7 @@ fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLi
                                 const graph::Graph& G, const fast::Params& params,
                                 std::span<const fast::vertex_t> queries, fast::SetSink& sink,
                                 const fast::StopHook& stop, fast::StreamLimits stream_limits) {
-  const fast::PreparedGraph prepared = fast::prepare_graph(G, params, queries);
+  const fast::PreparedGraph prepared = fast::prepare_graph(G, params, queries, threads);
   if (world.size <= 1) {
     return run_on_threads(prepared, G.num_vertices, threads, limits, sink, stop, stream_limits);
   }

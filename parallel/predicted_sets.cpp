@@ -61,14 +61,8 @@ PredictedSets::PredictedSets(ItemResult sets, std::span<const graph_enum_t> quer
   }
   holding_ = std::make_unique_for_overwrite<std::uint64_t[]>(holding_begin_[vertices]);
   std::vector<std::uint64_t> next(holding_begin_.begin(), holding_begin_.end() - 1);
-  std::vector<std::size_t> bound(static_cast<std::size_t>(threads) + 1, vertices);
-  for (int t = 0; t < threads; ++t) {
-    const std::uint64_t share = holding_begin_[vertices] * static_cast<std::size_t>(t) / threads;
-    bound[static_cast<std::size_t>(t)] = static_cast<std::size_t>(
-        std::upper_bound(holding_begin_.begin(), holding_begin_.end(), share) -
-        holding_begin_.begin() - 1);
-  }
-  bound[0] = 0;
+  const std::vector<std::size_t> bound =
+      common::balanced_ranges(std::span<const std::uint64_t>(holding_begin_), threads);
   common::run_threads(threads, [&](int t) {
     const std::size_t first = bound[static_cast<std::size_t>(t)];
     const std::size_t last = bound[static_cast<std::size_t>(t) + 1];
