@@ -172,25 +172,30 @@ void build_adjacency(const graph::Graph& G, const Region& region, PreparedGraph&
 // taken with the least degree among those left) as a rank per vertex, INT32_MAX for removed ones.
 std::vector<std::int32_t> peel_to_core(PreparedGraph& p, std::int32_t min_degree) {
   const auto n = static_cast<std::size_t>(p.num_vertices);
-  std::vector<std::int32_t> degree(n);
+  // Per vertex its degree among the vertices not yet taken and its position in order, side by
+  // side: the peeling reads both of each neighbour, mostly from memory. Positions fit vertex_t.
+  struct Place {
+    std::int32_t degree;
+    vertex_t position;
+  };
+  std::vector<Place> place(n);
   std::int32_t max_degree = 0;
   for (std::size_t v = 0; v < n; ++v) {
-    degree[v] = static_cast<std::int32_t>(p.offsets[v + 1] - p.offsets[v]);
-    max_degree = std::max(max_degree, degree[v]);
+    place[v].degree = static_cast<std::int32_t>(p.offsets[v + 1] - p.offsets[v]);
+    max_degree = std::max(max_degree, place[v].degree);
   }
   // Bucket order by degree (Matula and Beck): position, bucket starts, vertices by degree.
   std::vector<std::int64_t> start(static_cast<std::size_t>(max_degree) + 2, 0);
   for (std::size_t v = 0; v < n; ++v) {
-    ++start[static_cast<std::size_t>(degree[v]) + 1];
+    ++start[static_cast<std::size_t>(place[v].degree) + 1];
   }
   for (std::size_t d = 1; d < start.size(); ++d) {
     start[d] += start[d - 1];
   }
   std::vector<vertex_t> order(n);
-  std::vector<std::int64_t> position(n);
   for (std::size_t v = 0; v < n; ++v) {
-    position[v] = start[static_cast<std::size_t>(degree[v])]++;
-    order[static_cast<std::size_t>(position[v])] = static_cast<vertex_t>(v);
+    place[v].position = static_cast<vertex_t>(start[static_cast<std::size_t>(place[v].degree)]++);
+    order[static_cast<std::size_t>(place[v].position)] = static_cast<vertex_t>(v);
   }
   for (std::size_t d = start.size() - 1; d > 0; --d) {
     start[d] = start[d - 1];
@@ -199,18 +204,24 @@ std::vector<std::int32_t> peel_to_core(PreparedGraph& p, std::int32_t min_degree
   std::vector<std::int32_t> rank(n, INT32_MAX);
   std::vector<std::uint8_t> in_core(n, 1);
   std::int32_t next_rank = 0;
+  // How far ahead in a list the neighbours' places are fetched.
+  constexpr std::size_t ahead = 8;
   for (std::size_t i = 0; i < n; ++i) {
     const vertex_t v = order[i];
-    const std::int32_t dv = degree[static_cast<std::size_t>(v)];
+    const std::int32_t dv = place[static_cast<std::size_t>(v)].degree;
     if (dv < min_degree) {
       in_core[static_cast<std::size_t>(v)] = 0;
     } else {
       rank[static_cast<std::size_t>(v)] = next_rank++;
     }
-    for (const vertex_t u : p.adjacent(v)) {
-      const auto uu = static_cast<std::size_t>(u);
-      const std::int32_t du = degree[uu];
-      if (position[uu] <= static_cast<std::int64_t>(i) || du <= dv) {
+    const std::span<const vertex_t> neighbours = p.adjacent(v);
+    for (std::size_t j = 0; j < neighbours.size(); ++j) {
+      if (j + ahead < neighbours.size()) {
+        __builtin_prefetch(&place[static_cast<std::size_t>(neighbours[j + ahead])]);
+      }
+      const auto uu = static_cast<std::size_t>(neighbours[j]);
+      const std::int32_t du = place[uu].degree;
+      if (place[uu].position <= static_cast<std::int64_t>(i) || du <= dv) {
         continue;  // already taken, or not above v's bucket
       }
       // Move u to the front of its bucket, then shift the bucket start past it.
@@ -218,11 +229,11 @@ std::vector<std::int32_t> peel_to_core(PreparedGraph& p, std::int32_t min_degree
           std::max(start[static_cast<std::size_t>(du)], static_cast<std::int64_t>(i) + 1);
       const vertex_t w = order[static_cast<std::size_t>(front)];
       std::swap(order[static_cast<std::size_t>(front)],
-                order[static_cast<std::size_t>(position[uu])]);
-      position[static_cast<std::size_t>(w)] = position[uu];
-      position[uu] = front;
+                order[static_cast<std::size_t>(place[uu].position)]);
+      place[static_cast<std::size_t>(w)].position = place[uu].position;
+      place[uu].position = static_cast<vertex_t>(front);
       start[static_cast<std::size_t>(du)] = front + 1;
-      degree[uu] = du - 1;
+      place[uu].degree = du - 1;
     }
   }
   // Keep the lists of core vertices, and in them the core neighbours only.
