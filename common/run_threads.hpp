@@ -42,12 +42,11 @@ template <class Total>
   std::vector<std::size_t> bounds(static_cast<std::size_t>(parts) + 1, n);
   bounds[0] = 0;
   for (int t = 1; t < parts; ++t) {
-    const Total share = prefix[n] / static_cast<Total>(parts) * static_cast<Total>(t) +
-                        prefix[n] % static_cast<Total>(parts) * static_cast<Total>(t) /
-                            static_cast<Total>(parts);
-    bounds[static_cast<std::size_t>(t)] =
-        static_cast<std::size_t>(std::upper_bound(prefix.begin(), prefix.end(), share) -
-                                 prefix.begin() - 1);
+    const Total share =
+        prefix[n] / static_cast<Total>(parts) * static_cast<Total>(t) +
+        prefix[n] % static_cast<Total>(parts) * static_cast<Total>(t) / static_cast<Total>(parts);
+    bounds[static_cast<std::size_t>(t)] = static_cast<std::size_t>(
+        std::upper_bound(prefix.begin(), prefix.end(), share) - prefix.begin() - 1);
   }
   return bounds;
 }
