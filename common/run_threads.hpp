@@ -33,6 +33,12 @@ void run_threads(int threads, const Work& work) {
   }
 }
 
+// The threads worth starting for work of the given size (entries to fill, sort or scan): one
+// below 2^16, where starting them costs about as much as they save; else threads, at least one.
+[[nodiscard]] inline int threads_for(std::size_t work, int threads) {
+  return work < (std::size_t{1} << 16) ? 1 : std::max(threads, 1);
+}
+
 // The bounds of parts ranges of [0, n), n = prefix.size() - 1, whose weights are about equal:
 // prefix holds running totals (prefix[0] = 0, prefix[v + 1] - prefix[v] the weight of v), and
 // range t is [bounds[t], bounds[t + 1]). Needs parts >= 1 and a non-empty prefix.

@@ -121,7 +121,7 @@ void fill_adjacency(const graph::Graph& G, PreparedGraph& p, GraphVertex graph_v
   }
   p.neighbours.resize(static_cast<std::size_t>(room[n]));
   p.offsets.assign(n + 1, 0);  // first the length of each list, at v + 1
-  const int used = room[n] < (std::int64_t{1} << 16) ? 1 : std::max(threads, 1);
+  const int used = common::threads_for(static_cast<std::size_t>(room[n]), threads);
   const std::vector<std::size_t> bounds =
       common::balanced_ranges(std::span<const std::int64_t>(room), used);
   common::run_threads(used, [&](int t) {

@@ -15,8 +15,7 @@ PredictedSets::PredictedSets(ItemResult sets, std::span<const graph_enum_t> quer
                              graph_enum_t num_vertices, int threads)
     : sets_(std::move(sets)) {
   const std::size_t num_sets = sets_.num_sets();
-  // Threads only for families worth starting them for.
-  threads = sets_.vertices.size() < (std::size_t{1} << 16) ? 1 : std::max(threads, 1);
+  threads = common::threads_for(sets_.vertices.size(), threads);
   constexpr std::uint64_t no_query = std::numeric_limits<std::uint64_t>::max();
   std::vector<std::uint64_t> first_position(static_cast<std::size_t>(num_vertices), no_query);
   for (std::size_t i = query.size(); i-- > 0;) {
@@ -99,43 +98,47 @@ bool PredictedSets::own_sets_are(std::size_t item, const ItemResult& found,
   return comparison.same(found, sets_, own_sets(item));
 }
 
-void PredictedSets::earlier_sets(std::span<const graph_enum_t> query, std::size_t item,
-                                 std::vector<std::uint64_t>& out) const {
-  out.clear();
+template <class Visit>
+void PredictedSets::for_each_earlier_set(std::span<const graph_enum_t> query, std::size_t item,
+                                         Visit visit) const {
   if (!valid_) {
     return;
   }
   const auto v = static_cast<std::size_t>(query[item]);
   for (std::uint64_t i = holding_begin_[v]; i < holding_begin_[v + 1]; ++i) {
-    const std::uint64_t k = holding_[i];
-    if (first_[static_cast<std::size_t>(k)] < item) {
-      out.push_back(k);
+    if (const std::uint64_t k = holding_[i]; first_[static_cast<std::size_t>(k)] < item) {
+      visit(k);
     }
   }
+}
+
+void PredictedSets::earlier_sets(std::span<const graph_enum_t> query, std::size_t item,
+                                 std::vector<std::uint64_t>& out) const {
+  out.clear();
+  for_each_earlier_set(query, item, [&out](std::uint64_t k) { out.push_back(k); });
 }
 
 void PredictedSets::copy_earlier_sets(std::span<const graph_enum_t> query, std::size_t item,
                                       ItemResult& out) const {
-  if (!valid_) {
-    return;
-  }
-  const auto v = static_cast<std::size_t>(query[item]);
-  for (std::uint64_t i = holding_begin_[v]; i < holding_begin_[v + 1]; ++i) {
-    const auto k = static_cast<std::size_t>(holding_[i]);
-    if (first_[k] < item) {
-      out.add_set(sets_.set(k));
-    }
-  }
+  for_each_earlier_set(query, item, [this, &out](std::uint64_t k) {
+    out.add_set(sets_.set(static_cast<std::size_t>(k)));
+  });
 }
 
-void FamilyComparison::Canonical::fill(const ItemResult& family,
-                                       std::span<const std::uint64_t> picked) {
+namespace {
+
+// Set i of a family is its set i.
+constexpr auto every_set = [](std::size_t i) { return i; };
+
+}  // namespace
+
+template <class SetNumber>
+void FamilyComparison::Canonical::fill(const ItemResult& family, std::size_t count,
+                                       SetNumber number) {
   members.clear();
   sets.clear();
-  const std::size_t count = picked.empty() ? family.num_sets() : picked.size();
   for (std::size_t i = 0; i < count; ++i) {
-    const std::span<const graph_enum_t> set =
-        family.set(picked.empty() ? i : static_cast<std::size_t>(picked[i]));
+    const std::span<const graph_enum_t> set = family.set(number(i));
     const std::uint64_t from = members.size();
     members.insert(members.end(), set.begin(), set.end());
     std::sort(members.begin() + static_cast<std::ptrdiff_t>(from), members.end());
@@ -153,11 +156,8 @@ bool FamilyComparison::same(const ItemResult& a, const ItemResult& b,
   if (a.num_sets() != picked.size()) {
     return false;
   }
-  if (picked.empty()) {
-    return true;  // (an empty picked would fill b_ with every set of b)
-  }
-  a_.fill(a, {});
-  b_.fill(b, picked);
+  a_.fill(a, a.num_sets(), every_set);
+  b_.fill(b, picked.size(), [picked](std::size_t i) { return static_cast<std::size_t>(picked[i]); });
   return equal(a_, b_);
 }
 
@@ -165,8 +165,8 @@ bool FamilyComparison::same(const ItemResult& a, const ItemResult& b) {
   if (a.num_sets() != b.num_sets() || a.vertices.size() != b.vertices.size()) {
     return false;
   }
-  a_.fill(a, {});
-  b_.fill(b, {});
+  a_.fill(a, a.num_sets(), every_set);
+  b_.fill(b, b.num_sets(), every_set);
   return equal(a_, b_);
 }
 

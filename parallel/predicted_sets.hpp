@@ -31,8 +31,9 @@ class FamilyComparison {
     std::vector<graph_enum_t> members;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> sets;  // [begin, end) in members
 
-    // From family's sets numbered in picked; every set when picked is empty.
-    void fill(const ItemResult& family, std::span<const std::uint64_t> picked);
+    // From count sets of family, the i-th being set number(i).
+    template <class SetNumber>
+    void fill(const ItemResult& family, std::size_t count, SetNumber number);
     [[nodiscard]] std::span<const graph_enum_t> of(std::size_t k) const {
       return {members.data() + sets[k].first, sets[k].second - sets[k].first};
     }
@@ -76,6 +77,11 @@ class PredictedSets {
   [[nodiscard]] bool valid() const noexcept { return valid_; }
 
  private:
+  // Calls visit(k) for the number k of every set copy_earlier_sets copies, in order.
+  template <class Visit>
+  void for_each_earlier_set(std::span<const graph_enum_t> query, std::size_t item,
+                            Visit visit) const;
+
   // The numbers of item's own sets, increasing.
   [[nodiscard]] std::span<const std::uint64_t> own_sets(std::size_t item) const;
 
