@@ -21,13 +21,18 @@
 // the committed ones, which is the sequential search itself. So the bytes never depend on the
 // fast search being right; only the speed does.
 //
-// Two simpler schemes fall short. Searching each seed with an index of its own sets only and
+// Three simpler schemes fall short. Searching each seed with an index of its own sets only and
 // writing each set that no set written before contains gives the same sets, but not always in
 // the same order: a branch that the sequential run cuts early at an earlier seed's set leaves
 // the candidates' positions in another order than the full search of that branch, and the order
 // decides ties in the choice of the next candidate (0.7 % of the random test instances differ
 // in the order of lines or of members). Waiting for the earlier seeds' commits instead is exact
 // but chains the seeds: on yeast-biogrid at gamma 1, a hub waits for most of its neighbours.
+// Searching each seed with the sets committed when it starts, and again at its commit when a set
+// committed since holds it, is exact too, and few seeds go stale; but those few are the long
+// seeds of the dense groups, searched while a long neighbour holds the commit point, so that the
+// second searches on the committing thread took a third of the work on planted-mid and half on
+// snap-ca-GrQc.
 #include "classic_parallel.hpp"
 
 #include <array>

@@ -130,6 +130,22 @@ namespace {
 // Set i of a family is its set i.
 constexpr auto every_set = [](std::size_t i) { return i; };
 
+// A hash of a set's sorted members, each mixed into the running value by a multiply and
+// xor-shift step: the sets of a family then sort mostly by one comparison of numbers instead of a
+// walk over the members that many of them share (every own set of a seed holds the seed, and
+// often most of its neighbours).
+std::uint64_t hash_of(std::span<const graph_enum_t> sorted) {
+  std::uint64_t h = sorted.size();
+  for (const graph_enum_t u : sorted) {
+    h ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(u)) + 0x9e3779b97f4a7c15ULL +
+         (h << 6) + (h >> 2);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+  }
+  return h;
+}
+
 }  // namespace
 
 template <class SetNumber>
@@ -142,12 +158,19 @@ void FamilyComparison::Canonical::fill(const ItemResult& family, std::size_t cou
     const std::uint64_t from = members.size();
     members.insert(members.end(), set.begin(), set.end());
     std::sort(members.begin() + static_cast<std::ptrdiff_t>(from), members.end());
-    sets.emplace_back(from, members.size());
+    sets.push_back({.hash = hash_of(std::span(members).subspan(from)),
+                    .begin = from,
+                    .end = members.size()});
   }
-  std::sort(sets.begin(), sets.end(), [this](const auto& x, const auto& y) {
+  // Equal sets have equal hashes, so the order puts them side by side whatever the family's
+  // order; sets of equal hash are ordered by their members, so that the order is total.
+  std::sort(sets.begin(), sets.end(), [this](const Set& x, const Set& y) {
+    if (x.hash != y.hash) {
+      return x.hash < y.hash;
+    }
     return std::ranges::lexicographical_compare(
-        std::span(members.data() + x.first, x.second - x.first),
-        std::span(members.data() + y.first, y.second - y.first));
+        std::span(members.data() + x.begin, x.end - x.begin),
+        std::span(members.data() + y.begin, y.end - y.begin));
   });
 }
 
@@ -175,7 +198,7 @@ bool FamilyComparison::equal(const Canonical& a, const Canonical& b) {
     return false;
   }
   for (std::size_t k = 0; k < a.sets.size(); ++k) {
-    if (!std::ranges::equal(a.of(k), b.of(k))) {
+    if (a.sets[k].hash != b.sets[k].hash || !std::ranges::equal(a.of(k), b.of(k))) {
       return false;
     }
   }

@@ -26,16 +26,22 @@ class FamilyComparison {
                           std::span<const std::uint64_t> picked);
 
  private:
-  // A family with each set's members sorted, and its sets in sorted order, in two flat arrays.
+  // A family with each set's members sorted, and its sets in one order that depends on the
+  // family only (by a hash of their members, then by the members), in two flat arrays.
   struct Canonical {
+    struct Set {
+      std::uint64_t hash;   // of the sorted members
+      std::uint64_t begin;  // [begin, end) in members
+      std::uint64_t end;
+    };
     std::vector<graph_enum_t> members;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> sets;  // [begin, end) in members
+    std::vector<Set> sets;
 
     // From count sets of family, the i-th being set number(i).
     template <class SetNumber>
     void fill(const ItemResult& family, std::size_t count, SetNumber number);
     [[nodiscard]] std::span<const graph_enum_t> of(std::size_t k) const {
-      return {members.data() + sets[k].first, sets[k].second - sets[k].first};
+      return {members.data() + sets[k].begin, sets[k].end - sets[k].begin};
     }
   };
   [[nodiscard]] static bool equal(const Canonical& a, const Canonical& b);

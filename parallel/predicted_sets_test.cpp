@@ -34,6 +34,7 @@ TEST(SameFamily, IgnoresTheOrderOfSetsAndMembersAndNothingElse) {
       {"one member differs", {{1, 2, 3}, {4, 5}}, {{1, 2, 3}, {4, 6}}, false},
       {"same sizes, members moved between sets", {{1, 2}, {3, 4, 5}}, {{1, 3}, {2, 4, 5}}, false},
       {"repeats count", {{1, 2}, {1, 2}, {3}}, {{1, 2}, {3}, {3}}, false},
+      {"repeats in other places", {{1, 2}, {3}, {2, 1}, {4}}, {{4}, {2, 1}, {3}, {1, 2}}, true},
       {"a set more", {{1, 2}}, {{1, 2}, {}}, false},
   };
   // One comparison for every case, so that what a case leaves in its buffers must not count
