@@ -7,6 +7,7 @@
 #include <span>
 #include <utility>
 
+#include "mix_bits.hpp"
 #include "run_threads.hpp"
 
 namespace parallel {
@@ -130,18 +131,13 @@ namespace {
 // Set i of a family is its set i.
 constexpr auto every_set = [](std::size_t i) { return i; };
 
-// A hash of a set's sorted members, each mixed into the running value by a multiply and
-// xor-shift step: the sets of a family then sort mostly by one comparison of numbers instead of a
-// walk over the members that many of them share (every own set of a seed holds the seed, and
-// often most of its neighbours).
+// A hash of a set's sorted members, each mixed into the running value: the sets of a family then
+// sort mostly by one comparison of numbers instead of a walk over the members that many of them
+// share (every own set of a seed holds the seed, and often most of its neighbours).
 std::uint64_t hash_of(std::span<const graph_enum_t> sorted) {
   std::uint64_t h = sorted.size();
   for (const graph_enum_t u : sorted) {
-    h ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(u)) + 0x9e3779b97f4a7c15ULL +
-         (h << 6) + (h >> 2);
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
+    h = common::mix_bits(h ^ static_cast<std::uint32_t>(u));
   }
   return h;
 }
@@ -158,9 +154,8 @@ void FamilyComparison::Canonical::fill(const ItemResult& family, std::size_t cou
     const std::uint64_t from = members.size();
     members.insert(members.end(), set.begin(), set.end());
     std::sort(members.begin() + static_cast<std::ptrdiff_t>(from), members.end());
-    sets.push_back({.hash = hash_of(std::span(members).subspan(from)),
-                    .begin = from,
-                    .end = members.size()});
+    sets.push_back(
+        {.hash = hash_of(std::span(members).subspan(from)), .begin = from, .end = members.size()});
   }
   // Equal sets have equal hashes, so the order puts them side by side whatever the family's
   // order; sets of equal hash are ordered by their members, so that the order is total.
@@ -180,7 +175,8 @@ bool FamilyComparison::same(const ItemResult& a, const ItemResult& b,
     return false;
   }
   a_.fill(a, a.num_sets(), every_set);
-  b_.fill(b, picked.size(), [picked](std::size_t i) { return static_cast<std::size_t>(picked[i]); });
+  b_.fill(b, picked.size(),
+          [picked](std::size_t i) { return static_cast<std::size_t>(picked[i]); });
   return equal(a_, b_);
 }
 

@@ -5,15 +5,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "mix_bits.hpp"
+
 namespace readers {
 
-// The key's bits mixed (the finaliser of splitmix64): edges between nearby vertex numbers, the
-// usual case, spread over the table.
+// The key's bits mixed: edges between nearby vertex numbers, the usual case, spread over the
+// table.
 std::size_t EdgeSet::home_of(std::uint64_t key, std::size_t mask) noexcept {
-  key = (key ^ (key >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  key = (key ^ (key >> 27)) * 0x94d049bb133111ebULL;
-  key ^= key >> 31;
-  return static_cast<std::size_t>(key) & mask;
+  return static_cast<std::size_t>(common::mix_bits(key)) & mask;
 }
 
 bool EdgeSet::insert(graph::graph_enum_t a, graph::graph_enum_t b) {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "failure.hpp"
+#include "mix_bits.hpp"
 
 namespace readers {
 
@@ -63,14 +64,10 @@ NameTable::Key NameTable::key_of(std::string_view name) noexcept {
   return {std::min<std::uint64_t>(name.size(), length_cap), tag};
 }
 
-// The first slot to probe: the bits of an integer's value, or of another name's hash, mixed
-// (the finaliser of splitmix64), so that integer ids with regular gaps spread over the table.
+// The first slot to probe: the bits of an integer's value, or of another name's hash, mixed, so
+// that integer ids with regular gaps spread over the table.
 std::size_t NameTable::home_of(std::uint64_t key, std::uint32_t tag, std::size_t mask) noexcept {
-  std::uint64_t x = tag == integer_tag ? key : tag;
-  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
-  x ^= x >> 31;
-  return static_cast<std::size_t>(x) & mask;
+  return static_cast<std::size_t>(common::mix_bits(tag == integer_tag ? key : tag)) & mask;
 }
 
 std::size_t NameTable::slot_of(std::string_view name, const Key& key) const {
