@@ -32,7 +32,12 @@
 // committed since holds it, is exact too, and few seeds go stale; but those few are the long
 // seeds of the dense groups, searched while a long neighbour holds the commit point, so that the
 // second searches on the committing thread took a third of the work on planted-mid and half on
-// snap-ca-GrQc.
+// snap-ca-GrQc. Nor does waiting only for the earlier seeds that can reach a seed (those whose
+// candidates, once seeded, hold its vertex) pay: few seeds have one in flight, but on planted-mid
+// the members of a dense group each reach the next, and that chain alone is a sixth of the
+// sequential work (on snap-ca-GrQc, five sixths); predicting such a seed's sets on demand by the
+// fast search of its subproblem in file order costs nearly as much as its classic search, so the
+// chain stays, where the prediction of the whole family in the fast search's own order is cheap.
 #include "classic_parallel.hpp"
 
 #include <array>

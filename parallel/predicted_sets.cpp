@@ -12,6 +12,83 @@
 
 namespace parallel {
 
+namespace {
+
+// Lists of set numbers by key, each list increasing: every set k < num_sets joins the list of
+// each key that for_each_key(k, add) gives to add (keys below num_keys, each once a set). begin
+// gets num_keys + 1 offsets into the returned lists. work_before(k) is the number of keys of the
+// sets before k (so work_before(num_sets) is that of all). Built in parts, each a range of sets
+// with about as many keys as the others': a part counts its sets' entries of each key, then fills
+// them in after those of the parts before it. A part's counts take a word per key, so there are
+// no more parts than entries per key, and at most threads.
+template <class WorkBefore, class ForEachKey>
+std::unique_ptr<std::uint64_t[]> fill_lists(std::size_t num_sets, std::size_t num_keys, int threads,
+                                            WorkBefore work_before, ForEachKey for_each_key,
+                                            std::vector<std::uint64_t>& begin) {
+  const std::uint64_t entries = work_before(num_sets);
+  const std::size_t parts = std::clamp<std::size_t>(entries / std::max<std::size_t>(num_keys, 1), 1,
+                                                    static_cast<std::size_t>(threads));
+  std::vector<std::size_t> set_bound(parts + 1, num_sets);
+  set_bound[0] = 0;
+  for (std::size_t t = 1; t < parts; ++t) {
+    // The first set whose keys start at or after t / parts of all.
+    std::size_t low = set_bound[t - 1];
+    std::size_t high = num_sets;
+    while (low < high) {
+      const std::size_t mid = low + (high - low) / 2;
+      if (work_before(mid) * parts < entries * t) {
+        low = mid + 1;
+      } else {
+        high = mid;
+      }
+    }
+    set_bound[t] = low;
+  }
+  // counts[t * num_keys + key]: part t's entries of key, then the place of its first one.
+  std::vector<std::uint64_t> counts(parts * num_keys, 0);
+  const auto each_part = [&](const auto& visit) {
+    common::run_threads(static_cast<int>(parts), [&](int t) {
+      std::uint64_t* own = counts.data() + static_cast<std::size_t>(t) * num_keys;
+      for (std::size_t k = set_bound[static_cast<std::size_t>(t)];
+           k < set_bound[static_cast<std::size_t>(t) + 1]; ++k) {
+        for_each_key(k, [&](std::size_t key) { visit(own[key], k); });
+      }
+    });
+  };
+  const auto each_key_range = [&](const auto& visit) {
+    common::run_threads(static_cast<int>(parts), [&](int t) {
+      const std::size_t end = num_keys * static_cast<std::size_t>(t + 1) / parts;
+      for (std::size_t key = num_keys * static_cast<std::size_t>(t) / parts; key < end; ++key) {
+        visit(key);
+      }
+    });
+  };
+  each_part([](std::uint64_t& count, std::size_t) { ++count; });
+  begin.assign(num_keys + 1, 0);
+  each_key_range([&](std::size_t key) {
+    std::uint64_t total = 0;
+    for (std::size_t part = 0; part < parts; ++part) {
+      const std::uint64_t count = counts[part * num_keys + key];
+      counts[part * num_keys + key] = total;
+      total += count;
+    }
+    begin[key + 1] = total;
+  });
+  for (std::size_t key = 1; key <= num_keys; ++key) {
+    begin[key] += begin[key - 1];
+  }
+  each_key_range([&](std::size_t key) {
+    for (std::size_t part = 0; part < parts; ++part) {
+      counts[part * num_keys + key] += begin[key];
+    }
+  });
+  auto lists = std::make_unique_for_overwrite<std::uint64_t[]>(begin[num_keys]);
+  each_part([&lists](std::uint64_t& next, std::size_t k) { lists[next++] = k; });
+  return lists;
+}
+
+}  // namespace
+
 PredictedSets::PredictedSets(ItemResult sets, std::span<const graph_enum_t> query,
                              graph_enum_t num_vertices, int threads)
     : sets_(std::move(sets)) {
@@ -33,51 +110,24 @@ PredictedSets::PredictedSets(ItemResult sets, std::span<const graph_enum_t> quer
       first_[k] = first;
     }
   });
-  // The sets in the order of their first query vertex (a counting sort, stable), so that a
-  // seed's own sets are a range of order_; the sets without a query vertex come last.
-  const std::size_t buckets = query.size() + 1;
-  own_begin_.assign(buckets + 1, 0);
-  for (const std::uint64_t first : first_) {
-    ++own_begin_[std::min<std::uint64_t>(first, query.size()) + 1];
-  }
-  for (std::size_t b = 1; b < own_begin_.size(); ++b) {
-    own_begin_[b] += own_begin_[b - 1];
-  }
-  order_.resize(num_sets);
-  std::vector<std::uint64_t> place(own_begin_.begin(), own_begin_.end() - 1);
-  for (std::size_t k = 0; k < num_sets; ++k) {
-    order_[place[std::min<std::uint64_t>(first_[k], query.size())]++] = k;
-  }
-  // Which sets hold each vertex, in set order: counted, then filled in place, each thread
-  // owning a range of vertices (of about as many entries as the others') and reading every
-  // set, but writing its own vertices' entries only.
-  const auto vertices = static_cast<std::size_t>(num_vertices);
-  holding_begin_.assign(vertices + 1, 0);
-  for (const graph_enum_t u : sets_.vertices) {
-    ++holding_begin_[static_cast<std::size_t>(u) + 1];
-  }
-  for (std::size_t v = 1; v < holding_begin_.size(); ++v) {
-    holding_begin_[v] += holding_begin_[v - 1];
-  }
-  holding_ = std::make_unique_for_overwrite<std::uint64_t[]>(holding_begin_[vertices]);
-  std::vector<std::uint64_t> next(holding_begin_.begin(), holding_begin_.end() - 1);
-  const std::vector<std::size_t> bound =
-      common::balanced_ranges(std::span<const std::uint64_t>(holding_begin_), threads);
-  common::run_threads(threads, [&](int t) {
-    const std::size_t first = bound[static_cast<std::size_t>(t)];
-    const std::size_t last = bound[static_cast<std::size_t>(t) + 1];
-    if (first >= last) {
-      return;
-    }
-    for (std::size_t k = 0; k < num_sets; ++k) {
-      for (const graph_enum_t u : sets_.set(k)) {
-        const auto v = static_cast<std::size_t>(u);
-        if (v >= first && v < last) {
-          holding_[next[v]++] = k;
+  // The sets by their first query vertex, so that a seed's own sets are a range of order_; the
+  // sets without a query vertex come last.
+  order_ = fill_lists(
+      num_sets, query.size() + 1, threads, [](std::size_t k) { return std::uint64_t{k}; },
+      [this, &query](std::size_t k, const auto& add) {
+        add(static_cast<std::size_t>(std::min<std::uint64_t>(first_[k], query.size())));
+      },
+      own_begin_);
+  // The sets that hold each vertex.
+  holding_ = fill_lists(
+      num_sets, static_cast<std::size_t>(num_vertices), threads,
+      [this](std::size_t k) { return k == 0 ? std::uint64_t{0} : sets_.ends[k - 1]; },
+      [this](std::size_t k, const auto& add) {
+        for (const graph_enum_t u : sets_.set(k)) {
+          add(static_cast<std::size_t>(u));
         }
-      }
-    }
-  });
+      },
+      holding_begin_);
   valid_ = true;
 }
 
@@ -85,7 +135,7 @@ std::span<const std::uint64_t> PredictedSets::own_sets(std::size_t item) const {
   if (item + 1 >= own_begin_.size()) {
     return {};
   }
-  return {order_.data() + own_begin_[item], own_begin_[item + 1] - own_begin_[item]};
+  return {order_.get() + own_begin_[item], own_begin_[item + 1] - own_begin_[item]};
 }
 
 void PredictedSets::copy_own_sets(std::size_t item, ItemResult& out) const {

@@ -95,7 +95,7 @@ class PredictedSets {
   std::vector<std::uint64_t> first_;  // per set: the file position of its first query vertex
   // The set numbers by first_ (stable): item's own sets are order_[own_begin_[item] ..
   // own_begin_[item + 1]).
-  std::vector<std::uint64_t> order_;
+  std::unique_ptr<std::uint64_t[]> order_;
   std::vector<std::uint64_t> own_begin_;
   // The sets that hold vertex v, increasing: holding_[holding_begin_[v] .. holding_begin_[v + 1]).
   std::vector<std::uint64_t> holding_begin_;

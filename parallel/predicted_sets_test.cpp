@@ -81,7 +81,7 @@ TEST(PredictedSets, EachSeedGetsTheEarlierSetsThatHoldItAndItsOwn) {
 }
 
 // A family large enough for the tables to be built on threads: every seed's earlier and own
-// sets as one thread builds them, and as a scan of the family finds them.
+// sets as one thread builds them, and as a scan of the family finds them, in set order.
 TEST(PredictedSets, TablesBuiltOnThreadsHoldTheSameSets) {
   std::mt19937 random(11);
   constexpr graph_enum_t num_vertices = 3000;
@@ -131,6 +131,7 @@ TEST(PredictedSets, TablesBuiltOnThreadsHoldTheSameSets) {
         own.push_back(family[k]);
       }
       predicted.earlier_sets(query, item, numbers);
+      ASSERT_TRUE(std::ranges::is_sorted(numbers)) << threads << " threads, item " << item;
       ItemResult picked;
       for (const std::uint64_t k : numbers) {
         picked.add_set(predicted.sets().set(static_cast<std::size_t>(k)));
