@@ -316,6 +316,39 @@ TEST(OutputFile, AbandonedFileEndsAfterItsLastCompleteLine) {
   EXPECT_EQ(read_file(path), std::string(3 * common::OutputFile::buffer_size, 'a') + "\n");
 }
 
+// A file large enough to be emptied on a thread of its own holds only what the new writer
+// wrote, however the writer ends: closed, moved first, abandoned after part of a line, or
+// abandoned with nothing written.
+TEST(OutputFile, ALargeFileItReplacesKeepsNothingOfWhatItHeld) {
+  const std::string path = temp_path("replaced");
+  const std::string line(100, 'n');
+  const auto fill_old = [&path] {
+    std::ofstream(path, std::ios::binary) << std::string(std::size_t{6} << 20, 'o') << "\n";
+  };
+  fill_old();
+  {
+    common::OutputFile out;
+    ASSERT_TRUE(out.open(path));
+    out.write(line + "\n");
+    out.close();
+  }
+  EXPECT_EQ(read_file(path), line + "\n");
+  fill_old();
+  {
+    common::OutputFile first;
+    ASSERT_TRUE(first.open(path));
+    common::OutputFile out = std::move(first);
+    out.write(line + "\n" + line);
+  }
+  EXPECT_EQ(read_file(path), line + "\n");
+  fill_old();
+  {
+    common::OutputFile out;
+    ASSERT_TRUE(out.open(path));
+  }
+  EXPECT_EQ(read_file(path), "");
+}
+
 TEST(StopSignals, HandlerOnlyRecordsTheSignalOnce) {
   common::clear_stop_signal();
   common::catch_stop_signals();

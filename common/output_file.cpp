@@ -3,27 +3,32 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "failure.hpp"
 
 namespace common {
 
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      path_(std::move(other.path_)),
-      buffer_(std::move(other.buffer_)),
-      used_(std::exchange(other.used_, 0)),
-      written_(std::exchange(other.written_, 0)),
-      complete_(std::exchange(other.complete_, 0)) {}
+namespace {
+
+// Files from this size on are emptied on a thread of their own.
+constexpr off_t emptied_aside_bytes = off_t{4} << 20;
+
+}  // namespace
+
+OutputFile::OutputFile(OutputFile&& other) noexcept { *this = std::move(other); }
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   if (this != &other) {
     discard();
+    other.finish_emptying(false);
     fd_ = std::exchange(other.fd_, -1);
+    emptying_error_ = std::exchange(other.emptying_error_, 0);
     path_ = std::move(other.path_);
     buffer_ = std::move(other.buffer_);
     used_ = std::exchange(other.used_, 0);
@@ -40,6 +45,15 @@ void OutputFile::discard() noexcept {
     return;
   }
   const int saved_errno = errno;
+  finish_emptying(false);
+  if (emptying_error_ != 0) {
+    // Nothing of ours may go into a file that still holds what it held before.
+    used_ = 0;
+    ::close(fd_);
+    fd_ = -1;
+    errno = saved_errno;
+    return;
+  }
   std::size_t done = 0;
   while (done < used_) {
     const ssize_t n = ::write(fd_, buffer_.data() + done, used_ - done);
@@ -91,9 +105,45 @@ void OutputFile::cut_to_complete_lines() noexcept {
 bool OutputFile::open(const std::string& path) {
   discard();
   path_ = path;
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     return false;
+  }
+  // O_TRUNC's work, done here: a regular file is emptied (other kinds ignore O_TRUNC), a large
+  // one on a thread that is joined before the first write.
+  emptying_error_ = 0;
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0) {
+    const int error_number = errno;
+    ::close(fd_);
+    fd_ = -1;
+    errno = error_number;
+    return false;
+  }
+  if (S_ISREG(status.st_mode) && status.st_size > 0) {
+    const auto empty = [this, fd = fd_] {
+      if (::ftruncate(fd, 0) != 0) {
+        emptying_error_ = errno;
+      }
+    };
+    bool aside = false;
+    if (status.st_size >= emptied_aside_bytes) {
+      try {
+        emptying_ = std::thread(empty);
+        aside = true;
+      } catch (const std::system_error&) {
+      }
+    }
+    if (!aside) {
+      empty();
+      if (emptying_error_ != 0) {
+        const int error_number = emptying_error_;
+        ::close(fd_);
+        fd_ = -1;
+        errno = error_number;
+        return false;
+      }
+    }
   }
   buffer_.resize(buffer_size);
   used_ = 0;
@@ -113,7 +163,17 @@ bool OutputFile::open_standard_output(const std::string& name) {
   return true;
 }
 
+void OutputFile::finish_emptying(bool report) {
+  if (emptying_.joinable()) {
+    emptying_.join();
+  }
+  if (report && emptying_error_ != 0) {
+    fail_system(1, "Error writing \"" + path_ + "\"", emptying_error_);
+  }
+}
+
 void OutputFile::write_all(const char* data, std::size_t size) {
+  finish_emptying(true);
   while (size > 0) {
     const ssize_t n = ::write(fd_, data, size);
     if (n < 0) {
@@ -155,6 +215,7 @@ void OutputFile::close() {
     return;
   }
   flush();
+  finish_emptying(true);
   const int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0) {
     fail_system(1, "Error closing \"" + path_ + "\"");

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace common {
@@ -31,7 +32,9 @@ class OutputFile {
   ~OutputFile();
 
   // Creates or truncates path for writing. Returns false, with errno set by the failed call,
-  // when it cannot be opened.
+  // when it cannot be opened. A large regular file is emptied on a thread of its own while the
+  // program goes on (freeing its blocks takes tens of milliseconds once they are on disk), and
+  // nothing is written to it before that is done: a failure to empty it is a failed write.
   [[nodiscard]] bool open(const std::string& path);
   // Writes to a duplicate of the process's standard output, which is neither truncated nor
   // reopened (so output appended with >> stays appended); name is how messages call it.
@@ -75,12 +78,17 @@ class OutputFile {
   [[nodiscard]] std::uint64_t complete() const noexcept { return complete_; }
 
  private:
+  // Waits until the file has been emptied; raises a failure to empty it as a failed write when
+  // report is set.
+  void finish_emptying(bool report);
   void write_large(std::string_view text);
   void write_all(const char* data, std::size_t size);
   void discard() noexcept;
   void cut_to_complete_lines() noexcept;
 
   int fd_ = -1;
+  std::thread emptying_;    // empties the file just opened, when it is large
+  int emptying_error_ = 0;  // errno of its failure, read once it is joined
   std::string path_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
