@@ -282,8 +282,11 @@ class CollectSets : public fast::SetSink {
 };
 
 // The family of the run's sets by the fast search on every thread and process, on process 0;
-// empty on the others, and when the fast search was stopped or failed (every seed is then
-// searched again at its commit, as the sequential run searches it).
+// empty on the others, and when the fast search was stopped or, in one process, failed (every
+// seed is then searched again at its commit, as the sequential run searches it). Over several
+// processes a failure ends the job, as any failure of a process does: a process that failed
+// before its part of the prediction's ordered run would otherwise take the other processes'
+// messages of that run for those of the classic one, and they its.
 PredictedSets predict_sets(korvex::Run& run, const ProcessWorld& world, int threads) {
   const fast::Params params{
       .gamma = run.input.gamma, .mu = run.input.mu, .min_size = run.input.min_qc_size};
@@ -302,8 +305,14 @@ PredictedSets predict_sets(korvex::Run& run, const ProcessWorld& world, int thre
       return {};
     }
   } catch (const common::Failure&) {
+    if (world.size > 1) {
+      throw;
+    }
     return {};
   } catch (const std::bad_alloc&) {
+    if (world.size > 1) {
+      throw;
+    }
     return {};
   }
   return {std::move(sets), run.query, run.input.G->num_vertices, threads};
