@@ -109,16 +109,18 @@ bool OutputFile::open(const std::string& path) {
   if (fd_ < 0) {
     return false;
   }
+  const auto give_up = [this](int error_number) {
+    ::close(fd_);
+    fd_ = -1;
+    errno = error_number;
+    return false;
+  };
   // O_TRUNC's work, done here: a regular file is emptied (other kinds ignore O_TRUNC), a large
   // one on a thread that is joined before the first write.
   emptying_error_ = 0;
   struct stat status {};
   if (::fstat(fd_, &status) != 0) {
-    const int error_number = errno;
-    ::close(fd_);
-    fd_ = -1;
-    errno = error_number;
-    return false;
+    return give_up(errno);
   }
   if (S_ISREG(status.st_mode) && status.st_size > 0) {
     const auto empty = [this, fd = fd_] {
@@ -126,22 +128,16 @@ bool OutputFile::open(const std::string& path) {
         emptying_error_ = errno;
       }
     };
-    bool aside = false;
     if (status.st_size >= emptied_aside_bytes) {
       try {
         emptying_ = std::thread(empty);
-        aside = true;
       } catch (const std::system_error&) {
       }
     }
-    if (!aside) {
+    if (!emptying_.joinable()) {
       empty();
       if (emptying_error_ != 0) {
-        const int error_number = emptying_error_;
-        ::close(fd_);
-        fd_ = -1;
-        errno = error_number;
-        return false;
+        return give_up(emptying_error_);
       }
     }
   }
