@@ -246,6 +246,15 @@ class ClassicCommit {
       const std::int64_t own = exact->counters[own_sets_at];
       prediction_holds_ = own == own_unchecked ? predicted_.own_sets_are(item, *exact, comparison_)
                                                : own == own_as_predicted;
+      if (!prediction_holds_) {
+        // From here on the committed sets are read. Those of the seeds before this one are
+        // their predicted own sets, which they wrote (as sets; the order does not matter).
+        ItemResult before;
+        for (std::size_t k = 0; k < item; ++k) {
+          predicted_.copy_own_sets(k, before);
+        }
+        committed_.append(before);
+      }
     }
     add_counters(run_.search.counters, exact->counters);
     run_.commit.clock.preptime += exact->counters[prep_cycles_at];
@@ -255,15 +264,17 @@ class ClassicCommit {
     for (std::size_t k = 0; k < exact->num_sets(); ++k) {
       sink.write(sink.context, exact->set(k));
     }
-    committed_.append(*exact);
+    if (!prediction_holds_) {
+      committed_.append(*exact);
+    }
     return korvex::stop_reason(run_.control) == StopReason::none;
   }
 
  private:
   korvex::Run& run_;
   const PredictedSets predicted_;
-  CommittedSets committed_;
-  SeedSearch again_;  // the committing thread's own search, for wrongly predicted seeds
+  CommittedSets committed_;  // kept from the first seed whose sets were not as predicted
+  SeedSearch again_;         // the committing thread's own search, for wrongly predicted seeds
   ItemResult actual_;
   ItemResult predicted_input_;
   ItemResult redo_;
@@ -318,15 +329,16 @@ PredictedSets predict_sets(korvex::Run& run, const ProcessWorld& world, int thre
   return {std::move(sets), run.query, run.input.G->num_vertices, threads};
 }
 
-}  // namespace
-
-StopReason run_queries_parallel(korvex::Run& run, const ProcessWorld& world, int threads,
-                                std::FILE* progress) {
+// The ordered run of the seeds, with predicted as the prediction on process 0; predict makes
+// it, after the progress line is drawn.
+template <class Predict>
+StopReason run_seeds(korvex::Run& run, const ProcessWorld& world, int threads, std::FILE* progress,
+                     Predict predict) {
   korvex::switch_clock(run.commit.clock, &run.commit.clock.enumtime);
   const std::size_t total = run.query.size();
   korvex::ProgressLine line(world.rank == 0 ? progress : nullptr);
   korvex::draw_progress(line, 0, total, run.commit.num_qcs);
-  PredictedSets predicted = predict_sets(run, world, threads);
+  PredictedSets predicted = predict();
   std::unique_ptr<ClassicCommit> commit;
   // Every search, the committing thread's own second ones included, keeps an index of its own.
   run.commit.index_written = false;
@@ -367,6 +379,21 @@ StopReason run_queries_parallel(korvex::Run& run, const ProcessWorld& world, int
   // The run's own stop request is the ordered run's: a failure sets it to StopReason::failed.
   (void)run_distributed(world, total, threads, WindowLimits{}, ordered, run.control.stop);
   return korvex::stop_reason(run.control);
+}
+
+}  // namespace
+
+StopReason run_queries_parallel(korvex::Run& run, const ProcessWorld& world, int threads,
+                                std::FILE* progress) {
+  return run_seeds(run, world, threads, progress,
+                   [&] { return predict_sets(run, world, threads); });
+}
+
+StopReason run_queries_predicted(korvex::Run& run, int threads, ItemResult sets) {
+  const ProcessWorld world;
+  return run_seeds(run, world, threads, nullptr, [&] {
+    return PredictedSets(std::move(sets), run.query, run.input.G->num_vertices, threads);
+  });
 }
 
 }  // namespace parallel

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "distributed_run.hpp"
+#include "ordered_run.hpp"
 #include "run_control.hpp"
 #include "search_state.hpp"
 
@@ -15,13 +16,19 @@ namespace parallel {
 // process 0 only). Process 0 sends exactly the sets of the sequential run, in its order, to
 // run.search.sink on the committing thread (korvex::commit_qc on run.commit as
 // korvex::connect_search sets it, so that the lines and max_results are the sequential run's;
-// another sink sees the same calls), and its run.search.counters end as the sequential run's. The progress line (on progress; none when null) counts the query vertices
-// committed, and so does run.commit.seeds_done; run.control's poll is called on the committing
-// thread only, at least ten times a second. A stop asked through run.control or by a stop
-// signal ends the run after the last query vertex committed; the reason is returned (none when
-// every query vertex was committed). A failure is raised on process 0 as the sequential run would
-// raise it, after every earlier query vertex is committed. Every process of world must call it.
+// another sink sees the same calls), and its run.search.counters end as the sequential run's. The
+// progress line (on progress; none when null) counts the query vertices committed, and so does
+// run.commit.seeds_done; run.control's poll is called on the committing thread only, at least ten
+// times a second. A stop asked through run.control or by a stop signal ends the run after the last
+// query vertex committed; the reason is returned (none when every query vertex was committed). A
+// failure is raised on process 0 as the sequential run would raise it, after every earlier query
+// vertex is committed. Every process of world must call it.
 korvex::StopReason run_queries_parallel(korvex::Run& run, const ProcessWorld& world, int threads,
                                         std::FILE* progress);
+
+// The same on the threads of this process, with sets (any family) in place of the fast search's
+// prediction of the run's sets, and no progress line: the output and the counters are still the
+// sequential run's, only the time depends on the prediction.
+korvex::StopReason run_queries_predicted(korvex::Run& run, int threads, ItemResult sets);
 
 }  // namespace parallel

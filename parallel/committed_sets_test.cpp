@@ -44,11 +44,20 @@ TEST(CommittedSets, CopiesTheSetsThatHoldAVertexInCommitOrder) {
 
 TEST(CommittedSets, ReadersSeeWholeCommitsWhileTheCommitterAppends) {
   // Each commit is the pair {0, k}, {0, k + 1}: a reader never sees one without the other.
+  // The reader reads once after each append it sees, while the next appends go on: a reader
+  // that took the lock again at once would mostly keep it (a released lock stays with the
+  // thread that takes it next), and the committer could wait for minutes under a sanitizer.
   CommittedSets committed(3000);
+  std::atomic<int> appended{0};
   std::atomic<bool> done{false};
   std::thread reader([&] {
     ItemResult out;
-    while (!done.load()) {
+    for (int seen = 0; !done.load();) {
+      if (appended.load() == seen) {
+        std::this_thread::yield();
+        continue;
+      }
+      seen = appended.load();
       out.clear();
       const std::uint64_t mark = committed.copy_sets_holding(0, out);
       ASSERT_EQ(out.num_sets(), mark);
@@ -57,6 +66,7 @@ TEST(CommittedSets, ReadersSeeWholeCommitsWhileTheCommitterAppends) {
   });
   for (graph_enum_t k = 1; k < 2000; k += 2) {
     committed.append(sets_of({{0, k}, {0, k + 1}}));
+    appended.fetch_add(1);
   }
   done = true;
   reader.join();

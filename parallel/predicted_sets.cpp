@@ -14,6 +14,17 @@ namespace parallel {
 
 namespace {
 
+// The canonical order of sets: by hash, then by their sorted members. Equal sets have equal
+// hashes, so the order puts them side by side whatever a family's order; sets of equal hash are
+// ordered by their members, so that the order is total.
+bool canonical_less(std::uint64_t x_hash, std::span<const graph_enum_t> x, std::uint64_t y_hash,
+                    std::span<const graph_enum_t> y) {
+  if (x_hash != y_hash) {
+    return x_hash < y_hash;
+  }
+  return std::ranges::lexicographical_compare(x, y);
+}
+
 // Lists of set numbers by key, each list increasing: every set k < num_sets joins the list of
 // each key that for_each_key(k, add) gives to add (keys below num_keys, each once a set). begin
 // gets num_keys + 1 offsets into the returned lists. work_before(k) is the number of keys of the
@@ -21,10 +32,10 @@ namespace {
 // with about as many keys as the others': a part counts its sets' entries of each key, then fills
 // them in after those of the parts before it. A part's counts take a word per key, so there are
 // no more parts than entries per key, and at most threads.
-template <class WorkBefore, class ForEachKey>
-std::unique_ptr<std::uint64_t[]> fill_lists(std::size_t num_sets, std::size_t num_keys, int threads,
-                                            WorkBefore work_before, ForEachKey for_each_key,
-                                            std::vector<std::uint64_t>& begin) {
+template <class Number, class WorkBefore, class ForEachKey>
+std::unique_ptr<Number[]> fill_lists(std::size_t num_sets, std::size_t num_keys, int threads,
+                                     WorkBefore work_before, ForEachKey for_each_key,
+                                     std::vector<std::uint64_t>& begin) {
   const std::uint64_t entries = work_before(num_sets);
   const std::size_t parts = std::clamp<std::size_t>(entries / std::max<std::size_t>(num_keys, 1), 1,
                                                     static_cast<std::size_t>(threads));
@@ -82,8 +93,9 @@ std::unique_ptr<std::uint64_t[]> fill_lists(std::size_t num_sets, std::size_t nu
       counts[part * num_keys + key] += begin[key];
     }
   });
-  auto lists = std::make_unique_for_overwrite<std::uint64_t[]>(begin[num_keys]);
-  each_part([&lists](std::uint64_t& next, std::size_t k) { lists[next++] = k; });
+  auto lists = std::make_unique_for_overwrite<Number[]>(begin[num_keys]);
+  each_part(
+      [&lists](std::uint64_t& next, std::size_t k) { lists[next++] = static_cast<Number>(k); });
   return lists;
 }
 
@@ -93,6 +105,10 @@ PredictedSets::PredictedSets(ItemResult sets, std::span<const graph_enum_t> quer
                              graph_enum_t num_vertices, int threads)
     : sets_(std::move(sets)) {
   const std::size_t num_sets = sets_.num_sets();
+  if (num_sets > std::numeric_limits<SetNumber>::max()) {
+    sets_ = ItemResult{};
+    return;
+  }
   threads = common::threads_for(sets_.vertices.size(), threads);
   constexpr std::uint64_t no_query = std::numeric_limits<std::uint64_t>::max();
   std::vector<std::uint64_t> first_position(static_cast<std::size_t>(num_vertices), no_query);
@@ -100,26 +116,31 @@ PredictedSets::PredictedSets(ItemResult sets, std::span<const graph_enum_t> quer
     first_position[static_cast<std::size_t>(query[i])] = i;
   }
   first_.resize(num_sets);
+  hash_.resize(num_sets);
   common::run_threads(threads, [&](int t) {
     const std::size_t end = num_sets * static_cast<std::size_t>(t + 1) / threads;
     for (std::size_t k = num_sets * static_cast<std::size_t>(t) / threads; k < end; ++k) {
+      const std::uint64_t begin = k == 0 ? 0 : sets_.ends[k - 1];
+      const std::span<graph_enum_t> members(sets_.vertices.data() + begin, sets_.ends[k] - begin);
+      std::ranges::sort(members);
       std::uint64_t first = no_query;
-      for (const graph_enum_t u : sets_.set(k)) {
+      for (const graph_enum_t u : members) {
         first = std::min(first, first_position[static_cast<std::size_t>(u)]);
       }
       first_[k] = first;
+      hash_[k] = FamilyComparison::canonical_hash(members);
     }
   });
   // The sets by their first query vertex, so that a seed's own sets are a range of order_; the
   // sets without a query vertex come last.
-  order_ = fill_lists(
+  order_ = fill_lists<SetNumber>(
       num_sets, query.size() + 1, threads, [](std::size_t k) { return std::uint64_t{k}; },
       [this, &query](std::size_t k, const auto& add) {
         add(static_cast<std::size_t>(std::min<std::uint64_t>(first_[k], query.size())));
       },
       own_begin_);
   // The sets that hold each vertex.
-  holding_ = fill_lists(
+  holding_ = fill_lists<SetNumber>(
       num_sets, static_cast<std::size_t>(num_vertices), threads,
       [this](std::size_t k) { return k == 0 ? std::uint64_t{0} : sets_.ends[k - 1]; },
       [this](std::size_t k, const auto& add) {
@@ -131,7 +152,7 @@ PredictedSets::PredictedSets(ItemResult sets, std::span<const graph_enum_t> quer
   valid_ = true;
 }
 
-std::span<const std::uint64_t> PredictedSets::own_sets(std::size_t item) const {
+std::span<const PredictedSets::SetNumber> PredictedSets::own_sets(std::size_t item) const {
   if (item + 1 >= own_begin_.size()) {
     return {};
   }
@@ -139,14 +160,14 @@ std::span<const std::uint64_t> PredictedSets::own_sets(std::size_t item) const {
 }
 
 void PredictedSets::copy_own_sets(std::size_t item, ItemResult& out) const {
-  for (const std::uint64_t k : own_sets(item)) {
-    out.add_set(sets_.set(static_cast<std::size_t>(k)));
+  for (const SetNumber k : own_sets(item)) {
+    out.add_set(sets_.set(k));
   }
 }
 
 bool PredictedSets::own_sets_are(std::size_t item, const ItemResult& found,
                                  FamilyComparison& comparison) const {
-  return comparison.same(found, sets_, own_sets(item));
+  return comparison.same_as_canonical(found, sets_, own_sets(item), hash_);
 }
 
 template <class Visit>
@@ -157,8 +178,8 @@ void PredictedSets::for_each_earlier_set(std::span<const graph_enum_t> query, st
   }
   const auto v = static_cast<std::size_t>(query[item]);
   for (std::uint64_t i = holding_begin_[v]; i < holding_begin_[v + 1]; ++i) {
-    if (const std::uint64_t k = holding_[i]; first_[static_cast<std::size_t>(k)] < item) {
-      visit(k);
+    if (const SetNumber k = holding_[i]; first_[k] < item) {
+      visit(std::uint64_t{k});
     }
   }
 }
@@ -181,18 +202,18 @@ namespace {
 // Set i of a family is its set i.
 constexpr auto every_set = [](std::size_t i) { return i; };
 
+}  // namespace
+
 // A hash of a set's sorted members, each mixed into the running value: the sets of a family then
 // sort mostly by one comparison of numbers instead of a walk over the members that many of them
 // share (every own set of a seed holds the seed, and often most of its neighbours).
-std::uint64_t hash_of(std::span<const graph_enum_t> sorted) {
+std::uint64_t FamilyComparison::canonical_hash(std::span<const graph_enum_t> sorted) {
   std::uint64_t h = sorted.size();
   for (const graph_enum_t u : sorted) {
     h = common::mix_bits(h ^ static_cast<std::uint32_t>(u));
   }
   return h;
 }
-
-}  // namespace
 
 template <class SetNumber>
 void FamilyComparison::Canonical::fill(const ItemResult& family, std::size_t count,
@@ -204,30 +225,34 @@ void FamilyComparison::Canonical::fill(const ItemResult& family, std::size_t cou
     const std::uint64_t from = members.size();
     members.insert(members.end(), set.begin(), set.end());
     std::sort(members.begin() + static_cast<std::ptrdiff_t>(from), members.end());
-    sets.push_back(
-        {.hash = hash_of(std::span(members).subspan(from)), .begin = from, .end = members.size()});
+    sets.push_back({.hash = canonical_hash(std::span(members).subspan(from)),
+                    .begin = from,
+                    .end = members.size()});
   }
-  // Equal sets have equal hashes, so the order puts them side by side whatever the family's
-  // order; sets of equal hash are ordered by their members, so that the order is total.
   std::sort(sets.begin(), sets.end(), [this](const Set& x, const Set& y) {
-    if (x.hash != y.hash) {
-      return x.hash < y.hash;
-    }
-    return std::ranges::lexicographical_compare(
-        std::span(members.data() + x.begin, x.end - x.begin),
-        std::span(members.data() + y.begin, y.end - y.begin));
+    return canonical_less(x.hash, std::span(members.data() + x.begin, x.end - x.begin), y.hash,
+                          std::span(members.data() + y.begin, y.end - y.begin));
   });
 }
 
-bool FamilyComparison::same(const ItemResult& a, const ItemResult& b,
-                            std::span<const std::uint64_t> picked) {
+bool FamilyComparison::same_as_canonical(const ItemResult& a, const ItemResult& b,
+                                         std::span<const std::uint32_t> picked,
+                                         std::span<const std::uint64_t> hashes) {
   if (a.num_sets() != picked.size()) {
     return false;
   }
   a_.fill(a, a.num_sets(), every_set);
-  b_.fill(b, picked.size(),
-          [picked](std::size_t i) { return static_cast<std::size_t>(picked[i]); });
-  return equal(a_, b_);
+  picked_.assign(picked.begin(), picked.end());
+  std::ranges::sort(picked_, [&](std::uint32_t x, std::uint32_t y) {
+    return canonical_less(hashes[x], b.set(x), hashes[y], b.set(y));
+  });
+  for (std::size_t k = 0; k < picked_.size(); ++k) {
+    const std::uint32_t set = picked_[k];
+    if (a_.sets[k].hash != hashes[set] || !std::ranges::equal(a_.of(k), b.set(set))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool FamilyComparison::same(const ItemResult& a, const ItemResult& b) {

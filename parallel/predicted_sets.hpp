@@ -21,9 +21,15 @@ namespace parallel {
 class FamilyComparison {
  public:
   [[nodiscard]] bool same(const ItemResult& a, const ItemResult& b);
-  // The same for the family of b's sets numbered in picked.
-  [[nodiscard]] bool same(const ItemResult& a, const ItemResult& b,
-                          std::span<const std::uint64_t> picked);
+  // The same for the family of b's sets numbered in picked, when b's sets have their members
+  // sorted and hashes[k] is the canonical_hash of b's set k: b's sets are then put in canonical
+  // order by their numbers, without a copy.
+  [[nodiscard]] bool same_as_canonical(const ItemResult& a, const ItemResult& b,
+                                       std::span<const std::uint32_t> picked,
+                                       std::span<const std::uint64_t> hashes);
+
+  // The hash of a set of sorted members that the canonical order sorts by first.
+  [[nodiscard]] static std::uint64_t canonical_hash(std::span<const graph_enum_t> sorted);
 
  private:
   // A family with each set's members sorted, and its sets in one order that depends on the
@@ -48,6 +54,7 @@ class FamilyComparison {
 
   Canonical a_;
   Canonical b_;
+  std::vector<std::uint32_t> picked_;  // same_as_canonical's set numbers in canonical order
 };
 
 class PredictedSets {
@@ -56,8 +63,9 @@ class PredictedSets {
   // set holds its query vertex, and valid() is false.
   PredictedSets() = default;
 
-  // Takes the sets (any member order) of a run whose query vertices are query, in file order;
-  // builds its tables on threads threads.
+  // Takes the sets (any member order; they are kept with their members sorted) of a run whose
+  // query vertices are query, in file order; builds its tables on threads threads. A family of
+  // more sets than a set number can count (2^32 - 1) gives no prediction.
   PredictedSets(ItemResult sets, std::span<const graph_enum_t> query, graph_enum_t num_vertices,
                 int threads = 1);
 
@@ -88,18 +96,23 @@ class PredictedSets {
   void for_each_earlier_set(std::span<const graph_enum_t> query, std::size_t item,
                             Visit visit) const;
 
-  // The numbers of item's own sets, increasing.
-  [[nodiscard]] std::span<const std::uint64_t> own_sets(std::size_t item) const;
+  // Set numbers are 32 bits wide: the lists of the sets that hold each vertex take half the
+  // memory, which the tables of a large family are mostly made of.
+  using SetNumber = std::uint32_t;
 
-  ItemResult sets_;                   // as given
+  // The numbers of item's own sets, increasing.
+  [[nodiscard]] std::span<const SetNumber> own_sets(std::size_t item) const;
+
+  ItemResult sets_;                   // as given, with each set's members sorted
   std::vector<std::uint64_t> first_;  // per set: the file position of its first query vertex
+  std::vector<std::uint64_t> hash_;   // per set: FamilyComparison::canonical_hash
   // The set numbers by first_ (stable): item's own sets are order_[own_begin_[item] ..
   // own_begin_[item + 1]).
-  std::unique_ptr<std::uint64_t[]> order_;
+  std::unique_ptr<SetNumber[]> order_;
   std::vector<std::uint64_t> own_begin_;
   // The sets that hold vertex v, increasing: holding_[holding_begin_[v] .. holding_begin_[v + 1]).
   std::vector<std::uint64_t> holding_begin_;
-  std::unique_ptr<std::uint64_t[]> holding_;
+  std::unique_ptr<SetNumber[]> holding_;
   bool valid_ = false;
 };
 
