@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "family_of.hpp"
 #include "random_instance.hpp"
 #include "search.hpp"
 #include "search_test_support.hpp"
@@ -67,13 +68,7 @@ std::vector<std::vector<graph_enum_t>> sets_of(const std::string& output) {
   return sets;
 }
 
-ItemResult family_of(const std::vector<std::vector<graph_enum_t>>& sets) {
-  ItemResult family;
-  for (const auto& set : sets) {
-    family.add_set(set);
-  }
-  return family;
-}
+using testing_support::family_of;
 
 TEST(ClassicParallel, AWrongPredictionStillGivesTheSequentialBytesAndCounters) {
   using Sets = std::vector<std::vector<graph_enum_t>>;

@@ -8,22 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include "family_of.hpp"
+
 namespace parallel {
 namespace {
 
-ItemResult sets_of(const std::vector<std::vector<graph_enum_t>>& sets) {
-  ItemResult result;
-  for (const auto& s : sets) {
-    result.add_set(s);
-  }
-  return result;
-}
+using testing_support::family_of;
 
 TEST(CommittedSets, CopiesTheSetsThatHoldAVertexInCommitOrder) {
   CommittedSets committed(10);
-  committed.append(sets_of({{0, 1, 2}, {3, 4}}));
-  committed.append(sets_of({}));
-  committed.append(sets_of({{4, 2, 9}}));
+  committed.append(family_of({{0, 1, 2}, {3, 4}}));
+  committed.append(family_of({}));
+  committed.append(family_of({{4, 2, 9}}));
   ItemResult out;
   EXPECT_EQ(committed.copy_sets_holding(2, out), 3U);
   ASSERT_EQ(out.num_sets(), 2U);
@@ -65,7 +61,7 @@ TEST(CommittedSets, ReadersSeeWholeCommitsWhileTheCommitterAppends) {
     }
   });
   for (graph_enum_t k = 1; k < 2000; k += 2) {
-    committed.append(sets_of({{0, k}, {0, k + 1}}));
+    committed.append(family_of({{0, k}, {0, k + 1}}));
     appended.fetch_add(1);
   }
   done = true;

@@ -11,16 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "family_of.hpp"
+
 namespace parallel {
 namespace {
 
-ItemResult family_of(const std::vector<std::vector<graph_enum_t>>& sets) {
-  ItemResult family;
-  for (const auto& set : sets) {
-    family.add_set(set);
-  }
-  return family;
-}
+using testing_support::family_of;
 
 TEST(SameFamily, IgnoresTheOrderOfSetsAndMembersAndNothingElse) {
   struct Case {
