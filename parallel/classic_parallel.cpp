@@ -329,8 +329,8 @@ PredictedSets predict_sets(korvex::Run& run, const ProcessWorld& world, int thre
   return {std::move(sets), run.query, run.input.G->num_vertices, threads};
 }
 
-// The ordered run of the seeds, with predicted as the prediction on process 0; predict makes
-// it, after the progress line is drawn.
+// The ordered run of the seeds, with the prediction that predict() makes (after the progress
+// line is drawn) on process 0.
 template <class Predict>
 StopReason run_seeds(korvex::Run& run, const ProcessWorld& world, int threads, std::FILE* progress,
                      Predict predict) {

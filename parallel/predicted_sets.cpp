@@ -197,13 +197,6 @@ void PredictedSets::copy_earlier_sets(std::span<const graph_enum_t> query, std::
   });
 }
 
-namespace {
-
-// Set i of a family is its set i.
-constexpr auto every_set = [](std::size_t i) { return i; };
-
-}  // namespace
-
 // A hash of a set's sorted members, each mixed into the running value: the sets of a family then
 // sort mostly by one comparison of numbers instead of a walk over the members that many of them
 // share (every own set of a seed holds the seed, and often most of its neighbours).
@@ -215,13 +208,11 @@ std::uint64_t FamilyComparison::canonical_hash(std::span<const graph_enum_t> sor
   return h;
 }
 
-template <class SetNumber>
-void FamilyComparison::Canonical::fill(const ItemResult& family, std::size_t count,
-                                       SetNumber number) {
+void FamilyComparison::Canonical::fill(const ItemResult& family) {
   members.clear();
   sets.clear();
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::span<const graph_enum_t> set = family.set(number(i));
+  for (std::size_t i = 0; i < family.num_sets(); ++i) {
+    const std::span<const graph_enum_t> set = family.set(i);
     const std::uint64_t from = members.size();
     members.insert(members.end(), set.begin(), set.end());
     std::sort(members.begin() + static_cast<std::ptrdiff_t>(from), members.end());
@@ -241,7 +232,7 @@ bool FamilyComparison::same_as_canonical(const ItemResult& a, const ItemResult& 
   if (a.num_sets() != picked.size()) {
     return false;
   }
-  a_.fill(a, a.num_sets(), every_set);
+  a_.fill(a);
   picked_.assign(picked.begin(), picked.end());
   std::ranges::sort(picked_, [&](std::uint32_t x, std::uint32_t y) {
     return canonical_less(hashes[x], b.set(x), hashes[y], b.set(y));
@@ -259,8 +250,8 @@ bool FamilyComparison::same(const ItemResult& a, const ItemResult& b) {
   if (a.num_sets() != b.num_sets() || a.vertices.size() != b.vertices.size()) {
     return false;
   }
-  a_.fill(a, a.num_sets(), every_set);
-  b_.fill(b, b.num_sets(), every_set);
+  a_.fill(a);
+  b_.fill(b);
   return equal(a_, b_);
 }
 

@@ -43,9 +43,8 @@ class FamilyComparison {
     std::vector<graph_enum_t> members;
     std::vector<Set> sets;
 
-    // From count sets of family, the i-th being set number(i).
-    template <class SetNumber>
-    void fill(const ItemResult& family, std::size_t count, SetNumber number);
+    // From the sets of family.
+    void fill(const ItemResult& family);
     [[nodiscard]] std::span<const graph_enum_t> of(std::size_t k) const {
       return {members.data() + sets[k].begin, sets[k].end - sets[k].begin};
     }
