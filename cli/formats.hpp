@@ -23,7 +23,7 @@ struct ResultWriter {
   common::OutputFile* out = nullptr;  // where the sets go
   const graph::Graph* G = nullptr;
   const readers::NameTable* names = nullptr;
-  std::int64_t written = 0;                                // sets written
+  std::int64_t written = 0;                                          // sets written
   std::int32_t smallest = std::numeric_limits<std::int32_t>::max();  // their sizes
   std::int32_t largest = 0;
 };

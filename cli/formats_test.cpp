@@ -1,8 +1,9 @@
 // Tests of the output formats: every format holds the same sets as the vertex numbers, with the
 // names, sizes and densities of those sets, and JSON strings stay valid for any name.
+#include "formats.hpp"
+
 #include <gtest/gtest.h>
 
-#include "formats.hpp"
 #include "input_graph.hpp"
 #include "test_support.hpp"
 
@@ -35,8 +36,7 @@ std::string written(cli::OutputFormat format, const readers::InputGraph& input,
 }
 
 TEST(Formats, EveryFormatWritesTheSameSets) {
-  const readers::InputGraph input =
-      readers::read_input(test_support::write_file("g", edges), {});
+  const readers::InputGraph input = readers::read_input(test_support::write_file("g", edges), {});
   // Vertices in order of first appearance: a 0, b 1, c 2, d 3.
   const std::vector<std::vector<graph::graph_enum_t>> sets = {{0, 1, 3}, {2, 1}, {3}};
   EXPECT_EQ(written(cli::OutputFormat::numbers, input, sets), "0 1 3\n2 1\n3\n");

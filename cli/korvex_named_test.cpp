@@ -2,6 +2,9 @@
 // output of the same run, queries by name, statuses and messages, and the two tasks that used
 // to need a page of shell steps (a biologist's TSV of gene names, a network scientist's SNAP
 // edge list), each in one command and checked against the classic command line.
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -12,12 +15,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 
 #include "test_support.hpp"
 
@@ -61,8 +60,8 @@ std::vector<std::string> words_of(const std::string& line, char separator = ' ')
 // The bundled example's network as a biologist has it: tab-separated gene names under a header
 // line, no weight column.
 std::string bundled_network_as_tsv() {
-  std::istringstream in(read_file(std::string(KORVEX_SOURCE_DIR) +
-                                  "/examples/yeast-collins2007/edges_weighted.txt"));
+  std::istringstream in(
+      read_file(std::string(KORVEX_SOURCE_DIR) + "/examples/yeast-collins2007/edges_weighted.txt"));
   std::string tsv = "gene_a\tgene_b\n";
   for (std::string a, b, weight; in >> a >> b >> weight;) {
     tsv.append(a).append("\t").append(b).append("\n");
@@ -121,8 +120,7 @@ TEST(NamedRun, EveryFormatHoldsTheSetsOfTheNumberedOutput) {
     }
     EXPECT_EQ(objects[i].substr(0, objects[i].find(",\"density\"")),
               "{\"size\":" + std::to_string(expected[i].size()));
-    EXPECT_NE(objects[i].find(",\"members\":[" + members + "]}"), std::string::npos)
-        << objects[i];
+    EXPECT_NE(objects[i].find(",\"members\":[" + members + "]}"), std::string::npos) << objects[i];
   }
 }
 
@@ -169,20 +167,21 @@ TEST(NamedRun, HumanSummaryAndClassicStats) {
       korvex("--engine classic -g 0.5 -m 0.5 -q one -o " + quoted(out) + " " + quoted(graph));
   ASSERT_EQ(human.status, 0) << human.err;
   EXPECT_EQ(human.out.rfind("korvex:   ", 0), 0U) << human.out;
-  for (const char* part : {" written to ", " s, peak memory ", " MB\n", "Input:    ", "edge list",
-                           "5 vertices, 7 edges", "gamma 0.5, mu 0.5, min size 1",
-                           "at most q / 0.5 members", "Pruning rules:\n",
-                           "(degree bound):", "branches ended"}) {
+  for (const char* part :
+       {" written to ", " s, peak memory ", " MB\n", "Input:    ", "edge list",
+        "5 vertices, 7 edges", "gamma 0.5, mu 0.5, min size 1", "at most q / 0.5 members",
+        "Pruning rules:\n", "(degree bound):", "branches ended"}) {
     EXPECT_NE(human.out.find(part), std::string::npos) << part << "\n" << human.out;
   }
-  const test_support::ProgramRun stats =
-      korvex("--engine classic -g 0.5 -m 0.5 -q one --stats -o " + quoted(out) + " " + quoted(graph));
+  const test_support::ProgramRun stats = korvex(
+      "--engine classic -g 0.5 -m 0.5 -q one --stats -o " + quoted(out) + " " + quoted(graph));
   EXPECT_EQ(stats.out.rfind(std::to_string(lines_of(read_file(out)).size()) +
                                 " mu, gamma-quasi-cliques discovered!\n\nFunction summary\n",
                             0),
             0U)
       << stats.out;
-  const test_support::ProgramRun quiet = korvex("--engine classic -g 0.5 -m 0.5 -q one --quiet " + quoted(graph));
+  const test_support::ProgramRun quiet =
+      korvex("--engine classic -g 0.5 -m 0.5 -q one --quiet " + quoted(graph));
   EXPECT_EQ(quiet.err, "");
   EXPECT_EQ(quiet.out, read_file(out)) << "the groups go to standard output, nothing else";
 }
@@ -272,8 +271,9 @@ TEST(NamedRun, LimitsStopTheRunWithCompleteLinesAndTheirStatus) {
   for (const std::string engine : {"classic", "fast"}) {
     const std::string out = temp_path(engine + ".txt");
     const auto start = std::chrono::steady_clock::now();
-    const test_support::ProgramRun timed = korvex("--all -g 0.5 --time-limit 0.3 --engine " +
-                                                  engine + " -o " + quoted(out) + " " + quoted(hard));
+    const test_support::ProgramRun timed =
+        korvex("--all -g 0.5 --time-limit 0.3 --engine " + engine + " -o " + quoted(out) + " " +
+               quoted(hard));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(timed.status, 4) << engine << timed.err;
@@ -322,8 +322,8 @@ TEST(NamedRun, ProgressLineMovesInsideALongSeed) {
         ::dup2(null, STDOUT_FILENO) < 0) {
       ::_exit(127);
     }
-    ::execl(KORVEX_PROGRAM, KORVEX_PROGRAM, "--engine", "classic", "--all", "-g", "0.5", "--time-limit", "3", "-o",
-            out.c_str(), hard.c_str(), static_cast<char*>(nullptr));
+    ::execl(KORVEX_PROGRAM, KORVEX_PROGRAM, "--engine", "classic", "--all", "-g", "0.5",
+            "--time-limit", "3", "-o", out.c_str(), hard.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   std::string drawn;
@@ -372,10 +372,10 @@ TEST(NamedRun, ProgressLineMovesInsideALongSeed) {
 TEST(NamedRun, BiologistsTaskInOneCommand) {
   const std::string tsv = write_file("network.tsv", bundled_network_as_tsv());
   const std::string groups = temp_path("groups.txt");
-  const test_support::ProgramRun r =
-      korvex("--gamma 0.9 --mu 0.04 --min-size 5 --query YDL140C --query YFR004W --query "
-             "YER022W -o " +
-             quoted(groups) + " " + quoted(tsv));
+  const test_support::ProgramRun r = korvex(
+      "--gamma 0.9 --mu 0.04 --min-size 5 --query YDL140C --query YFR004W --query "
+      "YER022W -o " +
+      quoted(groups) + " " + quoted(tsv));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("its first line was read as a header: gene_a\tgene_b"), std::string::npos)
       << r.out;
@@ -398,18 +398,17 @@ TEST(NamedRun, BiologistsTaskInOneCommand) {
     numbered += std::to_string(number[ends[0]]) + " " + std::to_string(number[ends[1]]) + "\n";
     ++edges;
   }
-  const std::string graph =
-      write_file("graph.txt", std::to_string(name.size()) + " " + std::to_string(edges) + "\n" +
-                                  numbered);
+  const std::string graph = write_file(
+      "graph.txt", std::to_string(name.size()) + " " + std::to_string(edges) + "\n" + numbered);
   const std::string queries =
       write_file("queries.txt", "3\n" + std::to_string(number["YDL140C"]) + " " +
                                     std::to_string(number["YFR004W"]) + " " +
                                     std::to_string(number["YER022W"]) + "\n");
   const std::string classic_out = temp_path("classic.txt");
-  ASSERT_EQ(korvex(quoted(graph) + " 0.9 0.04 " + quoted(queries) + " " + quoted(classic_out) +
-                   " 5")
-                .status,
-            0);
+  ASSERT_EQ(
+      korvex(quoted(graph) + " 0.9 0.04 " + quoted(queries) + " " + quoted(classic_out) + " 5")
+          .status,
+      0);
   std::string joined;
   for (const std::string& line : lines_of(read_file(classic_out))) {
     std::string named_line;

@@ -44,9 +44,9 @@ class ProgressLine {
 
 // The limits of --max-results and --time-limit.
 struct Limits {
-  std::int64_t max_results = -1;            // -1: none
-  bool timed = false;                       // a deadline is set
-  run_clock::time_point deadline{};         // when the search stops
+  std::int64_t max_results = -1;     // -1: none
+  bool timed = false;                // a deadline is set
+  run_clock::time_point deadline{};  // when the search stops
 };
 
 }  // namespace cli

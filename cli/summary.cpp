@@ -64,8 +64,8 @@ void print_ending(const RunFacts& facts, std::FILE* stream) {
       std::fprintf(stream, "Stopped:  --time-limit %g s reached%s", o.time_limit, kept);
       return;
     case Ending::interrupted:
-      std::fprintf(stream, "Stopped:  interrupted by %s%s", common::signal_name(facts.signal_number),
-                   kept);
+      std::fprintf(stream, "Stopped:  interrupted by %s%s",
+                   common::signal_name(facts.signal_number), kept);
       return;
   }
 }
@@ -73,8 +73,9 @@ void print_ending(const RunFacts& facts, std::FILE* stream) {
 // One line per pruning rule: what it tests, and how often it removed candidates or ended a
 // branch.
 void print_pruning(const korvex::Counters& k, std::FILE* stream) {
-  std::fprintf(stream, "Search steps: %" PRId64 " branches, %" PRId64 " vertices added, %" PRId64
-                       " removal passes\n",
+  std::fprintf(stream,
+               "Search steps: %" PRId64 " branches, %" PRId64 " vertices added, %" PRId64
+               " removal passes\n",
                k.enumcount, k.addcount, k.remcount);
   std::fprintf(stream, "Pruning rules:\n");
   // A rule that never removes candidates, or never ends a branch, shows only the other count.

@@ -26,14 +26,14 @@ struct RunFacts {
   std::chrono::steady_clock::time_point start;  // when the run began
   const Options* options = nullptr;
   const readers::InputReport* input = nullptr;
-  std::string source;      // the graph as messages name it
-  std::string output;      // where the groups went
+  std::string source;  // the graph as messages name it
+  std::string output;  // where the groups went
   std::int32_t vertices = 0;
   std::int64_t edges = 0;
   std::int64_t queries = 0;  // query vertices given
   double seconds = 0;
   Ending ending = Ending::complete;
-  int signal_number = 0;  // the signal of an interrupted run
+  int signal_number = 0;                      // the signal of an interrupted run
   const korvex::Counters* classic = nullptr;  // the counters of the search that ran
   const fast::Counters* fast = nullptr;
 };

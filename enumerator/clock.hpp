@@ -10,15 +10,15 @@ namespace korvex {
 // The clock's state. The timer pointers point at the timers of the same record, so a Clock is
 // neither copied nor moved.
 struct Clock {
-  std::uint32_t low = 0;   // low half of the last counter reading
-  std::uint32_t high = 0;  // high half of the last counter reading
-  std::uint64_t thistime = 0;  // the last reading, high * 2^32 + low
-  std::uint64_t lasttime = 0;  // the reading at which the running timer was last charged
+  std::uint32_t low = 0;                // low half of the last counter reading
+  std::uint32_t high = 0;               // high half of the last counter reading
+  std::uint64_t thistime = 0;           // the last reading, high * 2^32 + low
+  std::uint64_t lasttime = 0;           // the reading at which the running timer was last charged
   std::int64_t* currclock = nullptr;    // the running timer, or none
   std::int64_t* pausedclock = nullptr;  // the timer interrupted by a pause
-  std::int64_t inittime = 0;  // cycles of the set-up
-  std::int64_t preptime = 0;  // cycles of all seeding
-  std::int64_t enumtime = 0;  // cycles of the search, output and first summaries
+  std::int64_t inittime = 0;            // cycles of the set-up
+  std::int64_t preptime = 0;            // cycles of all seeding
+  std::int64_t enumtime = 0;            // cycles of the search, output and first summaries
 
   Clock() = default;
   Clock(const Clock&) = delete;

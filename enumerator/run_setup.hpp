@@ -12,7 +12,6 @@
 
 namespace korvex {
 
-
 // The text that `korvex --help` and `korvex --version` print on standard output, when argv is
 // exactly one of these requests; none for every other command line.
 [[nodiscard]] std::optional<std::string> info_text(std::span<const char* const> argv);
@@ -52,9 +51,9 @@ void set_up(Run& run, std::span<const char* const> argv, bool create_output = tr
 void output_qc(Search& search);
 
 // The sink of the sequential run (context: the RunCommit): writes the members as one line of
-// the output file, records them in the index as quasi-clique num_qcs and counts them in num_qcs; a set beyond the control's max_results is not written, and
-// the one that reaches it asks for a stop. Raises common::Failure(1) when a write to the output
-// file fails or the index cannot grow.
+// the output file, records them in the index as quasi-clique num_qcs and counts them in num_qcs; a
+// set beyond the control's max_results is not written, and the one that reaches it asks for a stop.
+// Raises common::Failure(1) when a write to the output file fails or the index cannot grow.
 void commit_qc(void* commit, std::span<const graph_enum_t> members);
 
 // The quasi-clique count and function summary (before the clock stops), and the timing and

@@ -141,7 +141,7 @@ struct Search {
 
 // The commit side of a run: every set found is written and recorded here, in order.
 struct RunCommit {
-  containment::Index index;       // the quasi-cliques written so far, numbered as written
+  containment::Index index;  // the quasi-cliques written so far, numbered as written
   // false: the sets written go to the sink only, not into index (a parallel run, whose searches
   // each keep an index of their own)
   bool index_written = true;

@@ -427,8 +427,7 @@ void node(Search& search, std::int32_t depth) {
     search.stopped = true;
     return;
   }
-  if (counters.nodes % poll_interval == 0 && search.stop &&
-      search.stop()) {
+  if (counters.nodes % poll_interval == 0 && search.stop && search.stop()) {
     search.stopped = true;
     return;
   }

@@ -125,8 +125,7 @@ void run_positional(std::span<const char* const> args, std::FILE* summary,
   std::fprintf(summary,
                "%" PRId64
                " mu, gamma-quasi-cliques discovered!\n"
-               "fast search: %" PRId64 " seeds, %" PRId64 " candidates, %" PRId64
-               " search nodes\n",
+               "fast search: %" PRId64 " seeds, %" PRId64 " candidates, %" PRId64 " search nodes\n",
                c.written, c.seeds, c.candidates, c.nodes);
   if (std::fflush(summary) != 0) {
     common::fail_system(1, "Unable to write the run summary");

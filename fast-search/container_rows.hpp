@@ -26,8 +26,8 @@ struct ContainerRows {
 // Makes rows count empty rows with room for capacity containers. Returns false when that would
 // take more than max_bytes or the memory cannot be had; rows is then unusable until the next
 // reset.
-[[nodiscard]] inline bool reset_rows(ContainerRows& rows, std::size_t count,
-                                     std::int64_t capacity, std::size_t max_bytes) {
+[[nodiscard]] inline bool reset_rows(ContainerRows& rows, std::size_t count, std::int64_t capacity,
+                                     std::size_t max_bytes) {
   const auto row_words = static_cast<std::size_t>((capacity + 63) / 64);
   const std::size_t summary_words = (row_words + 63) / 64;
   if (count != 0 && row_words + summary_words > max_bytes / sizeof(std::uint64_t) / count) {

@@ -104,11 +104,11 @@ struct PreparedGraph {
 
 // The sizes of one search or of a whole run.
 struct Counters {
-  std::int64_t seeds = 0;             // subproblems searched
-  std::int64_t nodes = 0;             // nodes of the search trees
-  std::int64_t candidates = 0;        // local vertices of the subproblems, seeds included
-  std::int64_t found = 0;             // sets buffered
-  std::int64_t written = 0;           // sets written
+  std::int64_t seeds = 0;       // subproblems searched
+  std::int64_t nodes = 0;       // nodes of the search trees
+  std::int64_t candidates = 0;  // local vertices of the subproblems, seeds included
+  std::int64_t found = 0;       // sets buffered
+  std::int64_t written = 0;     // sets written
 };
 
 // The sets one subproblem found, back to back: set i is members[ends[i-1] .. ends[i]), its seed
@@ -210,7 +210,7 @@ struct SettleScratch {
   ContainerRows rows;
   std::vector<std::int64_t> order;
   std::vector<std::uint32_t> tested;
-  std::vector<std::int32_t> compact;  // per row_of number: the row given to it, -1 for none
+  std::vector<std::int32_t> compact;   // per row_of number: the row given to it, -1 for none
   std::vector<vertex_t> row_vertices;  // per row: its vertex
   std::vector<vertex_t> members;
   std::vector<std::int64_t> ends;
@@ -237,8 +237,8 @@ struct Committer {
   common::ZeroedArray<std::uint32_t> row_of;  // per vertex: 1 + its row number, 0 for none
   std::vector<vertex_t> row_vertex;           // per row: its vertex
   ContainerRows rows;
-  std::vector<std::uint32_t> tested;          // scratch: the rows of a tested set
-  std::vector<std::uint64_t> written;         // scratch: per set of a seed with rows, written
+  std::vector<std::uint32_t> tested;            // scratch: the rows of a tested set
+  std::vector<std::uint64_t> written;           // scratch: per set of a seed with rows, written
   std::size_t row_bytes = container_row_bytes;  // the most bytes of the rows of one seed
 };
 
@@ -266,7 +266,6 @@ struct Summary {
 // the workspace's (StreamLimits).
 [[nodiscard]] Summary run_fast_search(const graph::Graph& G, const Params& params,
                                       std::span<const vertex_t> queries, SetSink& sink,
-                                      const StopHook& stop = {},
-                                      StreamLimits limits = {});
+                                      const StopHook& stop = {}, StreamLimits limits = {});
 
 }  // namespace fast

@@ -206,8 +206,12 @@ TEST(Prepare, RegionIsTheQueriesTwoHopNeighbourhoodPeeledToItsCore) {
 // and the last three vertices isolated. The edges go to edges as listed in the file.
 std::string sparse_graph(std::mt19937_64& random, vertex_t n,
                          std::vector<std::pair<vertex_t, vertex_t>>& edges) {
-  edges = test_graphs::sparse_edges(random, n, {.hub_step = 3, .group_least = 4, .group_spread = 5,
-                                            .vertices_per_group = 15, .isolated = 3});
+  edges = test_graphs::sparse_edges(random, n,
+                                    {.hub_step = 3,
+                                     .group_least = 4,
+                                     .group_spread = 5,
+                                     .vertices_per_group = 15,
+                                     .isolated = 3});
   edges.emplace_back(edges.back().second, edges.back().first);
   edges.emplace_back(n - 4, n - 4);
   return test_graphs::graph_text(n, edges);
@@ -415,8 +419,8 @@ TEST(FastSearch, SeedsPastTheBufferHandTheSameSetsOverInParts) {
       // Stopped in the middle, the run wrote sets of the whole run only, each once.
       CollectingSink stopped;
       int polls = 0;
-      (void)run_fast_search(*G, params, queries, stopped, [&polls] { return ++polls > 3; },
-                            limit);
+      (void)run_fast_search(
+          *G, params, queries, stopped, [&polls] { return ++polls > 3; }, limit);
       const std::set<Set> some(stopped.sets.begin(), stopped.sets.end());
       EXPECT_EQ(some.size(), stopped.sets.size()) << label;
       EXPECT_TRUE(std::includes(expected.begin(), expected.end(), some.begin(), some.end()))

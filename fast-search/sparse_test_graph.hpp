@@ -14,8 +14,8 @@
 namespace fast::test_graphs {
 
 struct SparseShape {
-  int hub_step = 4;         // the hub's neighbours: every hub_step-th vertex
-  int group_least = 6;      // a group has group_least to group_least + group_spread - 1 vertices
+  int hub_step = 4;     // the hub's neighbours: every hub_step-th vertex
+  int group_least = 6;  // a group has group_least to group_least + group_spread - 1 vertices
   int group_spread = 7;
   int vertices_per_group = 20;  // one group per this many vertices
   int isolated = 2;             // the last vertices, in no edge

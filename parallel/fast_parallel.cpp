@@ -64,8 +64,7 @@ class FastSeedSearch : public ItemSearch {
     return taken;
   }
 
-  static void fill(const fast::SeedSets& sets, const fast::Counters& counters,
-                   ItemResult& result) {
+  static void fill(const fast::SeedSets& sets, const fast::Counters& counters, ItemResult& result) {
     result.vertices.assign(sets.members.begin(), sets.members.end());
     result.ends.assign(sets.ends.begin(), sets.ends.end());
     result.row_vertices.assign(sets.row_vertices.begin(), sets.row_vertices.end());

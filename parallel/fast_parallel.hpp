@@ -22,10 +22,12 @@ namespace parallel {
 // summary is meaningful on process 0. stream_limits are the workspaces' (fast::StreamLimits); a
 // seed past them on a thread of process 0 hands its sets over in parts, one searched elsewhere
 // sends them all at its end.
-[[nodiscard]] fast::Summary run_fast_parallel(
-    const ProcessWorld& world, int threads, WindowLimits limits, const graph::Graph& G,
-    const fast::Params& params, std::span<const fast::vertex_t> queries, fast::SetSink& sink,
-    const fast::StopHook& stop, fast::StreamLimits stream_limits = {});
+[[nodiscard]] fast::Summary run_fast_parallel(const ProcessWorld& world, int threads,
+                                              WindowLimits limits, const graph::Graph& G,
+                                              const fast::Params& params,
+                                              std::span<const fast::vertex_t> queries,
+                                              fast::SetSink& sink, const fast::StopHook& stop,
+                                              fast::StreamLimits stream_limits = {});
 
 // The runner of fast::run_positional that searches with run_fast_parallel on `threads` threads
 // of every process of world, with the default window; only process 0 writes the output.

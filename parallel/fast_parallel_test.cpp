@@ -50,10 +50,9 @@ TEST(FastParallel, SeedsHandingOverPartsGiveTheSequentialLines) {
         const fast::Summary summary =
             run_fast_parallel(ProcessWorld{}, threads, WindowLimits{.items = 8, .bytes = 256}, *G,
                               params, queries, parallel, {}, limit);
-        const std::string label = "round " + std::to_string(round) + ", entries " +
-                                  std::to_string(limit.entries) + ", nodes " +
-                                  std::to_string(limit.nodes) + ", " + std::to_string(threads) +
-                                  " threads";
+        const std::string label =
+            "round " + std::to_string(round) + ", entries " + std::to_string(limit.entries) +
+            ", nodes " + std::to_string(limit.nodes) + ", " + std::to_string(threads) + " threads";
         EXPECT_FALSE(summary.stopped) << label;
         EXPECT_EQ(summary.counters.written, one.counters.written) << label;
         EXPECT_EQ(summary.counters.nodes, one.counters.nodes) << label;

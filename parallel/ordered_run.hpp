@@ -99,13 +99,13 @@ class CommitWindow {
   [[nodiscard]] bool may_take() const;  // with mutex_ held
 
   mutable std::mutex mutex_;
-  std::condition_variable slot_free_;  // an item may be taken, or the window stopped
-  std::condition_variable item_done_;  // the next item to commit is done, or the window stopped
+  std::condition_variable slot_free_;   // an item may be taken, or the window stopped
+  std::condition_variable item_done_;   // the next item to commit is done, or the window stopped
   std::condition_variable part_taken_;  // a part handed over was taken, or the window stopped
   std::size_t num_items_;
   WindowLimits limits_;
   std::vector<ItemResult> slots_;
-  std::vector<char> ready_;  // per slot: 0 empty, 1 done or a part handed over, 2 a part read
+  std::vector<char> ready_;        // per slot: 0 empty, 1 done or a part handed over, 2 a part read
   std::size_t next_ = 0;           // the next item to hand out
   std::size_t cursor_ = 0;         // the next item to commit
   std::size_t waiting_bytes_ = 0;  // bytes of the done results that are not committed

@@ -169,14 +169,14 @@ TEST(RunInOrder, PartsAreCommittedInOrderBeforeTheirItemsResult) {
     for (const std::size_t slots : {std::size_t{1}, std::size_t{2}, std::size_t{16}}) {
       std::vector<graph_enum_t> seen;  // the first member of every committed set
       std::atomic<int> stop{0};
-      const std::size_t committed = run_in_order(
-          items, threads, {.items = slots, .bytes = 64},
-          ordered([](int worker) { return std::make_unique<PartsSearch>(worker); },
-                  [&](std::size_t item, const ItemResult& result) {
-                    ASSERT_EQ(result.num_sets(), 1U) << "item " << item;
-                    seen.push_back(result.set(0)[0]);
-                  }),
-          stop);
+      const std::size_t committed =
+          run_in_order(items, threads, {.items = slots, .bytes = 64},
+                       ordered([](int worker) { return std::make_unique<PartsSearch>(worker); },
+                               [&](std::size_t item, const ItemResult& result) {
+                                 ASSERT_EQ(result.num_sets(), 1U) << "item " << item;
+                                 seen.push_back(result.set(0)[0]);
+                               }),
+                       stop);
       EXPECT_EQ(committed, items);
       std::vector<graph_enum_t> expected;
       for (std::size_t i = 0; i < items; ++i) {
@@ -192,20 +192,20 @@ TEST(RunInOrder, PartsAreCommittedInOrderBeforeTheirItemsResult) {
   for (const int threads : {1, 4}) {
     std::atomic<int> stop{0};
     std::size_t parts_of_10 = 0;
-    const std::size_t committed = run_in_order(
-        100, threads, {.items = 8},
-        ordered(
-            [](int worker) {
-              auto search = std::make_unique<PartsSearch>(worker);
-              search->endless_item = 10;
-              return search;
-            },
-            [&](std::size_t item, const ItemResult& result) {
-              if (item == 10 && result.part && ++parts_of_10 == 50) {
-                stop.store(1);
-              }
-            }),
-        stop);
+    const std::size_t committed =
+        run_in_order(100, threads, {.items = 8},
+                     ordered(
+                         [](int worker) {
+                           auto search = std::make_unique<PartsSearch>(worker);
+                           search->endless_item = 10;
+                           return search;
+                         },
+                         [&](std::size_t item, const ItemResult& result) {
+                           if (item == 10 && result.part && ++parts_of_10 == 50) {
+                             stop.store(1);
+                           }
+                         }),
+                     stop);
     EXPECT_EQ(committed, 10U) << threads << " threads";
     EXPECT_EQ(parts_of_10, 50U);
   }

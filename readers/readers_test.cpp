@@ -1,10 +1,6 @@
 // Tests of the graph input readers: every format from a table of small files (what the graph
 // holds, by name), format detection, compressed files and standard input, header lines,
 // malformed files, and queries by name.
-#include <fcntl.h>
-#include <unistd.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <map>
 #include <random>
@@ -12,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include "block_reader.hpp"
 #include "failure.hpp"
@@ -111,8 +110,13 @@ TEST(ReadInput, EveryFormatGivesTheGraphItDescribes) {
        0,
        0},
       {"self-loop left out, vertex kept", "a a\na b\n", {"a", "b"}, {"a-b"}, "", 0, 0},
-      {"a first line whose names recur is an edge", "a b\nb c\n", {"a", "b", "c"},
-       {"a-b", "b-c"}, "", 0, 0},
+      {"a first line whose names recur is an edge",
+       "a b\nb c\n",
+       {"a", "b", "c"},
+       {"a-b", "b-c"},
+       "",
+       0,
+       0},
   };
   for (const FormatCase& c : cases) {
     const std::string path = test_support::write_file("graph", c.content);
@@ -419,10 +423,12 @@ TEST(ReadInput, MalformedInputIsRefusedWithItsLine) {
     std::string message;  // after the path
   };
   const Case cases[] = {
-      {"a b\nc\n", "Line 2 of edge list \"PATH\" holds 1 columns: an edge is two vertex names "
-                   "and an optional weight\n"},
-      {"a b 1\nb c 1 2\n", "Line 2 of edge list \"PATH\" holds 4 columns: an edge is two vertex "
-                           "names and an optional weight\n"},
+      {"a b\nc\n",
+       "Line 2 of edge list \"PATH\" holds 1 columns: an edge is two vertex names "
+       "and an optional weight\n"},
+      {"a b 1\nb c 1 2\n",
+       "Line 2 of edge list \"PATH\" holds 4 columns: an edge is two vertex "
+       "names and an optional weight\n"},
       {"a b 1\nb c heavy\n",
        "Line 2 of edge list \"PATH\" has the weight \"heavy\", which is not a number\n"},
       {"a b 1\nb c \x1b[2J\n",
@@ -461,11 +467,13 @@ TEST(Queries, ByNameByNumberAndFromFiles) {
   try {
     (void)readers::resolve_query(named, "XXXXXXXX", "--query");
   } catch (const common::Failure& f) {
-    EXPECT_EQ(f.message().find("closest"), std::string::npos) << "nothing is close: " << f.message();
+    EXPECT_EQ(f.message().find("closest"), std::string::npos)
+        << "nothing is close: " << f.message();
   }
 
   // One per line with comments, and the classic count-first form.
-  const std::string per_line = test_support::write_file("q1", "# proteins\nRPB3\n\nSRB4  # mediator\n");
+  const std::string per_line =
+      test_support::write_file("q1", "# proteins\nRPB3\n\nSRB4  # mediator\n");
   EXPECT_EQ(readers::read_query_file(named, per_line), (std::vector<graph::graph_enum_t>{1, 3}));
   const std::string count_first = test_support::write_file("q2", "2\nRPB3 MED6\n");
   EXPECT_EQ(readers::read_query_file(named, count_first), (std::vector<graph::graph_enum_t>{1, 4}));
