@@ -19,6 +19,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -432,10 +433,28 @@ std::size_t run_on_other(int threads, const OrderedRun& run, std::atomic<int>& s
   Inbox inbox;
   std::vector<std::thread> workers;
   workers.reserve(static_cast<std::size_t>(threads));
-  for (int w = 0; w < threads; ++w) {
-    workers.emplace_back(search_items, w, std::ref(inbox), std::cref(run));
+  try {
+    for (int w = 0; w < threads; ++w) {
+      workers.emplace_back(search_items, w, std::ref(inbox), std::cref(run));
+    }
+  } catch (const std::system_error& e) {
+    // As on process 0: the threads that started search every item; without one the run
+    // cannot go on.
+    if (workers.empty()) {
+      common::fail_system(1, "Unable to start the search threads", e.code().value());
+    }
+  } catch (...) {
+    {
+      const std::lock_guard lock(inbox.mutex);
+      inbox.stopping = true;
+    }
+    inbox.changed.notify_all();
+    for (std::thread& t : workers) {
+      t.join();
+    }
+    throw;
   }
-  const std::size_t target = static_cast<std::size_t>(threads) + 1;
+  const std::size_t target = workers.size() + 1;
   Outbox outbox;          // result packets on their way to process 0
   std::size_t asked = 0;  // items asked for and not yet received
   bool told_interrupt = false;

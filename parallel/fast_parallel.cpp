@@ -8,10 +8,12 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <utility>
 
 #include "batch_queue.hpp"
+#include "failure.hpp"
 
 namespace parallel {
 namespace {
@@ -205,7 +207,7 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
             }
           }};
   std::exception_ptr failure;
-  std::thread committing([&] {
+  const auto commit_seeds = [&] {
     try {
       (void)run_in_order(prepared.seeds.size(), threads, limits, run, run_stop);
       (void)flush();
@@ -213,7 +215,13 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
       failure = std::current_exception();
     }
     queue.close();
-  });
+  };
+  std::thread committing;
+  try {
+    committing = std::thread(commit_seeds);
+  } catch (const std::system_error& e) {
+    common::fail_system(1, "Unable to start the search threads", e.code().value());
+  }
   fast::Summary summary;
   std::size_t written_items = 0;
   bool stopped = false;  // this thread ended the run before the committing thread did

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <system_error>
 
+#include "failure.hpp"
 #include "worker_pool.hpp"
 
 namespace parallel {
@@ -250,6 +252,12 @@ Workers::Workers(CommitWindow& window, int threads, const OrderedRun& run, std::
     for (int w = 0; w < threads; ++w) {
       threads_.emplace_back(work, w, std::ref(window), std::cref(run), std::ref(stop),
                             std::ref(failure));
+    }
+  } catch (const std::system_error& e) {
+    // The system gives no more threads (a limit on processes, threads or memory): the ones
+    // running search every item, with the same results. Without one the run cannot go on.
+    if (threads_.empty()) {
+      common::fail_system(1, "Unable to start the search threads", e.code().value());
     }
   } catch (...) {
     // A thread that could not be started: the ones running are stopped and joined before the

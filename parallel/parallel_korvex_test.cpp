@@ -166,6 +166,27 @@ TEST_P(ParallelKorvex, ProcessesGiveTheSequentialBytesOnRandomInstances) {
   }
 }
 
+TEST_P(ParallelKorvex, MoreThreadsThanTheSystemStartsGiveTheSequentialBytes) {
+  if (sanitized) {
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit under a limit on the address space";
+  }
+  // Under a 3 GB address space a few hundred thread stacks fit, not 100,000: the threads that
+  // start do the work. (The run used to end in std::terminate, with no message of its own.)
+  const Instance instance = random_instance(11);
+  const Files files = write_instance(instance);
+  const std::string gamma = instance.gamma.text();
+  const std::string mu = instance.mu.text();
+  const std::string min_size = std::to_string(instance.min_size);
+  const Outcome sequential =
+      run_korvex("", GetParam(), 0, files.graph, files.queries, gamma, mu, min_size, "seq.txt");
+  ASSERT_EQ(sequential.status, 0) << sequential.err;
+  const Outcome crowded = run_korvex("ulimit -v 3000000; ", GetParam(), 100000, files.graph,
+                                     files.queries, gamma, mu, min_size, "par.txt");
+  ASSERT_EQ(crowded.status, 0) << crowded.err;
+  EXPECT_EQ(crowded.output, sequential.output);
+  EXPECT_EQ(crowded.summary, sequential.summary);
+}
+
 // Every vertex of graph as a query, in vertex order.
 std::string all_queries(const fs::path& graph) {
   std::istringstream header(::test_support::read_file(graph.string()).substr(0, 64));

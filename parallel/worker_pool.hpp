@@ -27,7 +27,9 @@ class RunFailure {
 
 // Worker threads that take items from a window, prepare their input, search them and hand the
 // results back. A search that raises leaves its failure in the item's result, for the
-// committer to raise in item order. The destructor stops the window and joins every thread.
+// committer to raise in item order. When the system starts fewer threads than asked, those do
+// the work; when it starts none, the constructor raises common::Failure(1) ("Unable to start
+// the search threads: ..."). The destructor stops the window and joins every thread.
 class Workers {
  public:
   Workers(CommitWindow& window, int threads, const OrderedRun& run, std::atomic<int>& stop,
