@@ -56,6 +56,7 @@
 #include "run_setup.hpp"
 #include "search.hpp"
 #include "stop_signals.hpp"
+#include "thread_option.hpp"
 
 namespace parallel {
 namespace {
@@ -385,6 +386,7 @@ StopReason run_seeds(korvex::Run& run, const ProcessWorld& world, int threads, s
 
 StopReason run_queries_parallel(korvex::Run& run, const ProcessWorld& world, int threads,
                                 std::FILE* progress) {
+  threads = useful_threads(threads, run.query.size());
   return run_seeds(run, world, threads, progress,
                    [&] { return predict_sets(run, world, threads); });
 }

@@ -11,18 +11,19 @@
 
 namespace parallel {
 
-// run_queries of the classic search over `threads` threads (at least 1) of every process of
-// world, for a run set up by korvex::set_up on every process (with the output created on
-// process 0 only). Process 0 sends exactly the sets of the sequential run, in its order, to
-// run.search.sink on the committing thread (korvex::commit_qc on run.commit as
-// korvex::connect_search sets it, so that the lines and max_results are the sequential run's;
-// another sink sees the same calls), and its run.search.counters end as the sequential run's. The
-// progress line (on progress; none when null) counts the query vertices committed, and so does
-// run.commit.seeds_done; run.control's poll is called on the committing thread only, at least ten
-// times a second. A stop asked through run.control or by a stop signal ends the run after the last
-// query vertex committed; the reason is returned (none when every query vertex was committed). A
-// failure is raised on process 0 as the sequential run would raise it, after every earlier query
-// vertex is committed. Every process of world must call it.
+// run_queries of the classic search over `threads` threads (at least 1; at most most_threads,
+// and no more than there are query vertices) of every process of world, for a run set up by
+// korvex::set_up on every process (with the output created on process 0 only). Process 0 sends
+// exactly the sets of the sequential run, in its order, to run.search.sink on the committing thread
+// (korvex::commit_qc on run.commit as korvex::connect_search sets it, so that the lines and
+// max_results are the sequential run's; another sink sees the same calls), and its
+// run.search.counters end as the sequential run's. The progress line (on progress; none when null)
+// counts the query vertices committed, and so does run.commit.seeds_done; run.control's poll is
+// called on the committing thread only, at least ten times a second. A stop asked through
+// run.control or by a stop signal ends the run after the last query vertex committed; the reason is
+// returned (none when every query vertex was committed). A failure is raised on process 0 as the
+// sequential run would raise it, after every earlier query vertex is committed. Every process of
+// world must call it.
 korvex::StopReason run_queries_parallel(korvex::Run& run, const ProcessWorld& world, int threads,
                                         std::FILE* progress);
 

@@ -14,6 +14,7 @@
 
 #include "batch_queue.hpp"
 #include "failure.hpp"
+#include "thread_option.hpp"
 
 namespace parallel {
 namespace {
@@ -278,6 +279,7 @@ fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLi
                                 const graph::Graph& G, const fast::Params& params,
                                 std::span<const fast::vertex_t> queries, fast::SetSink& sink,
                                 const fast::StopHook& stop, fast::StreamLimits stream_limits) {
+  threads = useful_threads(threads, queries.size());
   const fast::PreparedGraph prepared = fast::prepare_graph(G, params, queries, threads);
   if (world.size <= 1) {
     return run_on_threads(prepared, G.num_vertices, threads, limits, sink, stop, stream_limits);

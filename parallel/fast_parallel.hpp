@@ -11,17 +11,17 @@
 
 namespace parallel {
 
-// fast::run_fast_search over `threads` threads (at least 1) of every process of world, with at
-// most limits' results waiting for their commit: every process prepares the graph; the sets
-// are written to sink on process 0 only, in the order the run on one thread writes them. sink
-// and stop are called on the calling thread only: in one process the seeds are committed on a
-// thread of their own and this thread writes them; over several processes this thread commits
-// and writes. stop is polled after every seed written and at least ten times a second; when it
-// says stop, every search stops and the run ends after that seed. A failure raises on
-// process 0 as the run on one thread would raise it; every process of world must call this. The
-// summary is meaningful on process 0. stream_limits are the workspaces' (fast::StreamLimits); a
-// seed past them on a thread of process 0 hands its sets over in parts, one searched elsewhere
-// sends them all at its end.
+// fast::run_fast_search over `threads` threads (at least 1; at most most_threads, and no more
+// than there are query vertices) of every process of world, with at most limits' results waiting
+// for their commit: every process prepares the graph; the sets are written to sink on process 0
+// only, in the order the run on one thread writes them. sink and stop are called on the calling
+// thread only: in one process the seeds are committed on a thread of their own and this thread
+// writes them; over several processes this thread commits and writes. stop is polled after every
+// seed written and at least ten times a second; when it says stop, every search stops and the run
+// ends after that seed. A failure raises on process 0 as the run on one thread would raise it;
+// every process of world must call this. The summary is meaningful on process 0. stream_limits are
+// the workspaces' (fast::StreamLimits); a seed past them on a thread of process 0 hands its sets
+// over in parts, one searched elsewhere sends them all at its end.
 [[nodiscard]] fast::Summary run_fast_parallel(const ProcessWorld& world, int threads,
                                               WindowLimits limits, const graph::Graph& G,
                                               const fast::Params& params,

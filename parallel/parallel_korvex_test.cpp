@@ -166,25 +166,43 @@ TEST_P(ParallelKorvex, ProcessesGiveTheSequentialBytesOnRandomInstances) {
   }
 }
 
-TEST_P(ParallelKorvex, MoreThreadsThanTheSystemStartsGiveTheSequentialBytes) {
-  if (sanitized) {
-    GTEST_SKIP() << "a sanitizer's shadow memory does not fit under a limit on the address space";
-  }
-  // Under a 3 GB address space a few hundred thread stacks fit, not 100,000: the threads that
-  // start do the work. (The run used to end in std::terminate, with no message of its own.)
+TEST_P(ParallelKorvex, MoreThreadsThanCanWorkGiveTheSequentialBytes) {
+  // 3,000 query vertices (each of the instance's again and again), so that 1,024 threads have
+  // work; under a sanitizer 40, whose threads are dearer there.
   const Instance instance = random_instance(11);
-  const Files files = write_instance(instance);
+  const std::size_t count = sanitized ? 40 : 3000;
+  std::string queries = std::to_string(count) + "\n";
+  for (std::size_t k = 0; k < count; ++k) {
+    queries += std::to_string(instance.queries[k % instance.queries.size()]) + "\n";
+  }
+  const Files files{write_instance(instance).graph,
+                    ::test_support::write_file("queries.txt", queries)};
   const std::string gamma = instance.gamma.text();
   const std::string mu = instance.mu.text();
   const std::string min_size = std::to_string(instance.min_size);
   const Outcome sequential =
       run_korvex("", GetParam(), 0, files.graph, files.queries, gamma, mu, min_size, "seq.txt");
   ASSERT_EQ(sequential.status, 0) << sequential.err;
-  const Outcome crowded = run_korvex("ulimit -v 3000000; ", GetParam(), 100000, files.graph,
-                                     files.queries, gamma, mu, min_size, "par.txt");
-  ASSERT_EQ(crowded.status, 0) << crowded.err;
-  EXPECT_EQ(crowded.output, sequential.output);
-  EXPECT_EQ(crowded.summary, sequential.summary);
+  struct Case {
+    const char* prefix;
+    int threads;
+    const char* what;
+  };
+  // A run starts no more threads than it has query vertices, nor more than 1,024 (the first case
+  // used to start threads until the system refused, tens of thousands of them, for seconds or
+  // minutes). Under a 3 GB address space a few hundred thread stacks fit: the threads that start
+  // do the work (the run used to end in std::terminate, with no message of its own).
+  for (const Case& c : {Case{"", 2147483647, "2^31 - 1 threads"},
+                        Case{"ulimit -v 3000000; ", 100000, "100,000 threads in 3 GB"}}) {
+    if (sanitized && c.prefix[0] != '\0') {
+      continue;  // a sanitizer's shadow memory does not fit under a limit on the address space
+    }
+    const Outcome crowded = run_korvex(c.prefix, GetParam(), c.threads, files.graph, files.queries,
+                                       gamma, mu, min_size, "par.txt");
+    ASSERT_EQ(crowded.status, 0) << c.what << "\n" << crowded.err;
+    EXPECT_EQ(crowded.output, sequential.output) << c.what;
+    EXPECT_EQ(crowded.summary, sequential.summary) << c.what;
+  }
 }
 
 // Every vertex of graph as a query, in vertex order.

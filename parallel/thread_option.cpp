@@ -1,6 +1,7 @@
 // --threads on the classic command line.
 #include "thread_option.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <string>
@@ -18,6 +19,11 @@ int parse_thread_count(std::string_view text) {
                  common::excerpt(text).c_str());
   }
   return value;
+}
+
+int useful_threads(int threads, std::size_t items) {
+  const int by_items = static_cast<int>(std::min<std::size_t>(items, most_threads));
+  return std::max(1, std::min({threads, most_threads, by_items}));
 }
 
 ThreadOption take_thread_option(std::span<const char* const> args) {

@@ -2,6 +2,7 @@
 // cores this process may run on.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -22,5 +23,13 @@ struct ThreadOption {
 
 // The thread count of text, as --threads reads it; raises as take_thread_option does.
 [[nodiscard]] int parse_thread_count(std::string_view text);
+
+// The most search threads a run starts in one process, whatever --threads asks: on any machine
+// of today more would only wait on one another, each holding a search state of its own.
+constexpr int most_threads = 1024;
+
+// The threads that a run of items asked to use threads gives work to: at least one, at most
+// most_threads, and no more than there are items.
+[[nodiscard]] int useful_threads(int threads, std::size_t items);
 
 }  // namespace parallel
