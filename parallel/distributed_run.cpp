@@ -441,7 +441,7 @@ std::size_t run_on_other(int threads, const OrderedRun& run, std::atomic<int>& s
     // As on process 0: the threads that started search every item; without one the run
     // cannot go on.
     if (workers.empty()) {
-      common::fail_system(1, "Unable to start the search threads", e.code().value());
+      detail::fail_to_start_threads(e);
     }
   } catch (...) {
     {

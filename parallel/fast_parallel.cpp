@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "batch_queue.hpp"
-#include "failure.hpp"
 #include "thread_option.hpp"
+#include "worker_pool.hpp"
 
 namespace parallel {
 namespace {
@@ -221,7 +221,7 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
   try {
     committing = std::thread(commit_seeds);
   } catch (const std::system_error& e) {
-    common::fail_system(1, "Unable to start the search threads", e.code().value());
+    detail::fail_to_start_threads(e);
   }
   fast::Summary summary;
   std::size_t written_items = 0;

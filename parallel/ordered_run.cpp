@@ -193,6 +193,10 @@ std::exception_ptr RunFailure::get() {
   return failure_;
 }
 
+void fail_to_start_threads(const std::system_error& error) {
+  common::fail_system(1, "Unable to start the search threads", error.code().value());
+}
+
 void search_item(ItemSearch& search, const PrepareInput& prepare, std::size_t item,
                  ItemResult& input, ItemResult& result) {
   result.clear();
@@ -257,7 +261,7 @@ Workers::Workers(CommitWindow& window, int threads, const OrderedRun& run, std::
     // The system gives no more threads (a limit on processes, threads or memory): the ones
     // running search every item, with the same results. Without one the run cannot go on.
     if (threads_.empty()) {
-      common::fail_system(1, "Unable to start the search threads", e.code().value());
+      fail_to_start_threads(e);
     }
   } catch (...) {
     // A thread that could not be started: the ones running are stopped and joined before the

@@ -23,7 +23,7 @@ int parse_thread_count(std::string_view text) {
 
 int useful_threads(int threads, std::size_t items) {
   const int by_items = static_cast<int>(std::min<std::size_t>(items, most_threads));
-  return std::max(1, std::min({threads, most_threads, by_items}));
+  return std::max(1, std::min(threads, by_items));
 }
 
 ThreadOption take_thread_option(std::span<const char* const> args) {

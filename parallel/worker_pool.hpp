@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -44,6 +45,10 @@ class Workers {
   CommitWindow& window_;
   std::vector<std::thread> threads_;
 };
+
+// Raises common::Failure(1) "Unable to start the search threads: <the system's text>" for a run
+// that could not start a single one of the threads it needs.
+[[noreturn]] void fail_to_start_threads(const std::system_error& error);
 
 // Runs one item's search into result, catching its failure there. When prepare is given the
 // input is cleared and prepared first; otherwise it is used as it is.

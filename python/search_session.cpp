@@ -154,7 +154,8 @@ void Search::run() {
   } catch (const std::bad_alloc&) {
     channel_.finish(Ending::failed, "Out of memory during the search\n");
   } catch (const std::system_error& error) {
-    // The parallel driver could not start its threads.
+    // A thread that could not be started and whose failure nothing reported in its own words
+    // (the parallel driver reports a run that starts none of its threads as a Failure).
     channel_.finish(Ending::failed, "Cannot start " + std::to_string(state_->threads) +
                                         " search threads: " + error.what() + "\n");
   }
