@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -34,6 +36,38 @@ inline std::string temp_path(const std::string& name) {
   const std::string file = stem + "_" + name;
   return (std::filesystem::path(testing::TempDir()) / file).string();
 }
+
+namespace detail {
+
+// Once every test of the program has passed, removes what temp_path named for this process
+// (files, and folders with what a test put in them); a program with a failed test keeps them
+// to be looked at. Errors are ignored: a test may have left a file that cannot be removed.
+class TempFileCleanup : public testing::Environment {
+ public:
+  void TearDown() override {
+    if (!testing::UnitTest::GetInstance()->Passed()) {
+      return;
+    }
+    const std::string prefix = std::to_string(::getpid()) + "_";
+    std::error_code error;
+    std::vector<std::filesystem::path> ours;
+    for (std::filesystem::directory_iterator entry(testing::TempDir(), error), end;
+         !error && entry != end; entry.increment(error)) {
+      if (entry->path().filename().string().starts_with(prefix)) {
+        ours.push_back(entry->path());
+      }
+    }
+    for (const std::filesystem::path& path : ours) {
+      (void)std::filesystem::remove_all(path, error);
+    }
+  }
+};
+
+// Registered once per test program, whichever of its files include this header.
+inline testing::Environment* const temp_file_cleanup =
+    testing::AddGlobalTestEnvironment(new TempFileCleanup);
+
+}  // namespace detail
 
 // word quoted for the shell (it must hold no single quote).
 inline std::string quoted(const std::string& word) { return "'" + word + "'"; }
