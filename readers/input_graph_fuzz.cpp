@@ -1,0 +1,561 @@
+// libFuzzer target for the readers of users' graph files. The first byte of an input chooses how
+// it is read (the format and header rules, plain or gzip data, by path or on standard input,
+// with or without hash tables), the rest is the file. What read_input returns (the format, the
+// names in order of first appearance, every list in order, the report's counts) must be what a
+// plain reading of the same bytes by the documented rules gives, and it must refuse exactly the
+// files that this reading refuses, naming the same line or record. A mismatch aborts.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "block_reader.hpp"
+#include "failure.hpp"
+#include "graph.hpp"
+#include "input_graph.hpp"
+
+namespace {
+
+using graph::graph_enum_t;
+using readers::HeaderRule;
+using readers::InputFormat;
+
+// Headers asking for more vertices or edges than this are not read as numbered files, so that a
+// run stays within the fuzzer's memory limit.
+constexpr std::int64_t largest_fuzzed_count = 100000;
+
+void check(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "input_graph_fuzz: %s\n", what);
+    std::abort();
+  }
+}
+
+// How the first byte says the input is read: bits 0-1 the format (0 and 3 automatic), bits 2-3
+// the header rule (0 and 3 automatic), bits 4-5 where it comes from (a path or standard input,
+// plain or gzip data), bit 6 hash tables for every vertex of degree 10 or more, bit 7 the gzip
+// data in two members.
+struct Mode {
+  readers::ReadOptions options;
+  bool compressed = false;
+  bool standard_input = false;
+  bool two_members = false;
+
+  explicit Mode(std::uint8_t byte) {
+    constexpr InputFormat formats[] = {InputFormat::automatic, InputFormat::numbered,
+                                       InputFormat::edge_list, InputFormat::automatic};
+    constexpr HeaderRule rules[] = {HeaderRule::automatic, HeaderRule::present, HeaderRule::absent,
+                                    HeaderRule::automatic};
+    options.format = formats[byte & 3];
+    options.header = rules[(byte >> 2) & 3];
+    compressed = (byte & 0x10) != 0;
+    standard_input = (byte & 0x20) != 0;
+    if ((byte & 0x40) != 0) {
+      options.matrix_cutoff = 0;
+      options.hash_cutoff = std::numeric_limits<std::int64_t>::max();
+    }
+    two_members = (byte & 0x80) != 0;
+  }
+};
+
+// ---- The plain reading, by the rules of input_graph.hpp, graph.hpp and the README ----
+
+std::vector<std::string_view> tokens_of(std::string_view text) {
+  std::vector<std::string_view> tokens;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (common::is_space(text[i])) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    while (i < text.size() && !common::is_space(text[i])) {
+      ++i;
+    }
+    tokens.push_back(text.substr(start, i - start));
+  }
+  return tokens;
+}
+
+// The lines of text: each ends at a line feed, and a last one without it counts unless empty.
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
+  return lines;
+}
+
+// A decimal integer as written: an optional sign, then at least one digit; its magnitude kept
+// when it is at most 2^63 - 1.
+struct Decimal {
+  bool decimal = false;
+  bool negative = false;
+  bool fits = false;
+  std::int64_t magnitude = 0;
+};
+
+Decimal decimal_of(std::string_view token) {
+  Decimal d;
+  if (!token.empty() && (token[0] == '+' || token[0] == '-')) {
+    d.negative = token[0] == '-';
+    token.remove_prefix(1);
+  }
+  if (token.empty()) {
+    return {};
+  }
+  d.fits = true;
+  for (const char c : token) {
+    if (c < '0' || c > '9') {
+      return {};
+    }
+    const int digit = c - '0';
+    if (d.fits && d.magnitude > (std::numeric_limits<std::int64_t>::max() - digit) / 10) {
+      d.fits = false;
+    }
+    if (d.fits) {
+      d.magnitude = d.magnitude * 10 + digit;
+    }
+  }
+  d.decimal = true;
+  return d;
+}
+
+// A weight: an optional sign, digits with an optional decimal point (at least one digit), an
+// optional exponent; or infinity or NaN as C spells them.
+bool is_weight(std::string_view token) {
+  if (!token.empty() && (token[0] == '+' || token[0] == '-')) {
+    token.remove_prefix(1);
+  }
+  std::string lower(token);
+  for (char& c : lower) {
+    c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  if (lower == "inf" || lower == "infinity" || lower == "nan") {
+    return true;
+  }
+  std::size_t i = 0;
+  std::size_t digits = 0;
+  const auto skip_digits = [&] {
+    std::size_t count = 0;
+    for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
+      ++count;
+    }
+    return count;
+  };
+  digits += skip_digits();
+  if (i < token.size() && token[i] == '.') {
+    ++i;
+    digits += skip_digits();
+  }
+  if (digits == 0) {
+    return false;
+  }
+  if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+    ++i;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
+      ++i;
+    }
+    if (skip_digits() == 0) {
+      return false;
+    }
+  }
+  return i == token.size();
+}
+
+// Numbered when every token is a non-negative integer of 64 bits, the first line that holds any
+// holds two (n m), every later one is below n, and at least 2 m follow.
+InputFormat detected_format(std::string_view text) {
+  std::int64_t n = -1;
+  std::int64_t m = 0;
+  std::int64_t after_header = 0;
+  for (const std::string_view line : lines_of(text)) {
+    const std::vector<std::string_view> tokens = tokens_of(line);
+    for (const std::string_view token : tokens) {
+      const Decimal d = decimal_of(token);
+      if (!d.decimal || !d.fits || (d.negative && d.magnitude != 0) ||
+          (n >= 0 && d.magnitude >= n)) {
+        return InputFormat::edge_list;
+      }
+    }
+    if (n < 0 && !tokens.empty()) {
+      if (tokens.size() != 2) {
+        return InputFormat::edge_list;
+      }
+      n = decimal_of(tokens[0]).magnitude;
+      m = decimal_of(tokens[1]).magnitude;
+    } else {
+      after_header += static_cast<std::int64_t>(tokens.size());
+    }
+  }
+  return n >= 0 && after_header / 2 >= m ? InputFormat::numbered : InputFormat::edge_list;
+}
+
+// What reading an input must give.
+struct Expected {
+  bool refused = false;
+  std::int64_t failing_line = 0;    // edge lists: the line the refusal names
+  std::int64_t failing_record = 0;  // numbered files: the record it names, 0 for the header
+  std::vector<std::string> names;   // edge lists, by vertex number
+  std::vector<std::vector<graph_enum_t>> lists;
+  std::int64_t num_edges = 0;
+  readers::InputReport report;
+};
+
+// A record end of a numbered file: a vertex number, or -1 for a number that is no vertex
+// (negative, n or more, beyond 32 bits, or longer than the longest number token); false for a
+// token that is no decimal integer.
+bool record_end(std::string_view token, std::int64_t n, std::int64_t& vertex) {
+  const Decimal d = decimal_of(token);
+  if (!d.decimal) {
+    return false;
+  }
+  const bool in_range = d.fits && token.size() <= common::longest_number_token;
+  vertex = in_range && (!d.negative || d.magnitude == 0) && d.magnitude < n ? d.magnitude : -1;
+  return true;
+}
+
+// A header value of a numbered file of at most largest: false when it is missing, no decimal
+// integer, negative or out of range.
+bool header_value(const std::vector<std::string_view>& tokens, std::size_t i, std::int64_t largest,
+                  std::int64_t& value) {
+  if (i >= tokens.size() || tokens[i].size() > common::longest_number_token) {
+    return false;
+  }
+  const Decimal d = decimal_of(tokens[i]);
+  value = d.magnitude;
+  return d.decimal && d.fits && (!d.negative || d.magnitude == 0) && d.magnitude <= largest;
+}
+
+// The numbered graph file: "n m", then m records "u v" of any white space; a record naming no
+// vertex is skipped, every other enters each end into the other's list (a self-loop twice).
+Expected read_numbered_slowly(std::string_view text) {
+  Expected e;
+  e.report.format = InputFormat::numbered;
+  const std::vector<std::string_view> tokens = tokens_of(text);
+  std::int64_t n = 0;
+  std::int64_t m = 0;
+  if (!header_value(tokens, 0, std::numeric_limits<graph_enum_t>::max(), n) ||
+      !header_value(tokens, 1, std::numeric_limits<std::int64_t>::max(), m)) {
+    e.refused = true;
+    return e;
+  }
+  e.lists.resize(static_cast<std::size_t>(n));
+  for (std::int64_t i = 1; i <= m; ++i) {
+    const std::size_t at = static_cast<std::size_t>(2 * i);
+    std::int64_t u = 0;
+    std::int64_t v = 0;
+    if (at + 1 >= tokens.size() || !record_end(tokens[at], n, u) ||
+        !record_end(tokens[at + 1], n, v)) {
+      e.refused = true;
+      e.failing_record = i;
+      return e;
+    }
+    if (u >= 0 && v >= 0) {
+      e.lists[static_cast<std::size_t>(u)].push_back(static_cast<graph_enum_t>(v));
+      e.lists[static_cast<std::size_t>(v)].push_back(static_cast<graph_enum_t>(u));
+    }
+  }
+  e.num_edges = m;
+  e.report.edge_lines = m;
+  return e;
+}
+
+struct EdgeLine {
+  std::string_view line;  // without its line feed and a carriage return before it
+  std::string_view u;
+  std::string_view v;
+  bool weighted = false;
+};
+
+// The edge lines of an edge list under rule, the header and the comments into e's report;
+// false, with e's failing line, for a line of the wrong shape. Under the automatic rule,
+// candidate tells that the first edge line may still be a header.
+bool edge_lines_of(std::string_view text, HeaderRule rule, Expected& e,
+                   std::vector<EdgeLine>& edges, bool& candidate) {
+  bool first = true;
+  std::int64_t number = 0;
+  for (std::string_view line : lines_of(text)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    const std::vector<std::string_view> tokens = tokens_of(line);
+    if (tokens.empty()) {
+      continue;
+    }
+    if (tokens[0][0] == '#' || tokens[0][0] == '%') {
+      ++e.report.comment_lines;
+      continue;
+    }
+    if (first && rule == HeaderRule::present) {  // the first line is a header, whatever it holds
+      first = false;
+      e.report.header = std::string(line);
+      continue;
+    }
+    if (tokens.size() < 2 || tokens.size() > 3) {
+      e.failing_line = number;
+      return false;
+    }
+    const bool weight_ok = tokens.size() == 2 || is_weight(tokens[2]);
+    if (first) {
+      first = false;
+      if (rule == HeaderRule::automatic && !weight_ok) {
+        e.report.header = std::string(line);
+        continue;
+      }
+      candidate = rule == HeaderRule::automatic && tokens[0] != tokens[1];
+    }
+    if (!weight_ok) {
+      e.failing_line = number;
+      return false;
+    }
+    edges.push_back({line, tokens[0], tokens[1], tokens.size() == 3});
+  }
+  return true;
+}
+
+// True when neither name of the first edge line appears on any other.
+bool first_edge_is_isolated(const std::vector<EdgeLine>& edges) {
+  for (std::size_t i = 1; i < edges.size(); ++i) {
+    for (const std::string_view name : {edges[i].u, edges[i].v}) {
+      if (name == edges[0].u || name == edges[0].v) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The graph of the edge lines: names numbered in order of first appearance, each undirected
+// edge kept at its first line, repeats in either orientation and self-loops counted and left
+// out.
+void build_slowly(const std::vector<EdgeLine>& edges, Expected& e) {
+  std::map<std::string_view, graph_enum_t> number;
+  std::set<std::pair<graph_enum_t, graph_enum_t>> seen;
+  const auto vertex = [&](std::string_view name) {
+    const auto [at, added] = number.emplace(name, static_cast<graph_enum_t>(e.names.size()));
+    if (added) {
+      e.names.emplace_back(name);
+      e.lists.emplace_back();
+    }
+    return at->second;
+  };
+  for (const EdgeLine& edge : edges) {
+    const graph_enum_t a = vertex(edge.u);
+    const graph_enum_t b = vertex(edge.v);
+    e.report.weights = e.report.weights || edge.weighted;
+    if (a == b) {
+      ++e.report.self_loops;
+    } else if (!seen.insert({std::min(a, b), std::max(a, b)}).second) {
+      ++e.report.repeated_edges;
+    } else {
+      e.lists[static_cast<std::size_t>(a)].push_back(b);
+      e.lists[static_cast<std::size_t>(b)].push_back(a);
+      ++e.num_edges;
+    }
+  }
+  e.report.edge_lines = static_cast<std::int64_t>(edges.size());
+}
+
+// An edge list under rule: two names and an optional weight a line, '#' and '%' comment lines,
+// an optional header line.
+Expected read_edge_list_slowly(std::string_view text, HeaderRule rule) {
+  Expected e;
+  e.report.format = InputFormat::edge_list;
+  std::vector<EdgeLine> edges;
+  bool candidate = false;
+  if (!edge_lines_of(text, rule, e, edges, candidate)) {
+    e.refused = true;
+    return e;
+  }
+  if (candidate && first_edge_is_isolated(edges)) {
+    e.report.header = std::string(edges.front().line);
+    edges.erase(edges.begin());
+  }
+  build_slowly(edges, e);
+  return e;
+}
+
+// True when text, read as a numbered file, starts with a header naming more vertices or edges
+// than are fuzzed.
+bool header_too_large(std::string_view text) {
+  const std::vector<std::string_view> tokens = tokens_of(text.substr(0, 64));
+  for (std::size_t i = 0; i < 2 && i < tokens.size(); ++i) {
+    const Decimal d = decimal_of(tokens[i]);
+    if (d.decimal && d.fits && !d.negative && d.magnitude > largest_fuzzed_count) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- The input as the reader sees it ----
+
+// The bytes as gzip data, in one member or, split in the middle, two.
+std::string gzip(std::string_view text, bool two_members) {
+  std::string out;
+  const std::size_t half = two_members ? text.size() / 2 : text.size();
+  for (const std::string_view part : {text.substr(0, half), text.substr(half)}) {
+    if (part.empty() && !out.empty()) {
+      continue;
+    }
+    z_stream z{};
+    check(deflateInit2(&z, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) == Z_OK, "deflateInit2");
+    std::string member(deflateBound(&z, part.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part.data()));
+    z.avail_in = static_cast<uInt>(part.size());
+    z.next_out = reinterpret_cast<Bytef*>(member.data());
+    z.avail_out = static_cast<uInt>(member.size());
+    check(deflate(&z, Z_FINISH) == Z_STREAM_END, "deflate");
+    member.resize(z.total_out);
+    deflateEnd(&z);
+    out += member;
+  }
+  return out;
+}
+
+// The temporary file of this process, removed at its end.
+struct FuzzFile {
+  std::string path;
+  int saved_input = ::dup(STDIN_FILENO);
+  FuzzFile() : path("/tmp/input_graph_fuzz." + std::to_string(::getpid())) {}
+  FuzzFile(const FuzzFile&) = delete;
+  FuzzFile& operator=(const FuzzFile&) = delete;
+  ~FuzzFile() { std::remove(path.c_str()); }
+};
+
+// read_input on the file, by its path or as standard input.
+readers::InputGraph read(const FuzzFile& file, const Mode& mode) {
+  if (!mode.standard_input) {
+    return readers::read_input(file.path, mode.options);
+  }
+  const int fd = ::open(file.path.c_str(), O_RDONLY);
+  check(fd >= 0 && ::dup2(fd, STDIN_FILENO) == STDIN_FILENO, "standard input");
+  ::close(fd);
+  struct Restore {
+    int saved;
+    ~Restore() { ::dup2(saved, STDIN_FILENO); }
+  } restore{file.saved_input};
+  return readers::read_input("-", mode.options);
+}
+
+// ---- The comparison ----
+
+void check_graph(const readers::InputGraph& input, const Expected& e) {
+  const graph::Graph& G = *input.G;
+  check(G.num_vertices == static_cast<graph_enum_t>(e.lists.size()), "the vertex count");
+  check(G.num_edges == e.num_edges, "the edge count");
+  graph::graph_size_t max_degree = 0;
+  const graph::Edge* next_list = G.edge_array;
+  for (graph_enum_t u = 0; u < G.num_vertices; ++u) {
+    const graph::Vertex& vertex = G.vertex[u];
+    const std::vector<graph_enum_t>& list = e.lists[static_cast<std::size_t>(u)];
+    check(G.active[u] == 1, "every vertex is present");
+    check(vertex.degree == static_cast<graph::graph_size_t>(list.size()), "a degree");
+    check(vertex.degree == 0 || vertex.edge_list == next_list, "lists are consecutive slices");
+    next_list += vertex.degree;
+    max_degree = std::max(max_degree, vertex.degree);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      check(vertex.edge_list[i].vertex == list[i], "a list, in order");
+      check(graph::connected(G, u, list[i]) == 1, "neighbours are connected");
+    }
+  }
+  check(G.max_degree == max_degree, "max_degree");
+}
+
+void check_report(const readers::InputReport& got, const readers::InputReport& expected) {
+  check(got.format == expected.format, "the format read");
+  check(got.compressed == expected.compressed, "compressed");
+  check(got.edge_lines == expected.edge_lines, "edge_lines");
+  check(got.comment_lines == expected.comment_lines, "comment_lines");
+  check(got.header == expected.header, "the header line");
+  check(got.weights == expected.weights, "weights");
+  check(got.self_loops == expected.self_loops, "self_loops");
+  check(got.repeated_edges == expected.repeated_edges, "repeated_edges");
+}
+
+void check_input(const readers::InputGraph& input, const Expected& e, const std::string& source) {
+  check(input.source == source, "the source");
+  check_report(input.report, e.report);
+  check(input.named == (e.report.format == InputFormat::edge_list), "named");
+  check(input.names.size() == static_cast<graph_enum_t>(e.names.size()), "the name count");
+  for (graph_enum_t v = 0; v < input.names.size(); ++v) {
+    check(input.names.name(v) == e.names[static_cast<std::size_t>(v)], "names in order");
+    check(input.names.find(e.names[static_cast<std::size_t>(v)]) == v, "find of a name");
+  }
+  check_graph(input, e);
+}
+
+// A refusal: one complete message of status 1 that names the source and the line or record
+// the plain reading refuses.
+void check_refusal(const common::Failure& failure, const Expected& e, const std::string& source) {
+  const std::string& message = failure.message();
+  check(failure.status() == 1, "a refused file ends with status 1");
+  check(!message.empty() && message.back() == '\n', "a refusal is one complete message");
+  if (e.report.format == InputFormat::edge_list) {
+    const std::string start =
+        "Line " + std::to_string(e.failing_line) + " of edge list \"" + source + "\"";
+    check(message.starts_with(start), "the refusal names the line");
+    return;
+  }
+  check(message.starts_with("Graph file \"" + source + "\""), "the refusal names the file");
+  const std::string record = " edge " + std::to_string(e.failing_record) + " ";
+  check(e.failing_record == 0 || message.find(record) != std::string::npos,
+        "the refusal names the record");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) {
+    return 0;
+  }
+  static const FuzzFile file;
+  const Mode mode(data[0]);
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  InputFormat format = mode.options.format;
+  if (format == InputFormat::automatic) {
+    format = detected_format(text);
+  }
+  if (format == InputFormat::numbered && header_too_large(text)) {
+    return 0;
+  }
+  // Plain bytes that start as gzip data are read as gzip data: only the failure is checked.
+  const bool as_text = mode.compressed || !text.starts_with("\x1f\x8b");
+  Expected e = format == InputFormat::numbered ? read_numbered_slowly(text)
+                                               : read_edge_list_slowly(text, mode.options.header);
+  e.report.compressed = mode.compressed;
+  std::ofstream(file.path, std::ios::binary | std::ios::trunc)
+      << (mode.compressed ? gzip(text, mode.two_members) : std::string(text));
+  const std::string source = mode.standard_input ? "standard input" : file.path;
+  try {
+    const readers::InputGraph input = read(file, mode);
+    check(as_text ? !e.refused : input.G != nullptr, "a file the plain reading refuses is read");
+    if (as_text) {
+      check_input(input, e, source);
+    }
+  } catch (const common::Failure& failure) {
+    check(!as_text || e.refused, "a file the plain reading accepts is refused");
+    if (as_text) {
+      check_refusal(failure, e, source);
+    } else {
+      check(failure.status() == 1, "a refused file ends with status 1");
+    }
+  }
+  return 0;
+}
