@@ -190,7 +190,7 @@ InputFormat detect_format(std::string_view head, bool whole) {
     }
     after_header += static_cast<std::int64_t>(tokens.size());
   }
-  if (n < 0 || (whole && after_header < 2 * m)) {
+  if (n < 0 || (whole && after_header / 2 < m)) {  // 2 m may be beyond 64 bits
     return InputFormat::edge_list;
   }
   return InputFormat::numbered;

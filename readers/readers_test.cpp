@@ -411,6 +411,8 @@ TEST(ReadInput, DetectFormat) {
       {"a b\n", true, InputFormat::edge_list},
       {"4 2 1\n0 1\n2 3\n", true, InputFormat::edge_list},
       {"", true, InputFormat::edge_list},
+      {"5 9223372036854775807\n", true, InputFormat::edge_list},  // 2 m is beyond 64 bits
+      {"3 1\n0 1 2\n", true, InputFormat::numbered},              // more than 2 m follow
   };
   for (const Case& c : cases) {
     EXPECT_EQ(readers::detect_format(c.head, c.whole), c.format) << c.head;
