@@ -16,22 +16,23 @@ namespace readers {
 
 namespace {
 
-// True when token is wholly a decimal integer (an optional sign, digits).
+// True when token is wholly a decimal integer (one optional sign, digits).
 bool is_integer(std::string_view token, std::int64_t& value) {
-  if (!token.empty() && token.front() == '+') {
-    token.remove_prefix(1);
+  if (token.size() > 1 && token.front() == '+' && token[1] != '-') {
+    token.remove_prefix(1);  // from_chars takes a '-' only
   }
   const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
   return error == std::errc{} && end == token.data() + token.size() && !token.empty();
 }
 
-// True when token is wholly a number (a weight): integer, decimal or exponent form.
+// True when token is wholly a number (a weight): integer, decimal or exponent form, one optional
+// sign. A value beyond the range of a double (a p-value of 1e-400) is a number all the same.
 bool is_number(std::string_view token) {
-  if (!token.empty() && token.front() == '+') {
-    token.remove_prefix(1);
+  if (token.size() > 1 && token.front() == '+' && token[1] != '-') {
+    token.remove_prefix(1);  // from_chars takes a '-' only
   }
   // Plain digits, the usual weight, are a number without a conversion; longer digit strings go
-  // to from_chars, which refuses a value out of the range of a double.
+  // to from_chars.
   constexpr std::size_t short_number = 18;
   if (!token.empty() && token.size() <= short_number &&
       std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -39,7 +40,8 @@ bool is_number(std::string_view token) {
   }
   double value = 0;
   const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-  return error == std::errc{} && end == token.data() + token.size() && !token.empty();
+  return (error == std::errc{} || error == std::errc::result_out_of_range) &&
+         end == token.data() + token.size() && !token.empty();
 }
 
 // True for a line that holds no edge: empty, white space only, or a '#' or '%' comment.

@@ -109,6 +109,13 @@ TEST(ReadInput, EveryFormatGivesTheGraphItDescribes) {
        "",
        0,
        0},
+      {"weights beyond the range of a double are numbers",
+       "a b 1e-400\nb c 1e400\nc a -2.5E+999\n",
+       {"a", "b", "c"},
+       {"a-b", "b-c", "a-c"},
+       "",
+       0,
+       0},
       {"self-loop left out, vertex kept", "a a\na b\n", {"a", "b"}, {"a-b"}, "", 0, 0},
       {"a first line whose names recur is an edge",
        "a b\nb c\n",
@@ -413,6 +420,7 @@ TEST(ReadInput, DetectFormat) {
       {"", true, InputFormat::edge_list},
       {"5 9223372036854775807\n", true, InputFormat::edge_list},  // 2 m is beyond 64 bits
       {"3 1\n0 1 2\n", true, InputFormat::numbered},              // more than 2 m follow
+      {"2 1\n+-0 1\n", true, InputFormat::edge_list},             // "+-0" is no number
   };
   for (const Case& c : cases) {
     EXPECT_EQ(readers::detect_format(c.head, c.whole), c.format) << c.head;
@@ -433,6 +441,8 @@ TEST(ReadInput, MalformedInputIsRefusedWithItsLine) {
        "names and an optional weight\n"},
       {"a b 1\nb c heavy\n",
        "Line 2 of edge list \"PATH\" has the weight \"heavy\", which is not a number\n"},
+      {"a b 1\nb c +-5\n",
+       "Line 2 of edge list \"PATH\" has the weight \"+-5\", which is not a number\n"},
       {"a b 1\nb c \x1b[2J\n",
        "Line 2 of edge list \"PATH\" has the weight \"\\x1b[2J\", which is not a number\n"},
   };
