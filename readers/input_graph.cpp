@@ -341,51 +341,120 @@ class NumberedTokens {
   std::size_t next_ = 0;
 };
 
-std::int64_t read_numbered_header_value(NumberedTokens& tokens, const InputSource& in,
-                                        const char* what) {
-  std::string_view token;
-  std::int64_t value = 0;
-  if (!tokens.next(token)) {
-    common::fail(1, "Graph file \"%s\" ends before the %s of its header\n",
-                 escaped(in.name()).c_str(), what);
+// A number of a numbered graph file read as graph::read_graph reads it (common::scan_number):
+// one optional sign and digits, the whole token; a decimal too large for T, or longer than
+// common::longest_number_token, is out of range, anything else invalid.
+template <class T>
+common::ScanStatus scan_token(std::string_view token, T& value) {
+  if (token.size() > common::longest_number_token) {
+    return common::is_decimal(token) ? common::ScanStatus::out_of_range
+                                     : common::ScanStatus::invalid;
   }
-  if (!is_integer(token, value) || value < 0 || value > std::numeric_limits<graph_enum_t>::max()) {
-    common::fail(1, "Graph file \"%s\" has a header %s that is no vertex count: \"%s\"\n",
-                 escaped(in.name()).c_str(), what, shown(token).c_str());
+  std::string_view digits = token;
+  if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-') {
+    digits.remove_prefix(1);
+  }
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    return common::is_decimal(token) ? common::ScanStatus::out_of_range
+                                     : common::ScanStatus::invalid;
+  }
+  if (error != std::errc{} || end != digits.data() + digits.size()) {
+    return common::ScanStatus::invalid;
+  }
+  return common::ScanStatus::ok;
+}
+
+// A header value, refused with graph::read_graph's messages.
+template <class T>
+T read_numbered_header_value(NumberedTokens& tokens, const InputSource& in, const char* what) {
+  const std::string name = escaped(in.name());
+  std::string_view token;
+  T value = 0;
+  if (!tokens.next(token)) {
+    common::fail(1, "Graph file \"%s\" ends before the %s of its header\n", name.c_str(), what);
+  }
+  switch (scan_token(token, value)) {
+    case common::ScanStatus::ok:
+      break;
+    case common::ScanStatus::invalid:
+    case common::ScanStatus::end:
+      common::fail(1, "Graph file \"%s\" has a header %s that is not a number: \"%s\"\n",
+                   name.c_str(), what, shown(token).c_str());
+    case common::ScanStatus::out_of_range:
+      common::fail(1, "Graph file \"%s\" has a header %s out of range: %s\n", name.c_str(), what,
+                   shown(token).c_str());
+  }
+  if (value < 0) {
+    common::fail(1, "Graph file \"%s\" has a negative header %s: %lld\n", name.c_str(), what,
+                 static_cast<long long>(value));
   }
   return value;
 }
 
-InputGraph read_numbered_stream(InputSource& in, const ReadOptions& options) {
-  NumberedTokens tokens(in);
-  const std::int64_t n = read_numbered_header_value(tokens, in, "vertex count");
-  const std::int64_t m = read_numbered_header_value(tokens, in, "edge count");
-  std::vector<graph_enum_t> edges;
+// One end of record i of m: true with its vertex number, false (reported) for a number that is
+// no vertex, also one beyond 32 bits; a record that ends early or holds no number is refused.
+bool read_numbered_end(NumberedTokens& tokens, const InputSource& in, std::int64_t i,
+                       std::int64_t m, graph_enum_t& end, std::string& bad) {
   std::string_view token;
+  if (!tokens.next(token)) {
+    common::fail(1, "Graph file \"%s\" ends in edge %lld of %lld\n", escaped(in.name()).c_str(),
+                 static_cast<long long>(i), static_cast<long long>(m));
+  }
+  switch (scan_token(token, end)) {
+    case common::ScanStatus::ok:
+      return true;
+    case common::ScanStatus::out_of_range:
+      bad = shown(token);
+      return false;
+    case common::ScanStatus::invalid:
+    case common::ScanStatus::end:
+      break;
+  }
+  common::fail(1, "Graph file \"%s\" has edge %lld holding \"%s\", which is not a number\n",
+               escaped(in.name()).c_str(), static_cast<long long>(i), shown(token).c_str());
+}
+
+// The records of a numbered file, as graph::read_graph reads them: a record naming a number that
+// is no vertex is reported (the first such number, u before v) and skipped.
+std::vector<graph_enum_t> read_numbered_records(NumberedTokens& tokens, const InputSource& in,
+                                                graph_enum_t n, std::int64_t m) {
+  std::vector<graph_enum_t> edges;
   for (std::int64_t i = 1; i <= m; ++i) {
-    std::int64_t ends[2] = {0, 0};
-    for (std::int64_t& end : ends) {
-      if (!tokens.next(token)) {
-        common::fail(1, "Graph file \"%s\" ends in edge %lld of %lld\n", escaped(in.name()).c_str(),
-                     static_cast<long long>(i), static_cast<long long>(m));
-      }
-      if (!is_integer(token, end)) {
-        common::fail(1, "Graph file \"%s\" has edge %lld holding \"%s\", which is not a number\n",
-                     escaped(in.name()).c_str(), static_cast<long long>(i), shown(token).c_str());
-      }
-    }
-    const std::int64_t bad = ends[0] < 0 || ends[0] >= n ? ends[0] : ends[1];
-    if (bad < 0 || bad >= n) {
-      std::fprintf(stderr, "Edge %lld has bad vertex %lld\n", static_cast<long long>(i),
-                   static_cast<long long>(bad));
+    graph_enum_t ends[2] = {0, 0};
+    std::string bad[2];
+    const bool fit[2] = {read_numbered_end(tokens, in, i, m, ends[0], bad[0]),
+                         read_numbered_end(tokens, in, i, m, ends[1], bad[1])};
+    const int first_bad = !fit[0] || ends[0] < 0 || ends[0] >= n ? 0 : 1;
+    if (!fit[first_bad]) {
+      std::fprintf(stderr, "Edge %lld has bad vertex %s\n", static_cast<long long>(i),
+                   bad[first_bad].c_str());
       continue;
     }
-    edges.push_back(static_cast<graph_enum_t>(ends[0]));
-    edges.push_back(static_cast<graph_enum_t>(ends[1]));
+    if (ends[first_bad] < 0 || ends[first_bad] >= n) {
+      std::fprintf(stderr, "Edge %lld has bad vertex %d\n", static_cast<long long>(i),
+                   ends[first_bad]);
+      continue;
+    }
+    edges.push_back(ends[0]);
+    edges.push_back(ends[1]);
   }
+  return edges;
+}
+
+// A numbered file from a source that the graph store cannot open by its path: the graph that
+// graph::read_graph reads from the same bytes, num_edges the header's count.
+InputGraph read_numbered_stream(InputSource& in, const ReadOptions& options) {
+  NumberedTokens tokens(in);
+  const auto n = read_numbered_header_value<graph_enum_t>(tokens, in, "vertex count");
+  const auto m = read_numbered_header_value<graph::graph_size_t>(tokens, in, "edge count");
+  const std::vector<graph_enum_t> edges = read_numbered_records(tokens, in, n, m);
   InputGraph input;
-  input.G = graph::build_graph(static_cast<graph_enum_t>(n), edges, options.matrix_cutoff,
-                               options.hash_cutoff);
+  input.G = graph::build_graph(n, edges, options.matrix_cutoff, -1);
+  input.G->num_edges = m;
+  if (std::int64_t{n} > options.matrix_cutoff && m <= options.hash_cutoff) {
+    graph::hash_table_init(*input.G);  // decided on the header's count, as read_graph does
+  }
   input.source = in.name();
   input.report.format = InputFormat::numbered;
   input.report.compressed = in.kind().compressed;

@@ -348,6 +348,48 @@ TEST(ReadInput, NumberedGraphFileIsReadAsTheClassicReaderReadsIt) {
   }
 }
 
+// The graph store reads a plain numbered file by its path; compressed data and standard input
+// go through the readers' own token reader, which must read the same bytes to the same graph,
+// edge count, reports of bad vertices and refusals.
+TEST(ReadInput, NumberedFileReadsAlikePlainAndCompressed) {
+  const std::string long_one = std::string(300, '0') + "1";  // past the longest number token
+  const std::string cases[] = {
+      "3 2\n0 1\n1 9\n",                     // a bad vertex: the header's count is kept
+      "3 2\n0 1\n0 99999999999999999999\n",  // beyond 64 bits: a bad vertex, not a failure
+      "3 2\n-5 2\n+1 +2\n",                  // signs
+      "3 2\n0 1\n" + long_one + " 2\n",      // read as graph::read_graph reads it
+      "3 2\n0 1\n+-1 2\n",                   // a second sign is no number
+      "3 2\n0 1\n1\n",                       // ends in a record
+      "3 -1\n",                              // a negative header value
+      "99999999999 0\n",                     // a vertex count beyond 32 bits
+      "3\n",                                 // ends in the header
+  };
+  readers::ReadOptions numbered;
+  numbered.format = InputFormat::numbered;
+  for (const std::string& content : cases) {
+    const std::string plain = test_support::write_file("plain", content);
+    const std::string compressed = test_support::temp_path("compressed.gz");
+    write_gzip(compressed, content);
+    std::string outcome[2];  // per path: the graph and its edge count, or the message
+    for (int i = 0; i < 2; ++i) {
+      const std::string& path = i == 0 ? plain : compressed;
+      testing::internal::CaptureStderr();
+      try {
+        const InputGraph input = readers::read_input(path, numbered);
+        for (const std::string& edge : named_edges(input)) {
+          outcome[i] += edge + " ";
+        }
+        outcome[i] += "of " + std::to_string(input.G->num_edges);
+      } catch (const common::Failure& f) {
+        outcome[i] = f.message();
+        outcome[i].replace(outcome[i].find(path), path.size(), "PATH");
+      }
+      outcome[i] += "; reported: " + testing::internal::GetCapturedStderr();
+    }
+    EXPECT_EQ(outcome[1], outcome[0]) << content;
+  }
+}
+
 TEST(ReadInput, CompressedEdgeListAndStandardInput) {
   const std::string content = "# c\nu\tv\nv\tw\n";
   const std::string compressed = test_support::temp_path("edges.gz");
