@@ -264,7 +264,22 @@ class PendingEdges {
   std::vector<std::string_view> ends_;
 };
 
-// Reads the lines of an edge list into the builder.
+[[noreturn]] void refuse_columns(const InputSource& in, std::size_t columns) {
+  common::fail(1,
+               "Line %lld of edge list \"%s\" holds %zu columns: an edge is two vertex names and "
+               "an optional weight\n",
+               static_cast<long long>(in.line_number()), escaped(in.name()).c_str(), columns);
+}
+
+[[noreturn]] void refuse_weight(const InputSource& in, std::string_view weight) {
+  common::fail(1, "Line %lld of edge list \"%s\" has the weight \"%s\", which is not a number\n",
+               static_cast<long long>(in.line_number()), escaped(in.name()).c_str(),
+               shown(weight).c_str());
+}
+
+// Reads the lines of an edge list into the builder. Under HeaderRule::present the first line
+// that is no comment is the header whatever it holds; under the automatic rule it is one when
+// its third column is no number, or when the builder finds its names on no other line.
 InputGraph read_edge_list(InputSource& in, const ReadOptions& options) {
   EdgeListBuilder builder(in.name());
   InputReport& report = builder.report();
@@ -275,38 +290,31 @@ InputGraph read_edge_list(InputSource& in, const ReadOptions& options) {
   bool first = true;
   while (pending.next_line(in, line)) {
     const LineKind kind = classify(line);
-    if (kind == LineKind::comment) {
-      ++report.comment_lines;
-    }
+    report.comment_lines += kind == LineKind::comment ? 1 : 0;
     if (kind != LineKind::data) {
+      continue;
+    }
+    const bool first_line = std::exchange(first, false);
+    if (first_line && options.header == HeaderRule::present) {
+      report.header = std::string(line);
       continue;
     }
     const std::size_t columns = split_columns(line, tokens);
     if (columns < 2 || columns > 3) {
       pending.flush();
-      common::fail(1,
-                   "Line %lld of edge list \"%s\" holds %zu columns: an edge is two vertex "
-                   "names and an optional weight\n",
-                   static_cast<long long>(in.line_number()), escaped(in.name()).c_str(), columns);
+      refuse_columns(in, columns);
     }
     const bool weight_ok = columns == 2 || is_number(tokens[2]);
-    if (first) {
-      first = false;
-      if (options.header == HeaderRule::present ||
-          (options.header == HeaderRule::automatic && !weight_ok)) {
+    if (first_line && options.header == HeaderRule::automatic) {
+      if (!weight_ok) {
         report.header = std::string(line);
         continue;
       }
-      if (options.header == HeaderRule::automatic) {
-        builder.detect_header(std::string(line));
-      }
+      builder.detect_header(std::string(line));
     }
     if (!weight_ok) {
       pending.flush();
-      common::fail(1,
-                   "Line %lld of edge list \"%s\" has the weight \"%s\", which is not a number\n",
-                   static_cast<long long>(in.line_number()), escaped(in.name()).c_str(),
-                   shown(tokens[2]).c_str());
+      refuse_weight(in, tokens[2]);
     }
     report.weights = report.weights || columns == 3;
     ++report.edge_lines;

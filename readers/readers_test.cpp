@@ -435,6 +435,13 @@ TEST(ReadInput, FormatAndHeaderCanBeForced) {
             (std::set<std::string>{"1-3", "0-1"}));
   as_edges.header = readers::HeaderRule::present;
   EXPECT_EQ(named_edges(readers::read_input(path, as_edges)), (std::set<std::string>{"0-1"}));
+  // A header that is told to be one is skipped whatever it holds, after comments.
+  for (const std::string header : {"edges", "source target weight kind", "x x"}) {
+    const InputGraph input = readers::read_input(
+        test_support::write_file("told", "# c\n" + header + "\na b\n"), as_edges);
+    EXPECT_EQ(input.report.header, header);
+    EXPECT_EQ(named_edges(input), (std::set<std::string>{"a-b"})) << header;
+  }
   // An isolated first edge is a header under the automatic rule, an edge when told so.
   const std::string isolated = test_support::write_file("isolated", "p q\nr s\ns t\n");
   EXPECT_EQ(readers::read_input(isolated, {}).report.header, "p q");
