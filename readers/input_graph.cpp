@@ -288,6 +288,7 @@ InputGraph read_edge_list(InputSource& in, const ReadOptions& options) {
   std::string_view line;
   std::string_view tokens[3];
   bool first = true;
+  bool first_weighted = false;  // the first edge line, which finish() may still take for a header
   while (pending.next_line(in, line)) {
     const LineKind kind = classify(line);
     report.comment_lines += kind == LineKind::comment ? 1 : 0;
@@ -316,12 +317,16 @@ InputGraph read_edge_list(InputSource& in, const ReadOptions& options) {
       pending.flush();
       refuse_weight(in, tokens[2]);
     }
-    report.weights = report.weights || columns == 3;
+    if (columns == 3) {
+      (first_line ? first_weighted : report.weights) = true;
+    }
     ++report.edge_lines;
     pending.add(tokens[0], tokens[1]);
   }
   pending.flush();
-  return builder.finish(options.matrix_cutoff, options.hash_cutoff);
+  InputGraph input = builder.finish(options.matrix_cutoff, options.hash_cutoff);
+  input.report.weights = input.report.weights || (first_weighted && input.report.header.empty());
+  return input;
 }
 
 // Reads the tokens of a numbered graph file from a source that the graph store cannot open

@@ -451,6 +451,25 @@ TEST(ReadInput, FormatAndHeaderCanBeForced) {
             (std::set<std::string>{"p-q", "r-s", "s-t"}));
 }
 
+// The weight column is reported when an edge line has one, not when only the header has.
+TEST(ReadInput, WeightsAreThoseOfEdgeLines) {
+  const struct {
+    const char* content;
+    const char* header;
+    bool weights;
+  } cases[] = {
+      {"a b 1\nb c\n", "", true},
+      {"p q 1\nr s\ns t\n", "p q 1", false},  // its names are on no other line: a header
+      {"p q 1\nr s 2\ns t\n", "p q 1", true},
+      {"from to weight\nr s\n", "from to weight", false},
+  };
+  for (const auto& c : cases) {
+    const InputGraph input = readers::read_input(test_support::write_file("w", c.content), {});
+    EXPECT_EQ(input.report.header, c.header) << c.content;
+    EXPECT_EQ(input.report.weights, c.weights) << c.content;
+  }
+}
+
 TEST(ReadInput, DetectFormat) {
   struct Case {
     const char* head;
