@@ -105,8 +105,10 @@ class EdgeListBuilder {
 [[nodiscard]] InputFormat detect_format(std::string_view head, bool whole);
 
 // Reads the graph at path ("-": standard input). A numbered graph file that is a plain regular
-// file is read by graph::read_graph, exactly as the classic command line reads it. Raises
-// common::Failure(1) with a message naming the input and the line for every malformed input.
+// file is read by graph::read_graph, exactly as the classic command line reads it; gzip data and
+// standard input give the graph, num_edges, reports and refusals that read_graph gives for the
+// same bytes. Raises common::Failure(1) with a message naming the input and the line for every
+// malformed input.
 [[nodiscard]] InputGraph read_input(const std::string& path, const ReadOptions& options);
 
 // The vertex that query names: the vertex of that name in a named graph, the vertex number in
