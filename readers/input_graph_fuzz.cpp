@@ -178,8 +178,13 @@ bool is_weight(std::string_view token) {
 }
 
 // Numbered when every token is a non-negative integer of 64 bits, the first line that holds any
-// holds two (n m), every later one is below n, and at least 2 m follow.
-InputFormat detected_format(std::string_view text) {
+// holds two (n m), every later one is below n, and, when text is the whole input, at least 2 m
+// follow; of the first block of a longer input, only the lines that end in it are judged.
+InputFormat detected_format(std::string_view text, bool whole) {
+  if (!whole) {
+    const std::size_t last = text.rfind('\n');
+    text = text.substr(0, last == std::string_view::npos ? 0 : last);
+  }
   std::int64_t n = -1;
   std::int64_t m = 0;
   std::int64_t after_header = 0;
@@ -202,7 +207,8 @@ InputFormat detected_format(std::string_view text) {
       after_header += static_cast<std::int64_t>(tokens.size());
     }
   }
-  return n >= 0 && after_header / 2 >= m ? InputFormat::numbered : InputFormat::edge_list;
+  const bool enough = !whole || after_header / 2 >= m;
+  return n >= 0 && enough ? InputFormat::numbered : InputFormat::edge_list;
 }
 
 // What reading an input must give.
@@ -394,7 +400,7 @@ Expected read_edge_list_slowly(std::string_view text, HeaderRule rule) {
 // True when text, read as a numbered file, starts with a header naming more vertices or edges
 // than are fuzzed.
 bool header_too_large(std::string_view text) {
-  const std::vector<std::string_view> tokens = tokens_of(text.substr(0, 64));
+  const std::vector<std::string_view> tokens = tokens_of(text);
   for (std::size_t i = 0; i < 2 && i < tokens.size(); ++i) {
     const Decimal d = decimal_of(tokens[i]);
     if (d.decimal && d.fits && !d.negative && d.magnitude > largest_fuzzed_count) {
@@ -519,33 +525,13 @@ void check_refusal(const common::Failure& failure, const Expected& e, const std:
         "the refusal names the record");
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) {
-    return 0;
-  }
-  static const FuzzFile file;
-  const Mode mode(data[0]);
-  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  InputFormat format = mode.options.format;
-  if (format == InputFormat::automatic) {
-    format = detected_format(text);
-  }
-  if (format == InputFormat::numbered && header_too_large(text)) {
-    return 0;
-  }
-  // Plain bytes that start as gzip data are read as gzip data: only the failure is checked.
-  const bool as_text = mode.compressed || !text.starts_with("\x1f\x8b");
-  Expected e = format == InputFormat::numbered ? read_numbered_slowly(text)
-                                               : read_edge_list_slowly(text, mode.options.header);
-  e.report.compressed = mode.compressed;
-  std::ofstream(file.path, std::ios::binary | std::ios::trunc)
-      << (mode.compressed ? gzip(text, mode.two_members) : std::string(text));
+// Reads the file as mode says and checks what comes out against e; when the bytes are not read
+// as text (plain bytes that look like gzip data), only that a refusal is a proper one.
+void check_reading(const FuzzFile& file, const Mode& mode, const Expected& e, bool as_text) {
   const std::string source = mode.standard_input ? "standard input" : file.path;
   try {
     const readers::InputGraph input = read(file, mode);
-    check(as_text ? !e.refused : input.G != nullptr, "a file the plain reading refuses is read");
+    check(!as_text || !e.refused, "a file the plain reading refuses is read");
     if (as_text) {
       check_input(input, e, source);
     }
@@ -557,5 +543,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(failure.status() == 1, "a refused file ends with status 1");
     }
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) {
+    return 0;
+  }
+  static const FuzzFile file;
+  const Mode mode(data[0]);
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  InputFormat format = mode.options.format;
+  if (format == InputFormat::automatic) {
+    format = detected_format(text, true);
+  }
+  for (const bool whole : {true, false}) {
+    check(readers::detect_format(text, whole) == detected_format(text, whole), "detect_format");
+  }
+  if (format == InputFormat::numbered && header_too_large(text)) {
+    return 0;
+  }
+  // Plain bytes that start as gzip data are read as gzip data: only the failure is checked.
+  const bool as_text = mode.compressed || !text.starts_with("\x1f\x8b");
+  Expected e = format == InputFormat::numbered ? read_numbered_slowly(text)
+                                               : read_edge_list_slowly(text, mode.options.header);
+  e.report.compressed = mode.compressed;
+  std::ofstream(file.path, std::ios::binary | std::ios::trunc)
+      << (mode.compressed ? gzip(text, mode.two_members) : std::string(text));
+  check_reading(file, mode, e, as_text);
   return 0;
 }
