@@ -180,6 +180,14 @@ TEST(NamedRun, HumanSummaryAndClassicStats) {
                             0),
             0U)
       << stats.out;
+  // A header line's control bytes (a terminal sequence here) are shown as \xNN; its tab stays.
+  const std::string headed = write_file("headed", "from\tto \x1b[2J\n" + std::string(small_edges));
+  const test_support::ProgramRun escaped =
+      korvex("-g 0.5 -m 0.5 -q one -o " + quoted(temp_path("headed-out")) + " " + quoted(headed));
+  ASSERT_EQ(escaped.status, 0) << escaped.err;
+  EXPECT_NE(escaped.out.find("read as a header: from\tto \\x1b[2J\n"), std::string::npos)
+      << escaped.out;
+  EXPECT_EQ(escaped.out.find('\x1b'), std::string::npos);
   const test_support::ProgramRun quiet =
       korvex("--engine classic -g 0.5 -m 0.5 -q one --quiet " + quoted(graph));
   EXPECT_EQ(quiet.err, "");

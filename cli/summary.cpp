@@ -2,6 +2,9 @@
 #include "summary.hpp"
 
 #include <cinttypes>
+#include <cstdio>
+#include <string>
+#include <string_view>
 
 #include <sys/resource.h>
 
@@ -15,13 +18,31 @@ const char* format_name(readers::InputFormat format) {
   return format == readers::InputFormat::edge_list ? "edge list" : "numbered graph file";
 }
 
+// Text of the input as the summary shows it: control bytes but the tab written as \xNN, so that
+// a header line or a path cannot send a terminal sequence to the screen.
+std::string printable(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t') || byte == 0x7f) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02x", byte);
+      shown += code;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 void print_input(const RunFacts& facts, std::FILE* stream) {
   const readers::InputReport& in = *facts.input;
-  std::fprintf(stream, "Input:    %s, %s%s, %d vertices, %" PRId64 " edges\n", facts.source.c_str(),
-               in.compressed ? "compressed " : "", format_name(in.format), facts.vertices,
-               facts.edges);
+  std::fprintf(stream, "Input:    %s, %s%s, %d vertices, %" PRId64 " edges\n",
+               printable(facts.source).c_str(), in.compressed ? "compressed " : "",
+               format_name(in.format), facts.vertices, facts.edges);
   if (!in.header.empty()) {
-    std::fprintf(stream, "          its first line was read as a header: %s\n", in.header.c_str());
+    std::fprintf(stream, "          its first line was read as a header: %s\n",
+                 printable(in.header).c_str());
   }
   if (in.repeated_edges > 0 || in.self_loops > 0) {
     std::fprintf(stream,
