@@ -20,13 +20,6 @@ namespace {
 
 gzFile as_gz(void* file) { return static_cast<gzFile>(file); }
 
-// The gzip magic bytes.
-bool starts_compressed(int fd) {
-  unsigned char magic[2] = {0, 0};
-  const ssize_t got = ::pread(fd, magic, 2, 0);
-  return got == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
-}
-
 }  // namespace
 
 InputSource::InputSource(InputSource&& other) noexcept
@@ -79,7 +72,6 @@ void InputSource::open(const std::string& path) {
       common::fail_system(1, "Unable to read \"" + escaped(name_) + "\"", EISDIR);
     }
     kind_.regular_file = S_ISREG(info.st_mode) && !kind_.standard_input;
-    kind_.compressed = S_ISREG(info.st_mode) && starts_compressed(fd);
   }
   file_ = gzdopen(fd, "rb");
   if (file_ == nullptr) {
@@ -87,6 +79,8 @@ void InputSource::open(const std::string& path) {
     common::fail_system(1, "Unable to open \"" + escaped(name_) + "\"", ENOMEM);
   }
   gzbuffer(as_gz(file_), 1U << 17);
+  // zlib reads the first bytes to tell gzip data from plain text, from a file or a pipe alike.
+  kind_.compressed = gzdirect(as_gz(file_)) == 0;
   buffer_.assign(block_size, '\0');
   begin_ = end_ = 0;
   eof_ = false;

@@ -407,7 +407,21 @@ TEST(ReadInput, CompressedEdgeListAndStandardInput) {
     ::close(fd);
     const InputGraph input = readers::read_input("-", {});
     EXPECT_EQ(input.source, "standard input");
+    EXPECT_EQ(input.report.compressed, path == compressed) << path;
     EXPECT_EQ(named_edges(input), (std::set<std::string>{"u-v", "v-w"})) << path;
+  }
+  // Gzip data through a pipe is reported compressed too.
+  {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const std::string data = test_support::read_file(compressed);
+    ASSERT_EQ(::write(ends[1], data.data(), data.size()), static_cast<ssize_t>(data.size()));
+    ::close(ends[1]);
+    ASSERT_EQ(::dup2(ends[0], STDIN_FILENO), STDIN_FILENO);
+    ::close(ends[0]);
+    const InputGraph input = readers::read_input("-", {});
+    EXPECT_TRUE(input.report.compressed);
+    EXPECT_EQ(named_edges(input), (std::set<std::string>{"u-v", "v-w"}));
   }
   // A numbered graph file on standard input (through a pipe, which cannot be reopened by path).
   int pipe_ends[2];
