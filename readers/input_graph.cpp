@@ -526,32 +526,49 @@ graph_enum_t resolve_query(const InputGraph& input, std::string_view query,
   return static_cast<graph_enum_t>(v);
 }
 
+namespace {
+
+// An entry of a query file: its text, its line and how many entries that line holds.
+struct QueryEntry {
+  std::string text;
+  std::int64_t line = 0;
+  std::size_t on_line = 0;
+};
+
+[[noreturn]] void refuse_query_line(const InputSource& in, const QueryEntry& entry) {
+  common::fail(1,
+               "Line %lld of query file \"%s\" holds %zu entries: a query file lists one query "
+               "vertex a line, or first the count of the entries after it\n",
+               static_cast<long long>(entry.line), escaped(in.name()).c_str(), entry.on_line);
+}
+
+}  // namespace
+
 std::vector<graph_enum_t> read_query_file(const InputGraph& input, const std::string& path) {
   InputSource in;
   in.open(path);
-  struct Entry {
-    std::string text;
-    std::int64_t line;
-  };
-  std::vector<Entry> entries;
+  std::vector<QueryEntry> entries;
   std::string_view line;
   std::vector<std::string_view> tokens;
   while (in.next_line(line)) {
     line = line.substr(0, line.find('#'));
     split_tokens(line, tokens);
     for (const std::string_view token : tokens) {
-      entries.push_back({std::string(token), in.line_number()});
+      entries.push_back({std::string(token), in.line_number(), tokens.size()});
     }
   }
   std::size_t first = 0;
   std::int64_t count = 0;
   if (!entries.empty() && is_integer(entries[0].text, count) &&
       count == static_cast<std::int64_t>(entries.size()) - 1) {
-    first = 1;  // the count-first form
+    first = 1;  // the count-first form, whose entries may share lines
   }
   std::vector<graph_enum_t> queries;
   queries.reserve(entries.size() - first);
   for (std::size_t i = first; i < entries.size(); ++i) {
+    if (first == 0 && entries[i].on_line > 1) {
+      refuse_query_line(in, entries[i]);  // a second name on a line is no query of its own
+    }
     std::string where = "line ";
     where.append(std::to_string(entries[i].line)).append(" of \"").append(escaped(in.name()));
     where.append("\"");

@@ -119,8 +119,10 @@ class EdgeListBuilder {
 
 // The queries of a query file: one per line (names or numbers), '#' starting a comment, blank
 // lines skipped; or the count-first form of the classic command line (a first entry that is a
-// number equal to the count of the entries after it). Raises common::Failure(1) for a file that
-// cannot be read and for every query that names no vertex.
+// number equal to the count of the entries after it, whose entries may share lines). Raises
+// common::Failure(1) for a file that cannot be read, for a line that holds more than one entry
+// in a file of the one-a-line form (so that an edge list or a table given as the query file is
+// refused, not read as queries), and for every query that names no vertex.
 [[nodiscard]] std::vector<graph_enum_t> read_query_file(const InputGraph& input,
                                                         const std::string& path);
 

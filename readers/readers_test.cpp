@@ -590,4 +590,42 @@ TEST(Queries, ByNameByNumberAndFromFiles) {
       << "the count-first form is recognised only when the count matches";
 }
 
+// A file of one query a line that holds two entries on a line, such as the edge list itself
+// given as the query file, is refused at that line; only the count-first form shares lines.
+TEST(Queries, ASecondEntryOnALineIsRefusedUnlessCountFirst) {
+  const std::string edges = "RPB2 RPB3\nRPB3 RPO21\nRPO21 RPB2\nSRB4 MED6\n";
+  const std::string graph = test_support::write_file("g", edges);
+  const InputGraph named = readers::read_input(graph, {});
+  const std::string hint =
+      " entries: a query file lists one query vertex a line, or first the "
+      "count of the entries after it\n";
+  struct Case {
+    std::string content;
+    std::string refusal;  // after "Line ", the path in place of PATH; "" when read
+    std::vector<graph::graph_enum_t> queries;
+  };
+  const Case cases[] = {
+      {edges, "1 of query file \"PATH\" holds 2" + hint, {}},
+      {"RPB3\nSRB4 MED6  # a pair\n", "2 of query file \"PATH\" holds 2" + hint, {}},
+      {"RPB3\nSRB4\tRPB2\tMED6\n", "2 of query file \"PATH\" holds 3" + hint, {}},
+      {"2 RPB3 MED6\n", "", {1, 4}},
+      {"RPB3 \t\r\n# SRB4 MED6\nMED6#SRB4\n", "", {1, 4}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = test_support::write_file("q", c.content);
+    std::string expected = c.refusal;
+    if (!expected.empty()) {
+      expected.replace(expected.find("PATH"), 4, path);
+      expected.insert(0, "Line ");
+    }
+    try {
+      EXPECT_EQ(readers::read_query_file(named, path), c.queries) << c.content;
+      EXPECT_EQ(expected, "") << "accepted: " << c.content;
+    } catch (const common::Failure& f) {
+      EXPECT_EQ(f.message(), expected) << c.content;
+      EXPECT_EQ(f.status(), 1);
+    }
+  }
+}
+
 }  // namespace
