@@ -2,6 +2,7 @@
 // so that each refusal names its option and says what it accepts.
 #include "options.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -231,6 +232,15 @@ void check_queries(const RawOptions& raw) {
   }
   if (!raw.all && !listed) {
     common::fail(1, "No query vertices: give --query, --query-file or --all\n");
+  }
+  // Standard input is read once: a second reader of it would find it at its end, and read an
+  // empty query file.
+  const auto from_standard_input =
+      std::count(raw.query_files.begin(), raw.query_files.end(), "-") + (raw.graph == "-" ? 1 : 0);
+  if (from_standard_input > 1) {
+    common::fail(1,
+                 "Standard input can be read once: give \"-\" as the graph or as one query "
+                 "file, not both or twice\n");
   }
 }
 

@@ -141,6 +141,12 @@ TEST(ParseOptions, StrictValuesAreRefusedNamingTheOption) {
        "and at most 1\n"},
       {{"--gamma", "0.9", "--mu", "0.5", "g"},
        "No query vertices: give --query, --query-file or --all\n"},
+      {{"--gamma", "0.9", "--mu", "0.5", "--query-file", "-", "-"},
+       "Standard input can be read once: give \"-\" as the graph or as one query file, not both "
+       "or twice\n"},
+      {{"--gamma", "0.9", "--mu", "0.5", "--query-file", "-", "--query-file", "-", "g"},
+       "Standard input can be read once: give \"-\" as the graph or as one query file, not both "
+       "or twice\n"},
       {with({"--gamma", "0.9", "--query", "a"}),
        "--all makes every vertex a query vertex: give it without --query and --query-file\n"},
       {base,
