@@ -17,12 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-#include <zlib.h>
-
 #include "block_reader.hpp"
 #include "failure.hpp"
+#include "fuzz_input.hpp"
 #include "graph.hpp"
 #include "input_graph.hpp"
 
@@ -31,6 +28,10 @@ namespace {
 using graph::graph_enum_t;
 using readers::HeaderRule;
 using readers::InputFormat;
+using readers_fuzz::FuzzFile;
+using readers_fuzz::gzip;
+using readers_fuzz::lines_of;
+using readers_fuzz::tokens_of;
 
 // Headers asking for more vertices or edges than this are not read as numbered files, so that a
 // run stays within the fuzzer's memory limit.
@@ -71,34 +72,6 @@ struct Mode {
 };
 
 // ---- The plain reading, by the rules of input_graph.hpp, graph.hpp and the README ----
-
-std::vector<std::string_view> tokens_of(std::string_view text) {
-  std::vector<std::string_view> tokens;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (common::is_space(text[i])) {
-      ++i;
-      continue;
-    }
-    const std::size_t start = i;
-    while (i < text.size() && !common::is_space(text[i])) {
-      ++i;
-    }
-    tokens.push_back(text.substr(start, i - start));
-  }
-  return tokens;
-}
-
-// The lines of text: each ends at a line feed, and a last one without it counts unless empty.
-std::vector<std::string_view> lines_of(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    lines.push_back(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-  }
-  return lines;
-}
 
 // A decimal integer as written: an optional sign, then at least one digit; its magnitude kept
 // when it is at most 2^63 - 1.
@@ -412,52 +385,11 @@ bool header_too_large(std::string_view text) {
 
 // ---- The input as the reader sees it ----
 
-// The bytes as gzip data, in one member or, split in the middle, two.
-std::string gzip(std::string_view text, bool two_members) {
-  std::string out;
-  const std::size_t half = two_members ? text.size() / 2 : text.size();
-  for (const std::string_view part : {text.substr(0, half), text.substr(half)}) {
-    if (part.empty() && !out.empty()) {
-      continue;
-    }
-    z_stream z{};
-    check(deflateInit2(&z, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) == Z_OK, "deflateInit2");
-    std::string member(deflateBound(&z, part.size()), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part.data()));
-    z.avail_in = static_cast<uInt>(part.size());
-    z.next_out = reinterpret_cast<Bytef*>(member.data());
-    z.avail_out = static_cast<uInt>(member.size());
-    check(deflate(&z, Z_FINISH) == Z_STREAM_END, "deflate");
-    member.resize(z.total_out);
-    deflateEnd(&z);
-    out += member;
-  }
-  return out;
-}
-
-// The temporary file of this process, removed at its end.
-struct FuzzFile {
-  std::string path;
-  int saved_input = ::dup(STDIN_FILENO);
-  FuzzFile() : path("/tmp/input_graph_fuzz." + std::to_string(::getpid())) {}
-  FuzzFile(const FuzzFile&) = delete;
-  FuzzFile& operator=(const FuzzFile&) = delete;
-  ~FuzzFile() { std::remove(path.c_str()); }
-};
-
 // read_input on the file, by its path or as standard input.
 readers::InputGraph read(const FuzzFile& file, const Mode& mode) {
-  if (!mode.standard_input) {
-    return readers::read_input(file.path, mode.options);
-  }
-  const int fd = ::open(file.path.c_str(), O_RDONLY);
-  check(fd >= 0 && ::dup2(fd, STDIN_FILENO) == STDIN_FILENO, "standard input");
-  ::close(fd);
-  struct Restore {
-    int saved;
-    ~Restore() { ::dup2(saved, STDIN_FILENO); }
-  } restore{file.saved_input};
-  return readers::read_input("-", mode.options);
+  return file.read_as(mode.standard_input, [&](const std::string& path) {
+    return readers::read_input(path, mode.options);
+  });
 }
 
 // ---- The comparison ----
@@ -551,7 +483,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) {
     return 0;
   }
-  static const FuzzFile file;
+  static const FuzzFile file("input_graph_fuzz.");
   const Mode mode(data[0]);
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   InputFormat format = mode.options.format;

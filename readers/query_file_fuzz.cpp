@@ -18,18 +18,18 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-#include <zlib.h>
-
-#include "block_reader.hpp"
 #include "failure.hpp"
+#include "fuzz_input.hpp"
 #include "graph.hpp"
 #include "input_graph.hpp"
 
 namespace {
 
 using graph::graph_enum_t;
+using readers_fuzz::FuzzFile;
+using readers_fuzz::gzip;
+using readers_fuzz::lines_of;
+using readers_fuzz::tokens_of;
 
 // The graph's source as messages name it, with bytes that must not reach a terminal as they are.
 constexpr std::string_view graph_source = "graph\x1b[2J\t.txt";
@@ -57,34 +57,6 @@ struct Mode {
 };
 
 // ---- The plain reading, by the rules of input_graph.hpp, input_source.hpp and the README ----
-
-std::vector<std::string_view> tokens_of(std::string_view text) {
-  std::vector<std::string_view> tokens;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (common::is_space(text[i])) {
-      ++i;
-      continue;
-    }
-    const std::size_t start = i;
-    while (i < text.size() && !common::is_space(text[i])) {
-      ++i;
-    }
-    tokens.push_back(text.substr(start, i - start));
-  }
-  return tokens;
-}
-
-// The lines of text: each ends at a line feed, and a last one without it counts unless empty.
-std::vector<std::string_view> lines_of(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    lines.push_back(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-  }
-  return lines;
-}
 
 // A decimal integer as written: one optional sign, then at least one digit; the value when it
 // fits in 64 bits.
@@ -300,54 +272,12 @@ readers::InputGraph build(const Mode& mode, std::string_view part, PlainGraph& g
   return builder.finish(10000000, 10000000);
 }
 
-// The bytes as gzip data, in one member or, split in the middle, two.
-std::string gzip(std::string_view text, bool two_members) {
-  std::string out;
-  const std::size_t half = two_members ? text.size() / 2 : text.size();
-  for (const std::string_view part : {text.substr(0, half), text.substr(half)}) {
-    if (part.empty() && !out.empty()) {
-      continue;
-    }
-    z_stream z{};
-    check(deflateInit2(&z, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) == Z_OK, "deflateInit2");
-    std::string member(deflateBound(&z, part.size()), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part.data()));
-    z.avail_in = static_cast<uInt>(part.size());
-    z.next_out = reinterpret_cast<Bytef*>(member.data());
-    z.avail_out = static_cast<uInt>(member.size());
-    check(deflate(&z, Z_FINISH) == Z_STREAM_END, "deflate");
-    member.resize(z.total_out);
-    deflateEnd(&z);
-    out += member;
-  }
-  return out;
-}
-
-// The temporary query file of this process, removed at its end; its name holds a control byte,
-// which messages must show escaped.
-struct FuzzFile {
-  std::string path;
-  int saved_input = ::dup(STDIN_FILENO);
-  FuzzFile() : path("/tmp/query_file_fuzz.\x07." + std::to_string(::getpid())) {}
-  FuzzFile(const FuzzFile&) = delete;
-  FuzzFile& operator=(const FuzzFile&) = delete;
-  ~FuzzFile() { std::remove(path.c_str()); }
-};
-
 // read_query_file on the file, by its path or as standard input.
 std::vector<graph_enum_t> read(const FuzzFile& file, const Mode& mode,
                                const readers::InputGraph& input) {
-  if (!mode.standard_input) {
-    return readers::read_query_file(input, file.path);
-  }
-  const int fd = ::open(file.path.c_str(), O_RDONLY);
-  check(fd >= 0 && ::dup2(fd, STDIN_FILENO) == STDIN_FILENO, "standard input");
-  ::close(fd);
-  struct Restore {
-    int saved;
-    ~Restore() { ::dup2(saved, STDIN_FILENO); }
-  } restore{file.saved_input};
-  return readers::read_query_file(input, "-");
+  return file.read_as(mode.standard_input, [&](const std::string& path) {
+    return readers::read_query_file(input, path);
+  });
 }
 
 // ---- The comparison ----
@@ -400,7 +330,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) {
     return 0;
   }
-  static const FuzzFile file;
+  // Its name holds a control byte, which messages must show escaped.
+  static const FuzzFile file("query_file_fuzz.\x07.");
   const Mode mode(data[0]);
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::size_t split = rest.find('\0');
