@@ -188,6 +188,21 @@ TEST(NamedRun, HumanSummaryAndClassicStats) {
   EXPECT_NE(escaped.out.find("read as a header: from\tto \\x1b[2J\n"), std::string::npos)
       << escaped.out;
   EXPECT_EQ(escaped.out.find('\x1b'), std::string::npos);
+  // A query file whose first entry is the count of the others says so; one of one query a line
+  // does not.
+  const std::string counted = write_file("counted", "1\nthree\n");
+  const std::string listed = write_file("listed", "three\none\n");
+  const test_support::ProgramRun count_first =
+      korvex("-g 0.5 -m 0.5 --query-file " + quoted(counted) + " --query-file " + quoted(listed) +
+             " -o " + quoted(temp_path("counted-out")) + " " + quoted(graph));
+  ASSERT_EQ(count_first.status, 0) << count_first.err;
+  EXPECT_NE(count_first.out.find("query file \"" + counted +
+                                 "\" was read in the count-first form: its first entry, 1, is the "
+                                 "count of the entries after it, not a query vertex\n"),
+            std::string::npos)
+      << count_first.out;
+  EXPECT_EQ(count_first.out.find("query file \"" + listed), std::string::npos) << count_first.out;
+  EXPECT_NE(count_first.out.find(" 3 query vertices"), std::string::npos) << count_first.out;
   const test_support::ProgramRun quiet =
       korvex("--engine classic -g 0.5 -m 0.5 -q one --quiet " + quoted(graph));
   EXPECT_EQ(quiet.err, "");

@@ -35,8 +35,8 @@ namespace {
 constexpr double all_queries_mu = 0.5;
 
 // The query vertices in the order given: --query ones, then each --query-file, or all.
-std::vector<graph_enum_t> resolve_queries(const Options& options,
-                                          const readers::InputGraph& input) {
+std::vector<graph_enum_t> resolve_queries(const Options& options, const readers::InputGraph& input,
+                                          std::vector<readers::QueryFileReport>& files) {
   std::vector<graph_enum_t> queries;
   if (options.all) {
     queries.resize(static_cast<std::size_t>(input.G->num_vertices));
@@ -49,7 +49,8 @@ std::vector<graph_enum_t> resolve_queries(const Options& options,
     queries.push_back(readers::resolve_query(input, query, "--query"));
   }
   for (const std::string& path : options.query_files) {
-    const std::vector<graph_enum_t> listed = readers::read_query_file(input, path);
+    const std::vector<graph_enum_t> listed =
+        readers::read_query_file(input, path, &files.emplace_back());
     queries.insert(queries.end(), listed.begin(), listed.end());
   }
   return queries;
@@ -300,7 +301,8 @@ int status_of(const RunFacts& facts) {
 int run_named(const Options& options) {
   const run_clock::time_point start = run_clock::now();
   readers::InputGraph input = readers::read_input(options.graph, options.read);
-  std::vector<graph_enum_t> queries = resolve_queries(options, input);
+  std::vector<readers::QueryFileReport> query_files;
+  std::vector<graph_enum_t> queries = resolve_queries(options, input, query_files);
   check_output_is_no_input(options);
 
   const bool terminal = !options.quiet && ::isatty(STDERR_FILENO) != 0;
@@ -314,6 +316,7 @@ int run_named(const Options& options) {
   facts.vertices = input.G->num_vertices;
   facts.edges = input.G->num_edges;
   facts.queries = static_cast<std::int64_t>(queries.size());
+  facts.query_files = std::move(query_files);
   named.writer.format = options.format;
   named.writer.names = input.named ? &input.names : nullptr;
   named.limits.max_results = options.max_results;

@@ -70,6 +70,15 @@ void print_parameters(const RunFacts& facts, std::FILE* stream) {
                  "(%g with one)\n",
                  mu, mu, 1 / mu);
   }
+  // A file of numbers can read either way: say when its first entry was taken for a count.
+  for (const readers::QueryFileReport& file : facts.query_files) {
+    if (file.count >= 0) {
+      std::fprintf(stream,
+                   "          query file \"%s\" was read in the count-first form: its first "
+                   "entry, %" PRId64 ", is the count of the entries after it, not a query vertex\n",
+                   printable(file.source).c_str(), file.count);
+    }
+  }
 }
 
 void print_ending(const RunFacts& facts, std::FILE* stream) {

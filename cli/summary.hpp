@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "fast_search.hpp"
 #include "formats.hpp"
@@ -30,7 +31,8 @@ struct RunFacts {
   std::string output;  // where the groups went
   std::int32_t vertices = 0;
   std::int64_t edges = 0;
-  std::int64_t queries = 0;  // query vertices given
+  std::int64_t queries = 0;                           // query vertices given
+  std::vector<readers::QueryFileReport> query_files;  // how each query file was read
   double seconds = 0;
   Ending ending = Ending::complete;
   int signal_number = 0;                      // the signal of an interrupted run

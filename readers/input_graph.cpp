@@ -544,7 +544,8 @@ struct QueryEntry {
 
 }  // namespace
 
-std::vector<graph_enum_t> read_query_file(const InputGraph& input, const std::string& path) {
+std::vector<graph_enum_t> read_query_file(const InputGraph& input, const std::string& path,
+                                          QueryFileReport* report) {
   InputSource in;
   in.open(path);
   std::vector<QueryEntry> entries;
@@ -562,6 +563,9 @@ std::vector<graph_enum_t> read_query_file(const InputGraph& input, const std::st
   if (!entries.empty() && is_integer(entries[0].text, count) &&
       count == static_cast<std::int64_t>(entries.size()) - 1) {
     first = 1;  // the count-first form, whose entries may share lines
+  }
+  if (report != nullptr) {
+    *report = QueryFileReport{.source = in.name(), .count = first == 1 ? count : -1};
   }
   std::vector<graph_enum_t> queries;
   queries.reserve(entries.size() - first);

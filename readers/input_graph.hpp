@@ -123,7 +123,13 @@ class EdgeListBuilder {
 // common::Failure(1) for a file that cannot be read, for a line that holds more than one entry
 // in a file of the one-a-line form (so that an edge list or a table given as the query file is
 // refused, not read as queries), and for every query that names no vertex.
+// How read_query_file read a file, for the run summary.
+struct QueryFileReport {
+  std::string source;       // the file as messages name it
+  std::int64_t count = -1;  // the count-first form's count; -1 for one query a line
+};
 [[nodiscard]] std::vector<graph_enum_t> read_query_file(const InputGraph& input,
-                                                        const std::string& path);
+                                                        const std::string& path,
+                                                        QueryFileReport* report = nullptr);
 
 }  // namespace readers
