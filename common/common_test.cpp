@@ -1,9 +1,12 @@
 // Tests of the shared failure type, block reader and checked output file.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -281,16 +284,29 @@ std::string run_with_file_size_limit(rlim_t limit, void (*body)(const std::strin
   return read_file(report);
 }
 
-// Lines of 10 bytes, more than fit below the limit of the test.
+// Numbered lines of some 10 bytes, more than fit below the limit of the test (100,005 bytes),
+// but those that start in the last kilobyte before it of 300: what is cut back then leaves room
+// below the limit for the short lines that a second write of the buffer would put there.
+std::string padding_at(std::size_t offset) {
+  return std::string(offset >= 99000 && offset < 100005 ? 300 : 8, 'x') + "\n";
+}
+
 void write_lines(const std::string& path) {
   common::OutputFile out;
   if (!out.open(path)) {
     return;
   }
+  std::size_t offset = 0;
   for (int i = 0; i < 100000; ++i) {
-    out.write("123456789\n");
-    out.write_number(i);
-    out.write(" 1234567\n");
+    const std::string padding = padding_at(offset);
+    if (i % 2 == 0) {
+      out.write(std::to_string(i) + " " + padding);
+    } else {
+      out.write_number(i);
+      out.put(' ');
+      out.write(padding);
+    }
+    offset += std::to_string(i).size() + 1 + padding.size();
   }
   out.close();
 }
@@ -303,6 +319,12 @@ TEST(OutputFile, FailedWriteIsCutBackToTheLastCompleteLine) {
   ASSERT_FALSE(content.empty());
   EXPECT_LE(content.size(), 100005U);
   EXPECT_EQ(content.back(), '\n');
+  // The lines kept are the first ones written, each once.
+  std::string lines;
+  for (int i = 0; lines.size() < content.size(); ++i) {
+    lines += std::to_string(i) + " " + padding_at(lines.size());
+  }
+  EXPECT_EQ(content, lines.substr(0, content.size()));
 }
 
 TEST(OutputFile, AbandonedFileEndsAfterItsLastCompleteLine) {
@@ -314,6 +336,51 @@ TEST(OutputFile, AbandonedFileEndsAfterItsLastCompleteLine) {
     out.write("\nhalf a li");
   }
   EXPECT_EQ(read_file(path), std::string(3 * common::OutputFile::buffer_size, 'a') + "\n");
+}
+
+// What reaches the file while lines are written is always whole lines, as a process killed
+// outright leaves it: lines of every length up to several buffers, written as text, numbers and
+// single characters, each on disk only once it is complete (a line longer than the buffer may go
+// out in parts), and all of them in order at the close.
+TEST(OutputFile, WhatReachesTheFileIsWholeLines) {
+  const std::string path = temp_path("whole");
+  std::string expected;
+  std::vector<std::pair<std::size_t, std::size_t>> long_lines;  // [begin, end) in expected
+  std::uintmax_t seen = 0;
+  int changes = 0;
+  {
+    common::OutputFile out;
+    ASSERT_TRUE(out.open(path));
+    std::uint32_t state = 12345;
+    for (int line = 0; line < 3000; ++line) {
+      state = state * 1103515245U + 12345U;
+      const std::size_t length =
+          line % 997 == 0 ? 3 * common::OutputFile::buffer_size : (state >> 16) % 300;
+      const std::string text(length, 'a');
+      out.write(text);
+      out.put(' ');
+      out.write_number(line);
+      out.put('\n');
+      const std::size_t begin = expected.size();
+      expected += text + " " + std::to_string(line) + "\n";
+      if (length >= common::OutputFile::buffer_size) {
+        long_lines.emplace_back(begin, expected.size());
+      }
+      if (fs::file_size(path) == seen) {
+        continue;
+      }
+      ++changes;
+      const std::string on_disk = read_file(path);
+      seen = on_disk.size();
+      ASSERT_EQ(on_disk, expected.substr(0, on_disk.size())) << "line " << line;
+      const bool in_long_line = std::ranges::any_of(
+          long_lines, [&](const auto& span) { return span.first < seen && seen < span.second; });
+      ASSERT_TRUE(on_disk.back() == '\n' || in_long_line) << "line " << line;
+    }
+    out.close();
+  }
+  EXPECT_GT(changes, 5);
+  EXPECT_EQ(read_file(path), expected);
 }
 
 // A file large enough to be emptied on a thread of its own holds only what the new writer

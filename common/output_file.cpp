@@ -1,6 +1,7 @@
 // Checked buffered writing with the POSIX calls, which report every short write and error.
 #include "output_file.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -196,14 +197,34 @@ void OutputFile::flush() {
   write_all(buffer_.data(), size);
 }
 
+void OutputFile::make_room(std::size_t size) {
+  // Lines are short: the last line feed is found a few bytes from the end.
+  const void* last = ::memrchr(buffer_.data(), '\n', used_);
+  if (last == nullptr) {
+    flush();
+    return;
+  }
+  const auto lines = static_cast<std::size_t>(static_cast<const char*>(last) - buffer_.data()) + 1;
+  // As in flush, nothing counts as buffered while the write runs: a failed write leaves nothing
+  // for the close or the destructor to write again.
+  const std::size_t buffered = std::exchange(used_, 0);
+  write_all(buffer_.data(), lines);
+  used_ = buffered - lines;
+  std::memmove(buffer_.data(), buffer_.data() + lines, used_);
+  if (buffer_.size() - used_ < size) {
+    flush();
+  }
+}
+
 void OutputFile::write_large(std::string_view text) {
-  flush();
-  if (text.size() >= buffer_.size()) {
+  make_room(std::min(text.size(), buffer_.size()));
+  if (buffer_.size() - used_ < text.size()) {
+    // Only a text larger than the buffer is left: the buffer is empty now.
     write_all(text.data(), text.size());
     return;
   }
-  text.copy(buffer_.data(), text.size());
-  used_ = text.size();
+  text.copy(buffer_.data() + used_, text.size());
+  used_ += text.size();
 }
 
 void OutputFile::close() {

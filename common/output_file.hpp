@@ -3,7 +3,10 @@
 // reports a complete run whose output was not written. The file knows where its last complete
 // line ends: a failed write (a full disk, the file size limit) and an abandoned file (a failure
 // or a stop elsewhere) are cut back to it, so that a file left behind never ends in part of a
-// line.
+// line. A full buffer is written out up to its last line feed, the rest kept for the next
+// write, so that a process killed outright (SIGKILL: the out-of-memory killer, an MPI job ended
+// because one of its processes failed) leaves complete lines too, unless a single line is longer
+// than the buffer or the kill comes in the middle of a write.
 #pragma once
 
 #include <charconv>
@@ -51,7 +54,7 @@ class OutputFile {
   }
   void put(char c) {
     if (used_ == buffer_.size()) {
-      flush();
+      make_room(1);
     }
     buffer_[used_++] = c;
   }
@@ -59,7 +62,7 @@ class OutputFile {
   template <std::integral T>
   void write_number(T value) {
     if (buffer_.size() - used_ < 24) {
-      flush();
+      make_room(24);
     }
     const auto result =
         std::to_chars(buffer_.data() + used_, buffer_.data() + buffer_.size(), value);
@@ -81,6 +84,9 @@ class OutputFile {
   // Waits until the file has been emptied; raises a failure to empty it as a failed write when
   // report is set.
   void finish_emptying(bool report);
+  // Writes out the buffer's complete lines, keeping the part of a line after them; writes out
+  // everything when that leaves fewer than size bytes free.
+  void make_room(std::size_t size);
   void write_large(std::string_view text);
   void write_all(const char* data, std::size_t size);
   void discard() noexcept;
