@@ -1,6 +1,7 @@
 // The named korvex run: options, input, queries, set-up, search, output and summary.
 #include "named_run.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
@@ -104,10 +105,17 @@ void set_up_search(korvex::Run& run, const Options& options, readers::InputGraph
 // What a named run works with once its inputs are read: the facts the summary reports, how sets
 // are written, the limits and the progress line.
 struct NamedRun {
-  NamedRun(const Options& o, std::FILE* progress_stream, std::int64_t queries)
-      : options(o), progress(progress_stream, queries, run_clock::now()) {}
+  NamedRun(const Options& o, const parallel::ProcessWorld& w, std::FILE* progress_stream,
+           std::int64_t queries)
+      : options(o), world(w), progress(progress_stream, queries, run_clock::now()) {}
+
+  // Whether this process writes the output and the summary: under MPI process 0 alone does.
+  [[nodiscard]] bool writes() const { return world.rank == 0; }
+  // Whether the search runs on the parallel driver: on several threads or processes.
+  [[nodiscard]] bool parallel_run() const { return threads > 1 || world.size > 1; }
 
   const Options& options;
+  parallel::ProcessWorld world;
   RunFacts facts;
   ResultWriter writer;
   Limits limits;
@@ -222,15 +230,20 @@ void run_classic(NamedRun& named, readers::InputGraph& input, std::vector<graph_
   run.control.poll = classic_poll;
   run.control.context = &poll_context;
   run.control.max_results = named.options.max_results;
-  open_output(named.options, run.commit.out);
-  write_preamble(named.writer);
+  if (named.writes()) {
+    open_output(named.options, run.commit.out);
+    write_preamble(named.writer);
+  }
   // Installed only now: until the output exists, a signal loses nothing.
   common::catch_stop_signals();
   named.progress.update(0, 0, run_clock::now());  // drawn at once, before the first poll
   named.facts.ending =
-      ending_of(named.threads > 1 ? parallel::run_queries_parallel(run, parallel::ProcessWorld{},
-                                                                   named.threads, nullptr)
-                                  : korvex::run_queries(run, nullptr));
+      ending_of(named.parallel_run()
+                    ? parallel::run_queries_parallel(run, named.world, named.threads, nullptr)
+                    : korvex::run_queries(run, nullptr));
+  if (!named.writes()) {
+    return;
+  }
   run.commit.out.close();
   named.facts.classic = &run.search.counters;
   write_summary(named, [&run](std::FILE* stream) {
@@ -249,8 +262,10 @@ void run_fast(NamedRun& named, const readers::InputGraph& input,
   named.writer.G = input.G.get();
   common::OutputFile out;
   named.writer.out = &out;
-  open_output(named.options, out);
-  write_preamble(named.writer);
+  if (named.writes()) {
+    open_output(named.options, out);
+    write_preamble(named.writer);
+  }
   common::catch_stop_signals();
   named.progress.update(-1, 0, run_clock::now());  // drawn at once, before the first poll
   FastSink sink(named);
@@ -262,10 +277,13 @@ void run_fast(NamedRun& named, const readers::InputGraph& input,
     return ending.has_value();
   };
   const fast::Summary summary =
-      named.threads > 1 ? parallel::run_fast_parallel(parallel::ProcessWorld{}, named.threads,
-                                                      parallel::WindowLimits{}, *input.G, params,
-                                                      queries, sink, stop)
-                        : fast::run_fast_search(*input.G, params, queries, sink, stop);
+      named.parallel_run()
+          ? parallel::run_fast_parallel(named.world, named.threads, parallel::WindowLimits{},
+                                        *input.G, params, queries, sink, stop)
+          : fast::run_fast_search(*input.G, params, queries, sink, stop);
+  if (!named.writes()) {
+    return;
+  }
   if (named.full) {
     named.facts.ending = Ending::max_results;
   }
@@ -296,17 +314,33 @@ int status_of(const RunFacts& facts) {
   return 0;
 }
 
+// Under MPI only process 0 is given the job's standard input (mpirun hands the others none):
+// the other processes would read an empty graph or query file.
+void refuse_standard_input_under_mpi(const Options& options, const parallel::ProcessWorld& world) {
+  if (world.size <= 1) {
+    return;
+  }
+  if (options.graph == "-" ||
+      std::ranges::find(options.query_files, "-") != options.query_files.end()) {
+    common::fail(1,
+                 "Standard input reaches process 0 alone under MPI: give the graph and the "
+                 "query files by their paths, not \"-\"\n");
+  }
+}
+
 }  // namespace
 
-int run_named(const Options& options) {
+int run_named(const Options& options, const parallel::ProcessWorld& world) {
   const run_clock::time_point start = run_clock::now();
+  refuse_standard_input_under_mpi(options, world);
   readers::InputGraph input = readers::read_input(options.graph, options.read);
   std::vector<readers::QueryFileReport> query_files;
   std::vector<graph_enum_t> queries = resolve_queries(options, input, query_files);
   check_output_is_no_input(options);
 
-  const bool terminal = !options.quiet && ::isatty(STDERR_FILENO) != 0;
-  NamedRun named(options, terminal ? stderr : nullptr, static_cast<std::int64_t>(queries.size()));
+  const bool terminal = !options.quiet && world.rank == 0 && ::isatty(STDERR_FILENO) != 0;
+  NamedRun named(options, world, terminal ? stderr : nullptr,
+                 static_cast<std::int64_t>(queries.size()));
   RunFacts& facts = named.facts;
   facts.start = start;
   facts.options = &options;
@@ -332,21 +366,16 @@ int run_named(const Options& options) {
   } else {
     run_classic(named, input, std::move(queries));
   }
-  return status_of(facts);
+  return named.writes() ? status_of(facts) : 0;
 }
 
-int named_main(std::span<const char* const> argv) {
-  try {
-    const Parsed parsed = parse_options(argv);
-    if (!parsed.options) {
-      return common::print_text(parsed.text);
-    }
-    return run_named(*parsed.options);
-  } catch (const common::Failure& f) {
-    return common::report(f);
-  } catch (const std::bad_alloc&) {
-    return common::report_out_of_memory();
+int named_main(std::span<const char* const> argv, const parallel::ProcessWorld& world) {
+  const Parsed parsed = parse_options(argv);
+  if (!parsed.options) {
+    // Help and version: once, from process 0, under MPI too.
+    return world.rank == 0 ? common::print_text(parsed.text) : 0;
   }
+  return run_named(*parsed.options, world);
 }
 
 void hint_after_usage(const common::Failure& failure, std::span<const char* const> argv) {

@@ -4,19 +4,24 @@
 
 #include <span>
 
+#include "distributed_run.hpp"
 #include "failure.hpp"
 #include "options.hpp"
 
 namespace cli {
 
-// Runs korvex with a named command line (argv[0] the program) and returns its exit status:
-// help and version texts, option errors, the run with its summary. Every failure is one
-// message on standard error; statuses as help_text lists them.
-[[nodiscard]] int named_main(std::span<const char* const> argv);
+// Runs korvex with a named command line (argv[0] the program) on this process of world and
+// returns its exit status: help and version texts, the run with its summary; statuses as
+// help_text lists them. Raises common::Failure for an option error, every input that is
+// refused and every failed write, and what allocation raises, for the caller to report.
+[[nodiscard]] int named_main(std::span<const char* const> argv,
+                             const parallel::ProcessWorld& world);
 
-// Runs the search that options describe; returns the exit status of its ending. Raises
-// common::Failure for every input that is refused and every failed write.
-[[nodiscard]] int run_named(const Options& options);
+// Runs the search that options describe on this process of world (every process of an MPI
+// job calls it; process 0 alone writes the output, the progress line and the summary) and
+// returns the exit status of its ending (0 on the other processes). Raises common::Failure for
+// every input that is refused and every failed write.
+[[nodiscard]] int run_named(const Options& options, const parallel::ProcessWorld& world);
 
 // After a classic command line has failed: the hint to --help on standard error, when the
 // failure was the classic usage line of a wrong argument count.

@@ -50,18 +50,20 @@ int end_failed(const parallel::ProcessSession& session, int status) {
 //
 // `korvex --threads N ...` (before the positional arguments, or right after `--engine fast`)
 // searches on N threads; under mpirun every process does, with one thread each unless
-// --threads says otherwise, and process 0 alone writes the output. Either way the output is the
-// sequential run's. Under mpirun a failure anywhere ends the whole job with its message.
+// --threads says otherwise, and process 0 alone writes the output. The named form runs under
+// mpirun the same way (its threads every core each process may use unless --threads says
+// otherwise). Either way the output is the sequential run's. Under mpirun a failure anywhere
+// ends the whole job with its message.
 int main(int argc, char** argv) {
-  const std::span<const char* const> all_args(argv, static_cast<std::size_t>(argc));
-  // An option beyond the positional forms' leading --threads N and --engine fast selects the
-  // named command line; the classic positional one keeps its behaviour.
-  if (cli::is_named_form(all_args)) {
-    return cli::named_main(all_args);
-  }
   parallel::ProcessSession session(argc, argv);
   const parallel::ProcessWorld world = session.world();
+  const std::span<const char* const> all_args(argv, static_cast<std::size_t>(argc));
   try {
+    // An option beyond the positional forms' leading --threads N and --engine fast selects the
+    // named command line; the classic positional one keeps its behaviour.
+    if (cli::is_named_form(all_args)) {
+      return cli::named_main(all_args, world);
+    }
     const parallel::ThreadOption thread_option = parallel::take_thread_option(
         std::span<const char* const>(argv, static_cast<std::size_t>(argc)));
     const std::span<const char* const> args(thread_option.args);

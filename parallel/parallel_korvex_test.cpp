@@ -166,6 +166,55 @@ TEST_P(ParallelKorvex, ProcessesGiveTheSequentialBytesOnRandomInstances) {
   }
 }
 
+// The named command line under mpirun is one run over the processes, as the positional one:
+// process 0 alone writes the output (the sequential run's bytes) and the summary (here the
+// classic one of --stats, which holds the sequential run's counters), where every process used
+// to run the whole search and write the same output file. Standard input, which mpirun hands to
+// process 0 alone, is refused there before anything is written.
+TEST_P(ParallelKorvex, TheNamedFormUnderMpirunIsOneRun) {
+  if (process_counts().empty()) {
+    GTEST_SKIP() << "this build has no MPI";
+  }
+  const std::string engine = GetParam() == Engine::fast ? "fast" : "classic";
+  const auto named_run = [&](const std::string& prefix, int threads, const Files& files,
+                             const Instance& instance, const std::string& out_name) {
+    const std::string out = ::test_support::temp_path(out_name);
+    const ::test_support::ProgramRun run = ::test_support::run_command(
+        prefix + quoted(KORVEX_PROGRAM) + " --stats --engine " + engine + " --threads " +
+        std::to_string(threads) + " -g " + instance.gamma.text() + " -m " + instance.mu.text() +
+        " --min-size " + std::to_string(instance.min_size) + " --query-file " +
+        quoted(files.queries) + " " + quoted(files.graph) + " -o " + quoted(out));
+    return Outcome{run.status, ::test_support::read_file(out),
+                   ::test_support::summary_without_timing(run.out), run.err};
+  };
+  for (const std::uint64_t seed : {5, 12, 19}) {
+    const Instance instance = random_instance(seed);
+    const Files files = write_instance(instance);
+    const std::string what = "instance " + std::to_string(seed) + ": " + instance.describe();
+    const Outcome sequential = named_run("", 1, files, instance, "seq.txt");
+    ASSERT_EQ(sequential.status, 0) << what << "\n" << sequential.err;
+    for (const int ranks : process_counts()) {
+      const Outcome distributed = named_run(mpirun(ranks), 2, files, instance, "mpi.txt");
+      ASSERT_EQ(distributed.status, 0) << what << ", " << ranks << " processes\n"
+                                       << distributed.err;
+      EXPECT_EQ(distributed.output, sequential.output) << what << ", " << ranks << " processes";
+      EXPECT_EQ(distributed.summary, sequential.summary) << what << ", " << ranks << " processes";
+    }
+  }
+  const Files files = write_instance(random_instance(5));
+  const std::string out = ::test_support::temp_path("stdin.txt");
+  fs::remove(out);
+  const ::test_support::ProgramRun from_stdin = ::test_support::run_command(
+      mpirun(2) + quoted(KORVEX_PROGRAM) + " --engine " + engine + " -g 0.75 --all - -o " +
+      quoted(out) + " < " + quoted(files.graph));
+  EXPECT_NE(from_stdin.status, 0);
+  EXPECT_NE(from_stdin.err.find("0: Standard input reaches process 0 alone under MPI: give the "
+                                "graph and the query files by their paths, not \"-\"\n"),
+            std::string::npos)
+      << from_stdin.err;
+  EXPECT_FALSE(fs::exists(out));
+}
+
 TEST_P(ParallelKorvex, MoreThreadsThanCanWorkGiveTheSequentialBytes) {
   // 3,000 query vertices (each of the instance's again and again), so that 1,024 threads have
   // work; under a sanitizer 40, whose threads are dearer there.
