@@ -3,6 +3,7 @@
 #include "options.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -301,6 +302,32 @@ std::string program_name(std::span<const char* const> argv) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+// Whether argv is the positional command line with --threads N or --engine fast given after its
+// first argument, where only the named form takes options: what is left without them is five or
+// six arguments, none of them an option.
+bool misplaced_positional_option(std::span<const char* const> argv) {
+  std::size_t left = 0;
+  bool misplaced = false;
+  bool started = false;  // a positional argument came before
+  for (std::size_t i = 1; i < argv.size(); ++i) {
+    const std::string_view word = argv[i] != nullptr ? argv[i] : "";
+    const std::string_view next = i + 1 < argv.size() && argv[i + 1] != nullptr ? argv[i + 1] : "";
+    if (word.starts_with("--threads=") || word == "--threads" ||
+        (word == "--engine" && next == "fast")) {
+      misplaced = misplaced || started;
+      i += word.starts_with("--threads=") ? 0 : 1;
+      continue;
+    }
+    if (word.size() >= 2 && word[0] == '-' &&
+        (word[1] == '-' || std::isalpha(static_cast<unsigned char>(word[1])) != 0)) {
+      return false;
+    }
+    started = true;
+    ++left;
+  }
+  return misplaced && (left == 5 || left == 6);
+}
+
 }  // namespace
 
 bool is_named_form(std::span<const char* const> argv) {
@@ -345,8 +372,25 @@ Parsed parse_options(std::span<const char* const> argv) {
   } catch (const CLI::CallForVersion&) {
     return {std::nullopt, version_text()};
   } catch (const CLI::ParseError& e) {
-    common::fail(1, "%s (run '%s --help' for the options)\n", readers::escaped(e.what()).c_str(),
-                 program.c_str());
+    std::string what = e.what();
+    if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
+      // CLI11 lists the extra arguments last one first; they are named here in the order given.
+      const std::vector<std::string> extras = app.remaining();
+      what = extras.size() > 1 ? "The following arguments were not expected:"
+                               : "The following argument was not expected:";
+      for (const std::string& extra : extras) {
+        what += " " + extra;
+      }
+    }
+    const std::string positional =
+        misplaced_positional_option(argv)
+            ? "In the positional command line --threads N and --engine fast come first: " +
+                  program +
+                  " [--engine fast] [--threads N] <input graph file> <gamma> <mu> <query vertex "
+                  "file> <output file> [<min clique size>]\n"
+            : "";
+    common::fail(1, "%s (run '%s --help' for the options)\n%s", readers::escaped(what).c_str(),
+                 program.c_str(), positional.c_str());
   }
   return {checked(raw), ""};
 }

@@ -153,6 +153,8 @@ TEST(ParseOptions, StrictValuesAreRefusedNamingTheOption) {
        "--gamma is required: the least share of the other members that each member is adjacent "
        "to, from 0.5 to 1\n"},
       {{"--all", "--gamma", "1"}, "GRAPH is required (run 'korvex --help' for the options)\n"},
+      {{"--all", "--gamma", "1", "g", "h", "i"},
+       "The following arguments were not expected: h i (run 'korvex --help' for the options)\n"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -163,6 +165,34 @@ TEST(ParseOptions, StrictValuesAreRefusedNamingTheOption) {
   }
   EXPECT_NE(refusal({"--gamma", "0.9", "--all", "--colour", "g"}).find("--colour"),
             std::string::npos);
+}
+
+// --threads or --engine fast after the positional arguments makes the command line a named one,
+// which refuses the five or six arguments: the refusal then says where the two go.
+TEST(ParseOptions, PositionalArgumentsWithALateThreadOptionAreToldTheOrder) {
+  const std::string hint =
+      "In the positional command line --threads N and --engine fast come first: korvex "
+      "[--engine fast] [--threads N] <input graph file> <gamma> <mu> <query vertex file> "
+      "<output file> [<min clique size>]\n";
+  const std::vector<std::string> late[] = {
+      {"g", "0.9", "0.5", "q", "o", "--threads", "4"},
+      {"g", "0.9", "0.5", "q", "o", "10", "--threads=4"},
+      {"--threads", "4", "g", "0.9", "0.5", "q", "o", "--engine", "fast"},
+      {"g", "--engine", "fast", "0.9", "0.5", "q", "o", "-3"}};
+  EXPECT_EQ(refusal(late[0]),
+            "The following arguments were not expected: 0.9 0.5 q o (run 'korvex --help' for the "
+            "options)\n" +
+                hint);
+  for (const auto& arguments : late) {
+    const std::string message = refusal(arguments);
+    EXPECT_TRUE(message.ends_with(" (run 'korvex --help' for the options)\n" + hint)) << message;
+  }
+  // Not the positional form: four arguments, or a named option among them.
+  for (const auto& arguments :
+       {std::vector<std::string>{"g", "0.9", "q", "o", "--threads", "4"},
+        std::vector<std::string>{"g", "0.9", "0.5", "q", "o", "--threads", "4", "--quiet"}}) {
+    EXPECT_EQ(refusal(arguments).find("positional"), std::string::npos) << arguments.size();
+  }
 }
 
 TEST(ParseOptions, HelpExplainsGammaAndMuWithAnExample) {
