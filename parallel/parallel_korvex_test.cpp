@@ -2,8 +2,9 @@
 // thread count and process count the output file must hold the sequential run's bytes and the
 // summary the sequential run's counters, on the random instances of the oracle test (repeated
 // edges and self-loops, repeated query vertices, every gamma and mu range) and on real graphs
-// with every vertex a query. Also: an interrupted parallel run keeps complete lines only, and a
-// failing process ends the whole job with its message.
+// with every vertex a query. Also: an interrupted parallel run keeps complete lines only (on
+// threads and under MPI), a failing process ends the whole job with its message, and a process
+// killed outright ends it too, leaving complete lines.
 #include <cctype>
 #include <csignal>
 #include <cstdint>
@@ -304,18 +305,30 @@ TEST(ParallelKorvexStop, AnInterruptedRunKeepsTheStartOfTheSequentialLines) {
       run_korvex("", Engine::classic, 0, graph.string(), queries, "0.75", "0.5", "10", "seq.txt");
   ASSERT_EQ(sequential.status, 0) << sequential.err;
   const std::string out = ::test_support::temp_path("stopped.txt");
-  const ::test_support::ProgramRun stopped = ::test_support::run_and_signal(
-      quoted(KORVEX_PROGRAM) + " --threads 4 " + quoted(graph.string()) + " 0.75 0.5 " +
-          quoted(queries) + " " + quoted(out) + " 10",
-      SIGINT, out);
+  const std::string rest =
+      quoted(graph.string()) + " 0.75 0.5 " + quoted(queries) + " " + quoted(out) + " 10";
+  const ::test_support::ProgramRun stopped =
+      ::test_support::run_and_signal(quoted(KORVEX_PROGRAM) + " --threads 4 " + rest, SIGINT, out);
   EXPECT_EQ(stopped.status, 130) << stopped.err;
   EXPECT_NE(stopped.out.find("Run interrupted by SIGINT"), std::string::npos) << stopped.out;
-  const std::string written = ::test_support::read_file(out);
-  ASSERT_FALSE(written.empty());
-  EXPECT_EQ(written.back(), '\n') << "the output ends on a complete line";
-  EXPECT_LT(written.size(), sequential.output.size()) << "the run stopped early";
-  EXPECT_EQ(sequential.output.compare(0, written.size(), written), 0)
-      << "the output is the start of the sequential run's";
+  const auto expect_start_of_sequential = [&](const std::string& what) {
+    const std::string written = ::test_support::read_file(out);
+    ASSERT_FALSE(written.empty()) << what;
+    EXPECT_EQ(written.back(), '\n') << what << ": the output ends on a complete line";
+    EXPECT_LT(written.size(), sequential.output.size()) << what << ": the run stopped early";
+    EXPECT_EQ(sequential.output.compare(0, written.size(), written), 0)
+        << what << ": the output is the start of the sequential run's";
+  };
+  expect_start_of_sequential("4 threads");
+  if (process_counts().empty()) {
+    return;
+  }
+  // Under MPI the signal goes to mpirun, which ends the job (its processes get SIGTERM): a
+  // failed status, and the complete lines process 0 had written.
+  const ::test_support::ProgramRun stopped_job = ::test_support::run_and_signal(
+      mpirun(2) + quoted(KORVEX_PROGRAM) + " --threads 2 " + rest, SIGINT, out);
+  EXPECT_NE(stopped_job.status, 0) << stopped_job.err;
+  expect_start_of_sequential("2 processes");
 }
 
 TEST(ParallelKorvexStop, AFailingProcessEndsTheWholeJobWithItsMessage) {
@@ -337,6 +350,36 @@ TEST(ParallelKorvexStop, AFailingProcessEndsTheWholeJobWithItsMessage) {
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.err.find("1: Unable to open file \"" + missing + "\""), std::string::npos)
       << run.err;
+}
+
+// A process killed outright (SIGKILL, as the out-of-memory killer does) ends the job: mpirun kills
+// the others, process 0 among them before it can close its output, which must still end on a
+// complete line (a full buffer used to go out whole, ending in part of a line).
+TEST(ParallelKorvexStop, AProcessKilledOutrightEndsTheJobLeavingCompleteLines) {
+  const fs::path data = KORVEX_DATA_DIR;
+  if (process_counts().empty()) {
+    GTEST_SKIP() << "this build has no MPI";
+  }
+  if (!fs::exists(data)) {
+    GTEST_SKIP() << "the shared data folder " << data << " is absent";
+  }
+  if (sanitized) {
+    GTEST_SKIP() << "real graphs run in the Release build only";
+  }
+  // yeast-biogrid at gamma 1 runs for minutes; its first lines come within a second.
+  const fs::path graph = data / "yeast-biogrid" / "graph.txt";
+  const std::string out = ::test_support::temp_path("killed.txt");
+  fs::remove(out);
+  const std::string korvex = quoted(KORVEX_PROGRAM) + " --threads 2 " + quoted(graph.string()) +
+                             " 1 0.5 " + quoted(all_queries(graph)) + " " + quoted(out) + " 1";
+  const std::string script = "if [ \"$OMPI_COMM_WORLD_RANK\" = 1 ]; then exec timeout -s KILL 3 " +
+                             korvex + "; else exec " + korvex + "; fi";
+  const ::test_support::ProgramRun run =
+      ::test_support::run_command(mpirun(2) + "sh -c " + quoted(script));
+  EXPECT_NE(run.status, 0) << run.err;
+  const std::string written = ::test_support::read_file(out);
+  ASSERT_FALSE(written.empty()) << run.err;
+  EXPECT_EQ(written.back(), '\n') << "the output ends on a complete line";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ParallelKorvex, testing::Values(Engine::classic, Engine::fast),
