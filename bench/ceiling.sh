@@ -25,14 +25,8 @@ cmake -S "$root" -B "$build" -DKORVEX_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev
 cmake --build "$build" --target korvex -j 4 >/dev/null
 korvex=$build/enumerator/korvex
 
-all_queries() {
-  local file=$work/all-$1.txt n
-  n=$(head -c 64 "$data/$1/graph.txt" | awk 'NR == 1 { print $1 }')
-  [[ -f $file ]] || { echo "$n"; seq 0 $((n - 1)); } >"$file"
-  echo "$file"
-}
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# shellcheck source=every_vertex.sh
+source "$here/every_vertex.sh"
 now() { date +%s.%N; }
 # The wall seconds of count copies of the command started together, each given its copy's
 # number in place of @ (its output file), all waited for.

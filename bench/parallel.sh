@@ -25,14 +25,8 @@ cmake --build "$build" --target korvex -j 4 >/dev/null
 korvex=$build/enumerator/korvex
 mpirun_local=$root/parallel/mpirun_local.sh
 
-all_queries() {
-  local file=$work/all-$1.txt n
-  n=$(head -c 64 "$data/$1/graph.txt" | awk 'NR == 1 { print $1 }')
-  [[ -f $file ]] || { echo "$n"; seq 0 $((n - 1)); } >"$file"
-  echo "$file"
-}
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# shellcheck source=every_vertex.sh
+source "$here/every_vertex.sh"
 # The wall seconds of one run of the command (its standard output discarded).
 wall_of() {
   /usr/bin/time -f "%e" -o "$work/time" "$@" >/dev/null
