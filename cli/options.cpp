@@ -85,8 +85,17 @@ Exit status:
   4 stopped by --time-limit, 130 and 143 stopped by SIGINT and SIGTERM. A stopped run keeps
   every complete group in its output and says in its summary why it stopped.
 
+Threads and processes:
+  --threads N searches on N threads; the output is the same for every N. Under mpirun
+  (mpirun -np R korvex ...) the R processes share the search, each on its own threads,
+  and process 0 alone writes the output and the summary, the same output again; give
+  the graph and the query files by their paths there, not "-".
+
 The classic command line is still read, with the classic output and summary:
   korvex GRAPH GAMMA MU QUERY-FILE OUTPUT [MIN-SIZE]
+  korvex [--engine fast] [--threads N] GRAPH GAMMA MU QUERY-FILE OUTPUT [MIN-SIZE]
+  --threads N, given first, searches on N threads and writes the same bytes; --engine
+  fast, given first, runs the fast search on the same arguments.
 )";
 
 void configure(CLI::App& app, RawOptions& raw) {
