@@ -1,9 +1,11 @@
 // Tests of the shared failure type, block reader and checked output file.
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "excerpt.hpp"
 #include "failure.hpp"
 #include "output_file.hpp"
+#include "run_threads.hpp"
 #include "same_file.hpp"
 #include "stop_signals.hpp"
 #include "test_support.hpp"
@@ -414,6 +417,38 @@ TEST(OutputFile, ALargeFileItReplacesKeepsNothingOfWhatItHeld) {
     ASSERT_TRUE(out.open(path));
   }
   EXPECT_EQ(read_file(path), "");
+}
+
+// A call of run_threads that throws, on a thread of its own or on the calling thread (an
+// allocation failing under a memory limit), is raised to the caller once every call has
+// returned, the lowest one first; it used to end the process in std::terminate.
+TEST(RunThreads, AFailingCallIsRaisedOnceEveryCallHasReturned) {
+  for (const int failing_on_caller : {0, 1}) {
+    std::vector<std::atomic<int>> done(6);
+    const auto work = [&](int t) {
+      if (t == 2) {
+        throw std::bad_alloc();
+      }
+      if (t == 5 && failing_on_caller != 0) {
+        throw std::runtime_error("the calling thread's call");
+      }
+      done[static_cast<std::size_t>(t)].store(1);
+    };
+    EXPECT_THROW(common::run_threads(6, work), std::bad_alloc);
+    for (const int t : {0, 1, 3, 4}) {
+      EXPECT_EQ(done[static_cast<std::size_t>(t)].load(), 1) << t;
+    }
+  }
+  std::atomic<int> calls{0};
+  EXPECT_THROW(common::run_threads(3,
+                                   [&](int t) {
+                                     ++calls;
+                                     if (t == 2) {
+                                       throw std::runtime_error("last");
+                                     }
+                                   }),
+               std::runtime_error);
+  EXPECT_EQ(calls.load(), 3);
 }
 
 TEST(StopSignals, HandlerOnlyRecordsTheSignalOnce) {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <exception>
+#include <new>
 #include <span>
 #include <system_error>
 #include <thread>
@@ -12,24 +14,42 @@ namespace common {
 
 // Runs work(t) for t = 0 .. threads - 1 and returns when every call has returned: all but the
 // last on threads of their own, the last on the calling thread, and any that no thread could be
-// started for on the calling thread too. work must not throw.
+// started for (the system gave none, or no memory for one) on the calling thread too. A call
+// that throws (an allocation that fails under a memory limit) does not end the process: once
+// every call has returned, the exception of the lowest t that threw is raised here.
 template <class Work>
 void run_threads(int threads, const Work& work) {
+  const auto count = static_cast<std::size_t>(threads > 0 ? threads : 0);
   std::vector<std::thread> workers;
-  workers.reserve(static_cast<std::size_t>(threads > 0 ? threads : 0));
+  workers.reserve(count);
+  std::vector<std::exception_ptr> failures(count);
+  const auto guarded = [&work, &failures](int t) noexcept {
+    try {
+      work(t);
+    } catch (...) {
+      failures[static_cast<std::size_t>(t)] = std::current_exception();
+    }
+  };
   int started = 0;
   for (; started + 1 < threads; ++started) {
     try {
-      workers.emplace_back([&work, started] { work(started); });
+      workers.emplace_back([&guarded, started] { guarded(started); });
     } catch (const std::system_error&) {
+      break;
+    } catch (const std::bad_alloc&) {
       break;
     }
   }
   for (int t = started; t < threads; ++t) {
-    work(t);
+    guarded(t);
   }
   for (std::thread& worker : workers) {
     worker.join();
+  }
+  for (const std::exception_ptr& failure : failures) {
+    if (failure != nullptr) {
+      std::rethrow_exception(failure);
+    }
   }
 }
 
