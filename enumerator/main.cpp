@@ -25,13 +25,25 @@
 
 namespace {
 
-// Under mpirun a failure message starts with the number of the process it happened on and a
-// colon, as the graph store's out-of-memory messages do: "2: Error allocating memory: ...".
-void name_process(const parallel::ProcessSession& session) {
-  if (session.world().size > 1) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%d: ", session.world().rank);
+// Writes a failure's message. Under mpirun it starts with the number of the process it happened
+// on and a colon ("2: Error allocating memory: ..."; see parallel::message_of_process), written
+// with the message in one piece, so that the messages of processes failing at once do not run
+// into each other.
+int report_failure(const parallel::ProcessSession& session, std::string_view message, int status) {
+  std::fflush(stdout);
+  if (session.world().size <= 1) {
+    std::fwrite(message.data(), 1, message.size(), stderr);
+  } else {
+    try {
+      const std::string text = parallel::message_of_process(session.world().rank, message);
+      std::fwrite(text.data(), 1, text.size(), stderr);
+    } catch (const std::bad_alloc&) {
+      std::fprintf(stderr, "%d: ", session.world().rank);
+      std::fwrite(message.data(), 1, message.size(), stderr);
+    }
   }
+  std::fflush(stderr);
+  return status;
 }
 
 // A failed process of an MPI job ends the whole job: the others could wait for it forever.
@@ -104,15 +116,12 @@ int main(int argc, char** argv) {
     }
     return 0;
   } catch (const common::Failure& f) {
-    name_process(session);
-    const int status = common::report(f);
+    const int status = report_failure(session, f.message(), f.status());
     cli::hint_after_usage(f, all_args);
     return end_failed(session, status);
   } catch (const std::bad_alloc&) {
-    name_process(session);
-    return end_failed(session, common::report_out_of_memory());
+    return end_failed(session, report_failure(session, common::out_of_memory_message, 1));
   } catch (const std::length_error&) {  // a size beyond what any allocation can give
-    name_process(session);
-    return end_failed(session, common::report_out_of_memory());
+    return end_failed(session, report_failure(session, common::out_of_memory_message, 1));
   }
 }

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "ordered_run.hpp"
 
@@ -17,6 +19,17 @@ struct ProcessWorld {
   int rank = 0;  // 0 commits and writes; the others search only
   int size = 1;
 };
+
+// A failure's message as process rank of a job of several processes writes it: its number and
+// a colon in front ("2: Unable to open file ..."). The graph store's out-of-memory messages
+// already start with a process number, 0 as a run of one process prints them ("0: Out of memory
+// for adjacency hash table size N"); they get the real one in its place.
+[[nodiscard]] inline std::string message_of_process(int rank, std::string_view message) {
+  if (message.starts_with("0: ")) {
+    message.remove_prefix(3);
+  }
+  return std::to_string(rank) + ": " + std::string(message);
+}
 
 // Whether this build can run over several processes.
 [[nodiscard]] bool has_mpi() noexcept;

@@ -1,6 +1,7 @@
 // The window between searching and committing threads, and the run over it: items are
 // committed in order whatever the thread count and timing, the window bounds what waits, and a
-// failure or a stop ends the run as a sequential run would end.
+// failure or a stop ends the run as a sequential run would end. Also the failure messages of a
+// job's processes.
 #include "ordered_run.hpp"
 
 #include <atomic>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "distributed_run.hpp"
 
 namespace parallel {
 namespace {
@@ -321,4 +324,17 @@ TEST(RunInOrder, AStopEndsTheRunAtTheNextItemBoundary) {
 }
 
 }  // namespace
+// Under mpirun a failure's message carries the number of the process it happened on; the graph
+// store's out-of-memory messages, which start with 0 as a run of one process prints them, get
+// the real number in place of that 0.
+TEST(ProcessMessages, CarryTheRealProcessNumber) {
+  EXPECT_EQ(parallel::message_of_process(2, "Unable to open file \"g\": No such file\n"),
+            "2: Unable to open file \"g\": No such file\n");
+  EXPECT_EQ(parallel::message_of_process(1, "0: Out of memory for adjacency hash table size 64\n"),
+            "1: Out of memory for adjacency hash table size 64\n");
+  EXPECT_EQ(parallel::message_of_process(0, "0: Out of memory for adjacency hash table size 64\n"),
+            "0: Out of memory for adjacency hash table size 64\n");
+  EXPECT_EQ(parallel::message_of_process(3, "0 is no vertex\n"), "3: 0 is no vertex\n");
+}
+
 }  // namespace parallel

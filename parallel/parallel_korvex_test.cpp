@@ -209,9 +209,13 @@ TEST_P(ParallelKorvex, TheNamedFormUnderMpirunIsOneRun) {
       mpirun(2) + quoted(KORVEX_PROGRAM) + " --engine " + engine + " -g 0.75 --all - -o " +
       quoted(out) + " < " + quoted(files.graph));
   EXPECT_NE(from_stdin.status, 0);
-  EXPECT_NE(from_stdin.err.find("0: Standard input reaches process 0 alone under MPI: give the "
-                                "graph and the query files by their paths, not \"-\"\n"),
-            std::string::npos)
+  // Each process refuses it; the first to end the job may keep the other's message from
+  // showing, so either process's number may be the one in front.
+  const std::string refusal =
+      ": Standard input reaches process 0 alone under MPI: give the graph and the query files by "
+      "their paths, not \"-\"\n";
+  EXPECT_TRUE(from_stdin.err.find("0" + refusal) != std::string::npos ||
+              from_stdin.err.find("1" + refusal) != std::string::npos)
       << from_stdin.err;
   EXPECT_FALSE(fs::exists(out));
 }
