@@ -3,7 +3,6 @@
 #include "options.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -311,28 +310,41 @@ std::string program_name(std::span<const char* const> argv) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+// The number of words at argv[i] that are one of the positional forms' own options: 1 for
+// --threads=N, 2 for --threads N and --engine fast, 0 for any other word.
+std::size_t positional_option_at(std::span<const char* const> argv, std::size_t i) {
+  const std::string_view word = i < argv.size() && argv[i] != nullptr ? argv[i] : "";
+  const std::string_view next = i + 1 < argv.size() && argv[i + 1] != nullptr ? argv[i + 1] : "";
+  if (word.starts_with("--threads=")) {
+    return 1;
+  }
+  return word == "--threads" || (word == "--engine" && next == "fast") ? 2 : 0;
+}
+
+// Whether word is an option of the named form: --name, or - and a letter (-3 is a number).
+bool is_option(std::string_view word) {
+  return word.starts_with("--") ||
+         (word.size() >= 2 && word[0] == '-' &&
+          ((word[1] >= 'a' && word[1] <= 'z') || (word[1] >= 'A' && word[1] <= 'Z')));
+}
+
 // Whether argv is the positional command line with --threads N or --engine fast given after its
 // first argument, where only the named form takes options: what is left without them is five or
 // six arguments, none of them an option.
 bool misplaced_positional_option(std::span<const char* const> argv) {
   std::size_t left = 0;
   bool misplaced = false;
-  bool started = false;  // a positional argument came before
-  for (std::size_t i = 1; i < argv.size(); ++i) {
-    const std::string_view word = argv[i] != nullptr ? argv[i] : "";
-    const std::string_view next = i + 1 < argv.size() && argv[i + 1] != nullptr ? argv[i + 1] : "";
-    if (word.starts_with("--threads=") || word == "--threads" ||
-        (word == "--engine" && next == "fast")) {
-      misplaced = misplaced || started;
-      i += word.starts_with("--threads=") ? 0 : 1;
+  for (std::size_t i = 1; i < argv.size();) {
+    if (const std::size_t words = positional_option_at(argv, i); words > 0) {
+      misplaced = misplaced || left > 0;
+      i += words;
       continue;
     }
-    if (word.size() >= 2 && word[0] == '-' &&
-        (word[1] == '-' || std::isalpha(static_cast<unsigned char>(word[1])) != 0)) {
+    if (is_option(argv[i] != nullptr ? argv[i] : "")) {
       return false;
     }
-    started = true;
     ++left;
+    ++i;
   }
   return misplaced && (left == 5 || left == 6);
 }
@@ -342,23 +354,11 @@ bool misplaced_positional_option(std::span<const char* const> argv) {
 bool is_named_form(std::span<const char* const> argv) {
   // The positional forms may start with --threads N (or --threads=N) and --engine fast.
   std::size_t first = 1;
-  for (;;) {
-    const std::string_view word = first < argv.size() && argv[first] != nullptr ? argv[first] : "";
-    const std::string_view next =
-        first + 1 < argv.size() && argv[first + 1] != nullptr ? argv[first + 1] : "";
-    if (word.starts_with("--threads=")) {
-      first += 1;
-    } else if (word == "--threads" || (word == "--engine" && next == "fast")) {
-      first += 2;
-    } else {
-      break;
-    }
+  while (const std::size_t words = positional_option_at(argv, first)) {
+    first += words;
   }
   for (std::size_t i = first; i < argv.size(); ++i) {
-    const std::string_view word = argv[i] != nullptr ? argv[i] : "";
-    if (word.starts_with("--") ||
-        (word.size() >= 2 && word[0] == '-' &&
-         ((word[1] >= 'a' && word[1] <= 'z') || (word[1] >= 'A' && word[1] <= 'Z')))) {
+    if (is_option(argv[i] != nullptr ? argv[i] : "")) {
       return true;
     }
   }

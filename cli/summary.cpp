@@ -3,11 +3,10 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <string>
-#include <string_view>
 
 #include <sys/resource.h>
 
+#include "input_source.hpp"
 #include "stop_signals.hpp"
 
 namespace cli {
@@ -18,31 +17,17 @@ const char* format_name(readers::InputFormat format) {
   return format == readers::InputFormat::edge_list ? "edge list" : "numbered graph file";
 }
 
-// Text of the input as the summary shows it: control bytes but the tab written as \xNN, so that
-// a header line or a path cannot send a terminal sequence to the screen.
-std::string printable(std::string_view text) {
-  std::string shown;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && c != '\t') || byte == 0x7f) {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\x%02x", byte);
-      shown += code;
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
+// The input's path and header line are shown with their control bytes but the tab as \xNN, so
+// that neither can send a terminal sequence to the screen.
 void print_input(const RunFacts& facts, std::FILE* stream) {
   const readers::InputReport& in = *facts.input;
   std::fprintf(stream, "Input:    %s, %s%s, %d vertices, %" PRId64 " edges\n",
-               printable(facts.source).c_str(), in.compressed ? "compressed " : "",
-               format_name(in.format), facts.vertices, facts.edges);
+               readers::escaped_keeping_tabs(facts.source).c_str(),
+               in.compressed ? "compressed " : "", format_name(in.format), facts.vertices,
+               facts.edges);
   if (!in.header.empty()) {
     std::fprintf(stream, "          its first line was read as a header: %s\n",
-                 printable(in.header).c_str());
+                 readers::escaped_keeping_tabs(in.header).c_str());
   }
   if (in.repeated_edges > 0 || in.self_loops > 0) {
     std::fprintf(stream,
@@ -76,7 +61,7 @@ void print_parameters(const RunFacts& facts, std::FILE* stream) {
       std::fprintf(stream,
                    "          query file \"%s\" was read in the count-first form: its first "
                    "entry, %" PRId64 ", is the count of the entries after it, not a query vertex\n",
-                   printable(file.source).c_str(), file.count);
+                   readers::escaped_keeping_tabs(file.source).c_str(), file.count);
     }
   }
 }

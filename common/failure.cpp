@@ -34,10 +34,14 @@ void fail_system(int status, std::string_view prefix, int error_number) {
 void fail_system(int status, std::string_view prefix) { fail_system(status, prefix, errno); }
 
 int report(const Failure& failure) noexcept {
+  return report_message(failure.message(), failure.status());
+}
+
+int report_message(std::string_view message, int status) noexcept {
   std::fflush(stdout);
-  std::fwrite(failure.message().data(), 1, failure.message().size(), stderr);
+  std::fwrite(message.data(), 1, message.size(), stderr);
   std::fflush(stderr);
-  return failure.status();
+  return status;
 }
 
 int print_text(std::string_view text) noexcept {
@@ -52,11 +56,6 @@ int print_text(std::string_view text) noexcept {
   return 1;
 }
 
-int report_out_of_memory() noexcept {
-  std::fflush(stdout);
-  std::fwrite(out_of_memory_message.data(), 1, out_of_memory_message.size(), stderr);
-  std::fflush(stderr);
-  return 1;
-}
+int report_out_of_memory() noexcept { return report_message(out_of_memory_message, 1); }
 
 }  // namespace common

@@ -37,6 +37,11 @@ class Failure : public std::exception {
 // in a main.
 [[nodiscard]] int report(const Failure& failure) noexcept;
 
+// Writes message to standard error in one piece (standard output flushed first, so that the two
+// keep their order on a terminal) and returns status: report's work for a message of the
+// caller's own making.
+[[nodiscard]] int report_message(std::string_view message, int status) noexcept;
+
 // Writes text to standard output and flushes it, for --help and --version. Returns 0, or, when
 // the text cannot be written (a closed or full standard output), reports "Error writing standard
 // output: <system's text>" on standard error and returns 1.

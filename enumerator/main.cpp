@@ -30,20 +30,17 @@ namespace {
 // with the message in one piece, so that the messages of processes failing at once do not run
 // into each other.
 int report_failure(const parallel::ProcessSession& session, std::string_view message, int status) {
-  std::fflush(stdout);
   if (session.world().size <= 1) {
-    std::fwrite(message.data(), 1, message.size(), stderr);
-  } else {
-    try {
-      const std::string text = parallel::message_of_process(session.world().rank, message);
-      std::fwrite(text.data(), 1, text.size(), stderr);
-    } catch (const std::bad_alloc&) {
-      std::fprintf(stderr, "%d: ", session.world().rank);
-      std::fwrite(message.data(), 1, message.size(), stderr);
-    }
+    return common::report_message(message, status);
   }
-  std::fflush(stderr);
-  return status;
+  try {
+    return common::report_message(parallel::message_of_process(session.world().rank, message),
+                                  status);
+  } catch (const std::bad_alloc&) {  // no room for the joined text: the number, then the message
+    std::fflush(stdout);
+    std::fprintf(stderr, "%d: ", session.world().rank);
+    return common::report_message(message, status);
+  }
 }
 
 // A failed process of an MPI job ends the whole job: the others could wait for it forever.

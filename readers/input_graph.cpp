@@ -16,11 +16,18 @@ namespace readers {
 
 namespace {
 
+// token without a leading '+' that a digit or a point follows, for from_chars, which takes a '-'
+// only: one optional sign, never two.
+std::string_view without_plus(std::string_view token) {
+  if (token.size() > 1 && token.front() == '+' && token[1] != '-') {
+    token.remove_prefix(1);
+  }
+  return token;
+}
+
 // True when token is wholly a decimal integer (one optional sign, digits).
 bool is_integer(std::string_view token, std::int64_t& value) {
-  if (token.size() > 1 && token.front() == '+' && token[1] != '-') {
-    token.remove_prefix(1);  // from_chars takes a '-' only
-  }
+  token = without_plus(token);
   const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
   return error == std::errc{} && end == token.data() + token.size() && !token.empty();
 }
@@ -28,9 +35,7 @@ bool is_integer(std::string_view token, std::int64_t& value) {
 // True when token is wholly a number (a weight): integer, decimal or exponent form, one optional
 // sign. A value beyond the range of a double (a p-value of 1e-400) is a number all the same.
 bool is_number(std::string_view token) {
-  if (token.size() > 1 && token.front() == '+' && token[1] != '-') {
-    token.remove_prefix(1);  // from_chars takes a '-' only
-  }
+  token = without_plus(token);
   // Plain digits, the usual weight, are a number without a conversion; longer digit strings go
   // to from_chars.
   constexpr std::size_t short_number = 18;
@@ -363,10 +368,7 @@ common::ScanStatus scan_token(std::string_view token, T& value) {
     return common::is_decimal(token) ? common::ScanStatus::out_of_range
                                      : common::ScanStatus::invalid;
   }
-  std::string_view digits = token;
-  if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-') {
-    digits.remove_prefix(1);
-  }
+  const std::string_view digits = without_plus(token);
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (error == std::errc::result_out_of_range) {
     return common::is_decimal(token) ? common::ScanStatus::out_of_range

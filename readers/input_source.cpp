@@ -191,11 +191,13 @@ std::string shown(std::string_view token) {
   return text;
 }
 
-std::string escaped(std::string_view token) {
+namespace {
+
+std::string escape_controls(std::string_view token, bool keep_tabs) {
   std::string text;
   for (const char c : token) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
+    if ((byte < 0x20 && !(keep_tabs && c == '\t')) || byte == 0x7f) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
       text += escaped;
@@ -205,6 +207,12 @@ std::string escaped(std::string_view token) {
   }
   return text;
 }
+
+}  // namespace
+
+std::string escaped(std::string_view token) { return escape_controls(token, false); }
+
+std::string escaped_keeping_tabs(std::string_view token) { return escape_controls(token, true); }
 
 void split_tokens(std::string_view line, std::vector<std::string_view>& tokens) {
   tokens.clear();

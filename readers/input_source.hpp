@@ -78,6 +78,8 @@ class InputSource {
 [[nodiscard]] std::string shown(std::string_view token);
 // A path or name as a message shows it: whole, control bytes written as \xNN.
 [[nodiscard]] std::string escaped(std::string_view text);
+// The same with the tab kept as it is, for a line of a file shown whole (a header line).
+[[nodiscard]] std::string escaped_keeping_tabs(std::string_view text);
 
 // The white-space separated tokens of a line (blanks, tabs, \v, \f, \r), appended to tokens
 // after clearing it.
