@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -155,14 +156,31 @@ inline ProgramRun run_and_signal(const std::string& command, int signal_number,
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)};
 }
 
-// True when the tests run under AddressSanitizer, which reserves far more address space than
-// any limit of a test allows.
+// True when the tests run under AddressSanitizer or ThreadSanitizer, which reserve far more
+// address space than any limit of a test allows.
 constexpr bool sanitized =
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     true;
 #else
     false;
 #endif
+
+// Sets the address-space limit to what the process uses now plus headroom bytes, so that one
+// larger allocation fails (for a death test's child; not under AddressSanitizer, see sanitized).
+inline void limit_address_space(std::size_t headroom) {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  std::size_t used_kb = 0;
+  while (status >> word) {
+    if (word == "VmSize:") {
+      status >> used_kb;
+    }
+  }
+  rlimit limit{};
+  getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = used_kb * 1024 + headroom;
+  setrlimit(RLIMIT_AS, &limit);
+}
 
 // True when a shell can mount a small tmpfs in a mount namespace of its own (unshare -rm), to
 // give a program a real full file system.

@@ -7,16 +7,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "failure.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -344,13 +342,7 @@ TEST(ContainmentIndex, RefusesASetBeyondTheLastNumber) {
   for (std::size_t i = 0; i < huge.size(); ++i) {
     huge[i] = static_cast<vertex_t>(i);
   }
-  std::ifstream statm("/proc/self/statm");
-  rlim_t pages = 0;
-  statm >> pages;
-  rlimit limit{};
-  getrlimit(RLIMIT_AS, &limit);
-  limit.rlim_cur = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{64} << 20);
-  setrlimit(RLIMIT_AS, &limit);
+  test_support::limit_address_space(std::size_t{64} << 20);
   try {
     (void)containment::add_set(index, huge);
   } catch (const common::Failure& failure) {

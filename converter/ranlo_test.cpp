@@ -16,7 +16,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include "failure.hpp"
@@ -289,21 +288,6 @@ TEST(Convert, ArgumentAndOpenFailures) {
   EXPECT_EQ(read_file(in), "x y 1\n") << "the input file is never emptied";
 }
 
-// Sets the address-space limit to what the process uses now plus headroom, so that one
-// larger allocation fails.
-void limit_memory(std::size_t headroom) {
-  std::ifstream status("/proc/self/status");
-  std::string word;
-  std::size_t used_kb = 0;
-  while (status >> word) {
-    if (word == "VmSize:") {
-      status >> used_kb;
-    }
-  }
-  const rlimit limit{used_kb * 1024 + headroom, RLIM_INFINITY};
-  setrlimit(RLIMIT_AS, &limit);
-}
-
 // Ends a death-test child as the program would end on the failure.
 [[noreturn]] void exit_as_program(const common::Failure& f) { std::_Exit(common::report(f)); }
 
@@ -316,7 +300,7 @@ TEST(ConvertDeathTest, AllocationFailuresEndWithTheirMessages) {
   const std::size_t headroom = std::size_t{64} << 20;
   EXPECT_EXIT(
       {
-        limit_memory(headroom);
+        test_support::limit_address_space(headroom);
         try {
           static_cast<void>(ranlo::make_table(ranlo::max_records));
         } catch (const common::Failure& f) {
@@ -329,7 +313,7 @@ TEST(ConvertDeathTest, AllocationFailuresEndWithTheirMessages) {
       {
         ranlo::LabelTable table = ranlo::make_table(1000);
         std::string label(std::size_t{1} << 20, 'x');
-        limit_memory(headroom);
+        test_support::limit_address_space(headroom);
         try {
           for (int i = 0;; ++i) {
             std::to_chars(label.data(), label.data() + 16, i);
@@ -345,7 +329,7 @@ TEST(ConvertDeathTest, AllocationFailuresEndWithTheirMessages) {
   const std::string out = temp_path("huge_out");
   EXPECT_EXIT(
       {
-        limit_memory(headroom);
+        test_support::limit_address_space(headroom);
         try {
           static_cast<void>(ranlo::run({{"ranlo", in, out}}, stdout));
         } catch (const common::Failure& f) {

@@ -294,8 +294,9 @@ class CollectSets : public fast::SetSink {
 };
 
 // The family of the run's sets by the fast search on every thread and process, on process 0;
-// empty on the others, and when the fast search was stopped or, in one process, failed (every
-// seed is then searched again at its commit, as the sequential run searches it). Over several
+// empty on the others, when the fast search was stopped or, in one process, failed, and when
+// the prediction's tables do not fit in memory (every seed is then searched again at its
+// commit, as the sequential run searches it). Over several
 // processes a failure ends the job, as any failure of a process does: a process that failed
 // before its part of the prediction's ordered run would otherwise take the other processes'
 // messages of that run for those of the classic one, and they its.

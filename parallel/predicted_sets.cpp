@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <new>
 #include <span>
 #include <utility>
 
@@ -104,11 +105,23 @@ std::unique_ptr<Number[]> fill_lists(std::size_t num_sets, std::size_t num_keys,
 PredictedSets::PredictedSets(ItemResult sets, std::span<const graph_enum_t> query,
                              graph_enum_t num_vertices, int threads)
     : sets_(std::move(sets)) {
-  const std::size_t num_sets = sets_.num_sets();
-  if (num_sets > std::numeric_limits<SetNumber>::max()) {
+  if (sets_.num_sets() > std::numeric_limits<SetNumber>::max()) {
     sets_ = ItemResult{};
     return;
   }
+  try {
+    build_tables(query, num_vertices, threads);
+    valid_ = true;
+  } catch (const std::bad_alloc&) {
+    // Tables that do not fit in memory give no prediction: the family and what was built of the
+    // tables are freed, and the run goes on with every seed searched again at its commit.
+    *this = PredictedSets{};
+  }
+}
+
+void PredictedSets::build_tables(std::span<const graph_enum_t> query, graph_enum_t num_vertices,
+                                 int threads) {
+  const std::size_t num_sets = sets_.num_sets();
   threads = common::threads_for(sets_.vertices.size(), threads);
   constexpr std::uint64_t no_query = std::numeric_limits<std::uint64_t>::max();
   std::vector<std::uint64_t> first_position(static_cast<std::size_t>(num_vertices), no_query);
@@ -149,7 +162,6 @@ PredictedSets::PredictedSets(ItemResult sets, std::span<const graph_enum_t> quer
         }
       },
       holding_begin_);
-  valid_ = true;
 }
 
 std::span<const PredictedSets::SetNumber> PredictedSets::own_sets(std::size_t item) const {

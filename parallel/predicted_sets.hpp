@@ -64,7 +64,8 @@ class PredictedSets {
 
   // Takes the sets (any member order; they are kept with their members sorted) of a run whose
   // query vertices are query, in file order; builds its tables on threads threads. A family of
-  // more sets than a set number can count (2^32 - 1) gives no prediction.
+  // more sets than a set number can count (2^32 - 1), or whose tables do not fit in memory,
+  // gives no prediction.
   PredictedSets(ItemResult sets, std::span<const graph_enum_t> query, graph_enum_t num_vertices,
                 int threads = 1);
 
@@ -98,6 +99,10 @@ class PredictedSets {
   // Set numbers are 32 bits wide: the lists of the sets that hold each vertex take half the
   // memory, which the tables of a large family are mostly made of.
   using SetNumber = std::uint32_t;
+
+  // Fills first_, hash_, order_ and holding_ from sets_ (which has fewer sets than a set number
+  // can count), sorting each set's members.
+  void build_tables(std::span<const graph_enum_t> query, graph_enum_t num_vertices, int threads);
 
   // The numbers of item's own sets, increasing.
   [[nodiscard]] std::span<const SetNumber> own_sets(std::size_t item) const;

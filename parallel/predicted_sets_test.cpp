@@ -4,14 +4,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "family_of.hpp"
+#include "test_support.hpp"
 
 namespace parallel {
 namespace {
@@ -138,6 +141,29 @@ TEST(PredictedSets, TablesBuiltOnThreadsHoldTheSameSets) {
       ASSERT_TRUE(same_family(mine, family_of(own))) << threads << " threads, item " << item;
     }
   }
+}
+
+// Builds a prediction whose per-vertex tables (2^27 vertices) cannot fit under an address-space
+// limit of what is in use plus 64 MB; exits with 0 when it is no prediction, holding no sets.
+[[noreturn]] void predict_beyond_the_limit() {
+  const std::vector<graph_enum_t> query = {3, 1, 2};
+  ItemResult family = family_of({{1, 2, 3}, {2, 3}});
+  test_support::limit_address_space(std::size_t{64} << 20);
+  const PredictedSets predicted(std::move(family), query, graph_enum_t{1} << 27, 2);
+  ItemResult earlier;
+  predicted.copy_earlier_sets(query, 2, earlier);
+  const bool none =
+      !predicted.valid() && predicted.sets().num_sets() == 0 && earlier.num_sets() == 0;
+  std::_Exit(none ? 0 : 2);
+}
+
+// Tables that do not fit in memory give no prediction, and the run goes on searching each seed
+// again at its commit, where the failed allocation ended the run.
+TEST(PredictedSetsDeathTest, TablesThatDoNotFitGiveNoPrediction) {
+  if (test_support::sanitized) {
+    GTEST_SKIP() << "the address sanitizer does not run under an address-space limit";
+  }
+  EXPECT_EXIT(predict_beyond_the_limit(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
