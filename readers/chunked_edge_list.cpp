@@ -363,6 +363,19 @@ struct ChunkedReader {
   }
 };
 
+// Runs work(chunk, c) for every chunk c of the segment, each thread taking a run of chunks.
+template <class Work>
+void for_chunks(ChunkedReader& reader, const Work& work) {
+  const std::size_t count = reader.chunks.size();
+  const auto threads = static_cast<std::size_t>(reader.threads);
+  common::run_threads(reader.threads, [&](int t) {
+    const auto part = static_cast<std::size_t>(t);
+    for (std::size_t c = count * part / threads; c < count * (part + 1) / threads; ++c) {
+      work(reader.chunks[c], c);
+    }
+  });
+}
+
 // Reads bytes of the file from reader.offset into the buffer; the count read, fewer at its end.
 std::size_t read_bytes(ChunkedReader& reader, std::size_t bytes) {
   if (reader.buffer.size() < bytes) {
@@ -556,9 +569,8 @@ void number_segment(ChunkedReader& reader) {
       count += shard.firsts[c];
     }
   }
-  common::run_threads(reader.threads, [&](int t) {
-    const auto c = static_cast<std::size_t>(t);
-    number_names(reader.chunks[c], reader.name_shards, next[c], reader.owners);
+  for_chunks(reader, [&](Chunk& chunk, std::size_t c) {
+    number_names(chunk, reader.name_shards, next[c], reader.owners);
   });
 }
 
@@ -586,9 +598,8 @@ void keep_segment_edges(ChunkedReader& reader) {
     reader.appearances[1] += chunk.appearances[1];
   }
   reader.edges.resize(size);
-  common::run_threads(reader.threads, [&](int t) {
-    const auto c = static_cast<std::size_t>(t);
-    gather_chunk(reader.chunks[c], reader.edges.data() + at[c]);
+  for_chunks(reader, [&](Chunk& chunk, std::size_t c) {
+    gather_chunk(chunk, reader.edges.data() + at[c]);
   });
 }
 
@@ -597,18 +608,15 @@ void keep_segment_edges(ChunkedReader& reader) {
 void read_chunks(ChunkedReader& reader, std::string_view text, std::size_t start) {
   split_chunks(reader.chunks, text, start);
   const auto shards = static_cast<std::size_t>(reader.threads);
-  common::run_threads(reader.threads, [&](int t) {
-    parse_chunk(text, reader.chunks[static_cast<std::size_t>(t)], shards);
-  });
+  for_chunks(reader, [&](Chunk& chunk, std::size_t /*c*/) { parse_chunk(text, chunk, shards); });
   const Chunk* stopped = merge_chunks(reader);
   common::run_threads(reader.threads, [&](int t) {
     intern_shard(reader.chunks, reader.name_shards[static_cast<std::size_t>(t)],
                  static_cast<std::uint16_t>(t));
   });
   number_segment(reader);
-  common::run_threads(reader.threads, [&](int t) {
-    translate_chunk(reader.chunks[static_cast<std::size_t>(t)], reader.name_shards);
-  });
+  for_chunks(reader,
+             [&](Chunk& chunk, std::size_t /*c*/) { translate_chunk(chunk, reader.name_shards); });
   if (stopped != nullptr) {
     refuse_stop(reader, *stopped);
   }
@@ -671,13 +679,20 @@ InputGraph read_edge_list_chunked(const std::string& path, const ReadOptions& op
   if (reader.file.fd < 0) {
     common::fail_system(1, "Unable to open \"" + escaped(path) + "\"");
   }
-  const auto count = static_cast<std::size_t>(reader.threads);
+  const auto thread_count = static_cast<std::size_t>(reader.threads);
+  // A thread takes one chunk of a segment, or more when chunks are small, so that a segment
+  // holds at least about segment_floor bytes (up to chunks_per_thread chunks a thread).
+  constexpr std::size_t segment_floor = std::size_t{64} << 10;
+  constexpr std::size_t chunks_per_thread = 256;
   constexpr std::size_t largest_segment = std::size_t{1} << 30;
-  reader.segment_bytes =
-      std::min(std::max<std::size_t>(options.chunk_bytes, 1), largest_segment / count) * count;
-  reader.chunks.resize(count);
-  reader.name_shards.resize(count);
-  reader.edge_shards.resize(count);
+  const std::size_t chunk_bytes = std::max<std::size_t>(options.chunk_bytes, 1);
+  const std::size_t chunks =
+      threads *
+      std::clamp<std::size_t>(segment_floor / threads / chunk_bytes, 1, chunks_per_thread);
+  reader.segment_bytes = std::min(chunk_bytes, largest_segment / chunks) * chunks;
+  reader.chunks.resize(chunks);
+  reader.name_shards.resize(thread_count);
+  reader.edge_shards.resize(thread_count);
   for (;;) {
     const std::string_view text = read_segment(reader);
     if (text.empty()) {

@@ -10,6 +10,7 @@
 #include "failure.hpp"
 #include "input_graph.hpp"
 #include "input_source.hpp"
+#include "name_table.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -214,6 +215,58 @@ TEST(ChunkedEdgeList, SideStructuresAndManySegments) {
   }
   (void)testing::internal::GetCapturedStdout();
   EXPECT_NE(expected.find(" hash "), std::string::npos) << expected.substr(0, 300);
+}
+
+// A file of many segments whose first data line comes after segments of comments: the header is
+// settled and the lines numbered across the segments' ends.
+TEST(ChunkedEdgeList, LinesAcrossSegmentsReadAsOnOneThread) {
+  std::mt19937_64 random(9);
+  std::string text;
+  for (int i = 0; i < 400; ++i) {
+    text.append(i % 7 == 0 ? "\n" : "# a comment line of the preamble\n");
+  }
+  text += "source target weight\n";
+  text += random_edge_list(random, 2500, false);
+  expect_same_reads("comments, a header, edges", text, {2, 3}, {1, 50, 3000});
+  expect_same_reads("and a malformed line", text + "\na b c d\n", {2, 3}, {1, 50, 3000});
+}
+
+// Enough names that the tables are built on threads: a file of many segments whose names are
+// mostly new, integers and text, read as on one thread.
+TEST(ChunkedEdgeList, ManyNamesReadAsOnOneThread) {
+  std::mt19937_64 random(3);
+  std::string text;
+  for (int i = 0; i < 120000; ++i) {
+    const std::uint64_t u = random() % 100000;
+    const std::uint64_t v = random() % 100000;
+    text.append(std::to_string(u * 7919)).append("\t");
+    text.append(i % 3 == 0 ? std::string("p").append(std::to_string(v)) : std::to_string(v));
+    text.append("\n");
+  }
+  expect_same_reads("many names", text, {3, 4}, {1 << 16});
+}
+
+// The table built from distinct names on threads numbers and finds them as interning them one
+// by one does.
+TEST(NameTable, OfDistinctFindsWhatInternFinds) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 200000; ++i) {
+    names.push_back(i % 2 == 0 ? std::to_string(i * 31)
+                               : std::string("n").append(std::to_string(i)));
+  }
+  names.emplace_back(std::size_t{1} << 24, 'x');  // compared through its end offset
+  const std::vector<std::string_view> views(names.begin(), names.end());
+  for (const int threads : {1, 3, 8}) {
+    const readers::NameTable table = readers::NameTable::of_distinct(views, threads);
+    ASSERT_EQ(table.size(), static_cast<graph_enum_t>(names.size())) << "threads " << threads;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      ASSERT_EQ(table.name(static_cast<graph_enum_t>(i)), names[i]) << "threads " << threads;
+      ASSERT_EQ(table.find(names[i]), static_cast<graph_enum_t>(i)) << "threads " << threads;
+    }
+    for (const char* absent : {"1", "n0", "63", "", "x"}) {
+      EXPECT_EQ(table.find(absent), std::nullopt) << absent << ", threads " << threads;
+    }
+  }
 }
 
 }  // namespace

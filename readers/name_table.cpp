@@ -161,11 +161,12 @@ NameTable::Slot NameTable::slot_for(graph_enum_t id, const Key& key) const noexc
   return {stored, static_cast<std::uint32_t>(id) + 1, key.tag};
 }
 
-void NameTable::place_in_range(std::span<const std::uint32_t> ids, std::span<const Key> keys,
-                               std::size_t last, std::vector<std::uint32_t>& deferred) {
+void NameTable::place_in_range(std::span<const std::uint32_t> ids,
+                               std::span<const std::string_view> names, std::size_t last,
+                               std::vector<std::uint32_t>& deferred) {
   const std::size_t mask = slots_.size() - 1;
   for (const std::uint32_t id : ids) {
-    const Key& key = keys[id];
+    const Key key = key_of(names[id]);
     std::size_t i = home_of(key.key, key.tag, mask);
     while (i < last && slots_[i].entry != 0) {
       ++i;
@@ -178,8 +179,8 @@ void NameTable::place_in_range(std::span<const std::uint32_t> ids, std::span<con
   }
 }
 
-// The bytes are copied and the keys taken by ranges of names, one per thread; then each thread
-// places the names whose home slots lie in its range of the table, in number order, probing
+// The bytes are copied and the home slots found by ranges of names, one per thread; then each
+// thread places the names whose home slots lie in its range of the table, in number order, probing
 // within its range only. A name that runs past the end of its range is placed afterwards on the
 // calling thread, probing the whole table, once every range is filled: as in any linear-probing
 // table, no empty slot then lies between a name's home and its slot.
@@ -201,7 +202,6 @@ NameTable NameTable::of_distinct(std::span<const std::string_view> names, int th
   }
   table.slots_.resize(size);
   const std::size_t mask = size - 1;
-  std::vector<Key> keys(count);
   // by[t * parts + r]: the names of thread t's range whose home slot is in range r
   std::vector<std::vector<std::uint32_t>> by(part_count * part_count);
   common::run_threads(parts, [&](int t) {
@@ -209,8 +209,8 @@ NameTable NameTable::of_distinct(std::span<const std::string_view> names, int th
     for (std::size_t i = count * p / part_count; i < count * (p + 1) / part_count; ++i) {
       std::memcpy(table.arena_.data() + table.ends_[i] - names[i].size(), names[i].data(),
                   names[i].size());
-      keys[i] = key_of(names[i]);
-      const std::size_t home = home_of(keys[i].key, keys[i].tag, mask);
+      const Key key = key_of(names[i]);
+      const std::size_t home = home_of(key.key, key.tag, mask);
       by[p * part_count + home * part_count / size].push_back(static_cast<std::uint32_t>(i));
     }
   });
@@ -218,16 +218,17 @@ NameTable NameTable::of_distinct(std::span<const std::string_view> names, int th
   common::run_threads(parts, [&](int r) {
     const auto p = static_cast<std::size_t>(r);
     for (std::size_t t = 0; t < part_count; ++t) {
-      table.place_in_range(by[t * part_count + p], keys, size * (p + 1) / part_count, deferred[p]);
+      table.place_in_range(by[t * part_count + p], names, size * (p + 1) / part_count, deferred[p]);
     }
   });
   for (const std::vector<std::uint32_t>& ids : deferred) {
     for (const std::uint32_t id : ids) {
-      std::size_t i = home_of(keys[id].key, keys[id].tag, mask);
+      const Key key = key_of(names[id]);
+      std::size_t i = home_of(key.key, key.tag, mask);
       while (table.slots_[i].entry != 0) {
         i = (i + 1) & mask;
       }
-      table.slots_[i] = table.slot_for(static_cast<graph_enum_t>(id), keys[id]);
+      table.slots_[i] = table.slot_for(static_cast<graph_enum_t>(id), key);
     }
   }
   return table;

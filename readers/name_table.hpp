@@ -96,10 +96,10 @@ class NameTable {
   graph_enum_t intern_keyed(std::string_view name, const Key& key);
   // The slot of the name numbered id, whose bytes are in the arena already.
   [[nodiscard]] Slot slot_for(graph_enum_t id, const Key& key) const noexcept;
-  // Places the names of ids (keys[id] their keys), whose home slots lie in a range of the table
-  // that ends before slot last, in the order of ids, probing within that range; appends to
-  // deferred those that find no empty slot there.
-  void place_in_range(std::span<const std::uint32_t> ids, std::span<const Key> keys,
+  // Places the names numbered ids, whose home slots lie in a range of the table that ends before
+  // slot last, in the order of ids, probing within that range; appends to deferred those that
+  // find no empty slot there.
+  void place_in_range(std::span<const std::uint32_t> ids, std::span<const std::string_view> names,
                       std::size_t last, std::vector<std::uint32_t>& deferred);
 
   // The names back to back, vertex v's ending at ends_[v]; an open-addressing table of slots
