@@ -20,6 +20,7 @@
 #include "array_allocation.hpp"
 #include "block_reader.hpp"
 #include "failure.hpp"
+#include "file_descriptor.hpp"
 #include "graph.hpp"
 #include "run_threads.hpp"
 #include "usable_cores.hpp"
@@ -408,18 +409,7 @@ void open_graph_file(common::BlockReader& in, const std::string& filename) {
   }
 }
 
-// A file descriptor, closed when the record goes.
-struct FileDescriptor {
-  int fd = -1;
-  FileDescriptor() = default;
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd >= 0) {
-      ::close(fd);
-    }
-  }
-};
+using common::FileDescriptor;
 
 // Reads the bytes of block from offset of the file, each of threads threads its own part.
 void read_block(const FileDescriptor& file, std::uint64_t offset, std::span<char> block,

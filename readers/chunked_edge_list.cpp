@@ -31,6 +31,7 @@
 #include "edge_lines.hpp"
 #include "edge_set.hpp"
 #include "failure.hpp"
+#include "file_descriptor.hpp"
 #include "input_source.hpp"
 #include "mix_bits.hpp"
 #include "name_table.hpp"
@@ -201,29 +202,41 @@ void parse_chunk(std::string_view text, Chunk& chunk, std::size_t shards) {
   }
 }
 
+// For each chunk c in order, sizes out(chunk) to in(chunk) and calls take(c, in, out) on their
+// runs of at most run_length entries, in order: how a shard's thread goes through its entries.
+template <class In, class Out, class Take>
+void for_runs(std::span<Chunk> chunks, const In& in, const Out& out, const Take& take) {
+  for (std::size_t c = 0; c < chunks.size(); ++c) {
+    const auto& items = in(chunks[c]);
+    auto& results = out(chunks[c]);
+    results.resize(items.size());
+    for (std::size_t first = 0; first < items.size(); first += run_length) {
+      const std::size_t count = std::min(run_length, items.size() - first);
+      take(c, std::span(items).subspan(first, count), std::span(results).subspan(first, count));
+    }
+  }
+}
+
 // Interns the names of shard s from every chunk, in file order, a run at a time; each one's
 // shard-local number goes beside it, marked on a first appearance (a number the table had not
 // given before), and the names first seen in each chunk are counted.
 void intern_shard(std::span<Chunk> chunks, NameShard& shard, std::uint16_t s) {
   shard.firsts.assign(chunks.size(), 0);
-  for (std::size_t c = 0; c < chunks.size(); ++c) {
-    const std::vector<std::string_view>& names = chunks[c].names[s];
-    std::vector<std::uint32_t>& numbers = chunks[c].numbers[s];
-    numbers.resize(names.size());
-    for (std::size_t first = 0; first < names.size(); first += run_length) {
-      const std::size_t count = std::min(run_length, names.size() - first);
-      auto next_new = static_cast<graph_enum_t>(shard.table.size());
-      shard.run_ids.resize(count);
-      shard.table.intern_all(std::span(names).subspan(first, count), shard.run_ids);
-      for (std::size_t j = 0; j < count; ++j) {
-        const graph_enum_t id = shard.run_ids[j];
-        const bool new_name = id == next_new;
-        next_new += new_name ? 1 : 0;
-        shard.firsts[c] += new_name ? 1 : 0;
-        numbers[first + j] = static_cast<std::uint32_t>(id) | (new_name ? first_mark : 0);
-      }
-    }
-  }
+  const auto names = [s](Chunk & chunk) -> auto& { return chunk.names[s]; };
+  const auto numbers = [s](Chunk & chunk) -> auto& { return chunk.numbers[s]; };
+  for_runs(chunks, names, numbers,
+           [&](std::size_t c, std::span<const std::string_view> run, std::span<std::uint32_t> out) {
+             auto next_new = static_cast<graph_enum_t>(shard.table.size());
+             shard.run_ids.resize(run.size());
+             shard.table.intern_all(run, shard.run_ids);
+             for (std::size_t j = 0; j < run.size(); ++j) {
+               const graph_enum_t id = shard.run_ids[j];
+               const bool new_name = id == next_new;
+               next_new += new_name ? 1 : 0;
+               shard.firsts[c] += new_name ? 1 : 0;
+               out[j] = static_cast<std::uint32_t>(id) | (new_name ? first_mark : 0);
+             }
+           });
 }
 
 // The shard-local number of chunk's next end of shard s, as the cursors walk its ends.
@@ -276,32 +289,29 @@ void translate_chunk(Chunk& chunk, std::span<const NameShard> shards) {
 // with the set's slots fetched ahead: 1 beside each edge the set did not hold yet.
 void deduplicate_shard(std::span<Chunk> chunks, EdgeShard& shard, std::uint16_t s) {
   constexpr std::size_t fetch_distance = 16;
-  const auto fetch = [&](std::uint64_t key) {
-    shard.seen.prefetch(static_cast<graph_enum_t>(key >> 32),
-                        static_cast<graph_enum_t>(key & 0xffffffffU));
+  const auto ends = [](std::uint64_t key) {
+    return std::pair{static_cast<graph_enum_t>(key >> 32),
+                     static_cast<graph_enum_t>(key & 0xffffffffU)};
   };
   shard.kept.assign(chunks.size(), 0);
-  for (std::size_t c = 0; c < chunks.size(); ++c) {
-    const std::vector<std::uint64_t>& edges = chunks[c].edges[s];
-    std::vector<std::uint8_t>& kept = chunks[c].kept[s];
-    kept.resize(edges.size());
-    for (std::size_t first = 0; first < edges.size(); first += run_length) {
-      const std::size_t count = std::min(run_length, edges.size() - first);
-      shard.seen.reserve_for(count);
-      for (std::size_t j = first; j < first + count && j < first + fetch_distance; ++j) {
-        fetch(edges[j]);
-      }
-      for (std::size_t j = first; j < first + count; ++j) {
-        if (j + fetch_distance < first + count) {
-          fetch(edges[j + fetch_distance]);
-        }
-        const bool added = shard.seen.insert(static_cast<graph_enum_t>(edges[j] >> 32),
-                                             static_cast<graph_enum_t>(edges[j] & 0xffffffffU));
-        kept[j] = added ? 1 : 0;
-        shard.kept[c] += added ? 1 : 0;
-      }
-    }
-  }
+  const auto edges = [s](Chunk & chunk) -> auto& { return chunk.edges[s]; };
+  const auto kept = [s](Chunk & chunk) -> auto& { return chunk.kept[s]; };
+  for_runs(chunks, edges, kept,
+           [&](std::size_t c, std::span<const std::uint64_t> run, std::span<std::uint8_t> out) {
+             shard.seen.reserve_for(run.size());
+             for (std::size_t j = 0; j < run.size() && j < fetch_distance; ++j) {
+               shard.seen.prefetch(ends(run[j]).first, ends(run[j]).second);
+             }
+             for (std::size_t j = 0; j < run.size(); ++j) {
+               if (j + fetch_distance < run.size()) {
+                 const auto [a, b] = ends(run[j + fetch_distance]);
+                 shard.seen.prefetch(a, b);
+               }
+               const bool added = shard.seen.insert(ends(run[j]).first, ends(run[j]).second);
+               out[j] = added ? 1 : 0;
+               shard.kept[c] += added ? 1 : 0;
+             }
+           });
 }
 
 // Writes chunk's kept edges, in order, to out.
@@ -321,25 +331,12 @@ void gather_chunk(Chunk& chunk, graph_enum_t* out) {
   }
 }
 
-// A file descriptor, closed when the record goes.
-struct OpenFile {
-  int fd = -1;
-  OpenFile() = default;
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  ~OpenFile() {
-    if (fd >= 0) {
-      ::close(fd);
-    }
-  }
-};
-
 // Everything the reader keeps from segment to segment.
 struct ChunkedReader {
   const std::string& name;
   const ReadOptions& options;
   int threads = 2;
-  OpenFile file;
+  common::FileDescriptor file;
   std::vector<char> buffer;
   std::size_t segment_bytes = 0;  // what a segment reads, unless a line is longer
   std::uint64_t offset = 0;       // the file offset of buffer[0]
