@@ -12,8 +12,9 @@
 #   bench/readers_large.sh [baseline commit]     (default ffbe1f3, before the integer names)
 #   bench/readers_large.sh threads [N]
 # The second form builds the current tree only and reads each file with read_input on 1 thread,
-# on N threads (default 8) and on every core the script may use (best of 3 each, peak memory of
-# each run), beside the whole named command line (median of 3), which reads on every core.
+# on N threads (default 8) and on every core the script may use (best of 3 each; the peak memory
+# of one reading, in a process of its own), beside the whole named command line (median of 3),
+# which reads on every core.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -109,9 +110,12 @@ if [[ $mode == threads ]]; then
   for entry in "snap-random.txt 0" "snap-local.txt 0" "string-names.txt 9606.ENSP00000000000"; do
     read -r name query <<<"$entry"
     program=$current/readers/read_input_bench
-    read -r _ mb vertices lines s1 r1 f1 p1 < <(bench_line "$program" "$work/$name" --threads 1)
-    read -r _ _ _ _ s2 r2 f2 p2 < <(bench_line "$program" "$work/$name" --threads "$some")
-    read -r _ _ _ _ s3 r3 f3 p3 < <(bench_line "$program" "$work/$name" --threads 0)
+    read -r _ mb vertices lines s1 r1 f1 _ < <(bench_line "$program" "$work/$name" --threads 1)
+    read -r _ _ _ _ s2 r2 f2 _ < <(bench_line "$program" "$work/$name" --threads "$some")
+    read -r _ _ _ _ s3 r3 f3 _ < <(bench_line "$program" "$work/$name" --threads 0)
+    p1=$(bench_line "$program" "$work/$name" --threads 1 --runs 1 | awk '{print $NF}')
+    p2=$(bench_line "$program" "$work/$name" --threads "$some" --runs 1 | awk '{print $NF}')
+    p3=$(bench_line "$program" "$work/$name" --threads 0 --runs 1 | awk '{print $NF}')
     read -r k q < <(korvex_run "$current/enumerator/korvex" "$work/$name" "$query")
     same=no
     [[ $f1 == "$f2" && $f1 == "$f3" ]] && same=yes

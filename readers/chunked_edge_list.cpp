@@ -657,6 +657,8 @@ NameTable gather_names(const ChunkedReader& reader, std::size_t first) {
 // The graph of the edges kept, with the header decided as the one-thread builder decides it:
 // the first edge line is a header when neither of its names appears on any other line.
 InputGraph finish(ChunkedReader& reader) {
+  reader.chunks = std::vector<Chunk>();  // the last segment's working memory
+  reader.buffer = std::vector<char>();
   reader.edge_shards.clear();
   InputReport& report = reader.report;
   std::vector<graph_enum_t>& edges = reader.edges;
