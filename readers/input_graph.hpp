@@ -44,7 +44,7 @@ struct ReadOptions {
   std::int64_t matrix_cutoff = 10000000;  // as graph::read_graph
   std::int64_t hash_cutoff = 10000000;
   int threads = 0;
-  std::size_t chunk_bytes = std::size_t{4} << 20;
+  std::size_t chunk_bytes = std::size_t{2} << 20;
   std::size_t parallel_bytes = std::size_t{16} << 20;
 };
 
