@@ -131,8 +131,10 @@ std::string random_edge_list(std::mt19937_64& random, int lines, bool malformed)
         return std::string("9606.ENSP").append(std::to_string(100000000000ULL + value));
       case 3:
         return std::string("n\xc3\xa9").append(std::to_string(value)).append("#x");
-      case 4:
-        return std::string(20 + value, 'L');
+      case 4: {
+        std::string long_name(20 + value, 'L');
+        return long_name;
+      }
       default:
         return std::to_string(value);
     }
@@ -154,15 +156,23 @@ std::string random_edge_list(std::mt19937_64& random, int lines, bool malformed)
     }
     const std::string u = name();
     const std::string v = pick(12) == 0 ? u : name();
-    std::string line = (pick(8) == 0 ? blank() : "") + u + blank() + v;
+    std::string line = pick(8) == 0 ? blank() : "";
+    line.append(u).append(blank()).append(v);
     if (pick(3) == 0) {
-      line += blank() + (pick(2) == 0 ? std::to_string(pick(1000)) : std::string("1e-3"));
+      line.append(blank()).append(pick(2) == 0 ? std::to_string(pick(1000)) : "1e-3");
     }
     if (malformed && pick(60) == 0) {
       const std::uint64_t fault = pick(3);
-      line = fault == 0 ? u : fault == 1 ? line + " 1 extra" : u + " " + v + " heavy";
+      if (fault == 0) {
+        line = u;
+      } else if (fault == 1) {
+        line.append(" 1 extra");
+      } else {
+        line = u;
+        line.append(" ").append(v).append(" heavy");
+      }
     }
-    text += line + (pick(5) == 0 ? "\r\n" : "\n");
+    text.append(line).append(pick(5) == 0 ? "\r\n" : "\n");
   }
   if (!text.empty() && pick(3) == 0) {
     text.pop_back();  // no line feed at the end
@@ -250,6 +260,7 @@ TEST(ChunkedEdgeList, ManyNamesReadAsOnOneThread) {
 // by one does.
 TEST(NameTable, OfDistinctFindsWhatInternFinds) {
   std::vector<std::string> names;
+  names.reserve(200001);
   for (int i = 0; i < 200000; ++i) {
     names.push_back(i % 2 == 0 ? std::to_string(i * 31)
                                : std::string("n").append(std::to_string(i)));
