@@ -1,11 +1,16 @@
 // Benchmark of the readers of users' graph files: times read_input (parsing, the name table,
 // the repeats left out and the lists filled) on each file, best of three runs, and prints a
-// fingerprint of what was read, so that two builds can be checked to read the same graph.
+// fingerprint of what was read, so that two builds, or two thread counts, can be checked to read
+// the same graph. --threads N reads on N threads (readers::ReadOptions::threads; 0, the default,
+// every processor the process may use); --runs N reads each file N times (default 3), so that
+// --runs 1 shows the peak memory of one reading (the memory a thread's allocator arena keeps from
+// one reading is counted again by the next).
 //
-//   read_input_bench FILE...
+//   read_input_bench [--threads N] [--runs N] FILE...
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -55,15 +60,15 @@ std::uint64_t fingerprint(const readers::InputGraph& input) {
 }
 
 // One line per file: MB, vertices, edge lines, best seconds, MB/s, fingerprint.
-void time_file(const std::string& path) {
+void time_file(const std::string& path, const readers::ReadOptions& options, int runs) {
   const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
   double best = 1e300;
   std::uint64_t print = 0;
   graph::graph_enum_t vertices = 0;
   std::int64_t lines = 0;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < runs; ++run) {
     const Clock::time_point start = Clock::now();
-    const readers::InputGraph input = readers::read_input(path, {});
+    const readers::InputGraph input = readers::read_input(path, options);
     best = std::min(best, seconds_since(start));
     print = fingerprint(input);
     vertices = input.G->num_vertices;
@@ -78,12 +83,19 @@ void time_file(const std::string& path) {
 
 int main(int argc, char** argv) {
   try {
-    if (argc < 2) {
-      std::fprintf(stderr, "usage: read_input_bench FILE...\n");
+    readers::ReadOptions options;
+    int runs = 3;
+    int first = 1;
+    for (; first + 1 < argc && std::string_view(argv[first]).starts_with("--"); first += 2) {
+      const int value = std::atoi(argv[first + 1]);
+      (std::string_view(argv[first]) == "--runs" ? runs : options.threads) = value;
+    }
+    if (argc <= first || runs < 1) {
+      std::fprintf(stderr, "usage: read_input_bench [--threads N] [--runs N] FILE...\n");
       return 1;
     }
-    for (int i = 1; i < argc; ++i) {
-      time_file(argv[i]);
+    for (int i = first; i < argc; ++i) {
+      time_file(argv[i], options, runs);
     }
     return 0;
   } catch (const common::Failure& failure) {

@@ -10,11 +10,21 @@
 # command line with one seed no group can reach (median of 3), the search's set-up included.
 # Generated files and both builds stay under bench/work/, which git ignores.
 #   bench/readers_large.sh [baseline commit]     (default ffbe1f3, before the integer names)
+#   bench/readers_large.sh threads [N]
+# The second form builds the current tree only and reads each file with read_input on 1 thread,
+# on N threads (default 8) and on every core the script may use (best of 3 each; the peak memory
+# of one reading, in a process of its own), beside the whole named command line (median of 3),
+# which reads on every core.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 work=$root/bench/work/readers
+mode=compare
+if [[ ${1:-} == threads ]]; then
+  mode=threads
+  some=${2:-8}
+fi
 baseline=${1:-ffbe1f3}
 mkdir -p "$work"
 
@@ -25,7 +35,7 @@ build() {
   cmake --build "$2" --target read_input_bench korvex -j 4 >/dev/null
 }
 base=$work/base-$baseline
-if [[ ! -x $base/build/readers/read_input_bench ]]; then
+if [[ $mode == compare && ! -x $base/build/readers/read_input_bench ]]; then
   rm -rf "$base/src"
   mkdir -p "$base/src"
   git -C "$root" archive "$baseline" | tar -x -C "$base/src"
@@ -74,8 +84,9 @@ if [[ ! -f $string ]]; then
 fi
 
 # read_input_bench's line and its peak resident MB: name MB vertices lines seconds MB/s print peak
+# (bench_line PROGRAM FILE [read_input_bench options])
 bench_line() {
-  /usr/bin/time -f "%M" -o "$work/time" "$1" "$2" >"$work/line"
+  /usr/bin/time -f "%M" -o "$work/time" "$1" "${@:3}" "$2" >"$work/line"
   echo "$(cat "$work/line") $(($(cat "$work/time") / 1024))"
 }
 # median wall seconds of 3 whole runs of korvex on FILE, querying QUERY, and the peak MB
@@ -90,8 +101,31 @@ korvex_run() {
   echo "$(printf '%s\n' "${runs[@]}" | sort -n | sed -n 2p) $((kb / 1024))"
 }
 
-echo "commit $(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet || echo ' (modified)')" \
-  "against $baseline; read_input best of 3, korvex median of 3; seconds, MB/s, peak MB"
+commit="$(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet || echo ' (modified)')"
+if [[ $mode == threads ]]; then
+  cores=$(nproc)
+  echo "commit $commit, $cores cores; read_input best of 3, korvex median of 3; seconds, MB/s, peak MB"
+  echo "| file | MB | vertices | edge lines | read_input 1 thread | $some threads | $cores threads | speed-up $some / $cores | korvex | same graph |"
+  echo "|---|---|---|---|---|---|---|---|---|---|"
+  for entry in "snap-random.txt 0" "snap-local.txt 0" "string-names.txt 9606.ENSP00000000000"; do
+    read -r name query <<<"$entry"
+    program=$current/readers/read_input_bench
+    read -r _ mb vertices lines s1 r1 f1 _ < <(bench_line "$program" "$work/$name" --threads 1)
+    read -r _ _ _ _ s2 r2 f2 _ < <(bench_line "$program" "$work/$name" --threads "$some")
+    read -r _ _ _ _ s3 r3 f3 _ < <(bench_line "$program" "$work/$name" --threads 0)
+    p1=$(bench_line "$program" "$work/$name" --threads 1 --runs 1 | awk '{print $NF}')
+    p2=$(bench_line "$program" "$work/$name" --threads "$some" --runs 1 | awk '{print $NF}')
+    p3=$(bench_line "$program" "$work/$name" --threads 0 --runs 1 | awk '{print $NF}')
+    read -r k q < <(korvex_run "$current/enumerator/korvex" "$work/$name" "$query")
+    same=no
+    [[ $f1 == "$f2" && $f1 == "$f3" ]] && same=yes
+    printf '| %s | %s | %s | %s | %s s = %s MB/s, %s MB | %s s = %s MB/s, %s MB | %s s = %s MB/s, %s MB | %.1f / %.1f | %s s, %s MB | %s |\n' \
+      "$name" "$mb" "$vertices" "$lines" "$s1" "$r1" "$p1" "$s2" "$r2" "$p2" "$s3" "$r3" "$p3" \
+      "$(echo "$s1 / $s2" | bc -l)" "$(echo "$s1 / $s3" | bc -l)" "$k" "$q" "$same"
+  done
+  exit 0
+fi
+echo "commit $commit against $baseline; read_input best of 3, korvex median of 3; seconds, MB/s, peak MB"
 echo "| file | MB | vertices | edge lines | read_input before | after | korvex before | after | same graph |"
 echo "|---|---|---|---|---|---|---|---|---|"
 for entry in "snap-random.txt 0" "snap-local.txt 0" "string-names.txt 9606.ENSP00000000000"; do

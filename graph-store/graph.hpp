@@ -124,6 +124,11 @@ struct ReadOptions {
 // read_graph(filename) with the work shared out as options say.
 [[nodiscard]] GraphPtr read_graph(const std::string& filename, const ReadOptions& options);
 
+// read_graph(filename, options), then the hash tables as read_graph(filename, matrix_cutoff,
+// hash_cutoff) builds them.
+[[nodiscard]] GraphPtr read_graph(const std::string& filename, const ReadOptions& options,
+                                  std::int64_t matrix_cutoff, std::int64_t hash_cutoff);
+
 // As read_graph(filename); then builds the hash tables when num_vertices > matrix_cutoff and
 // num_edges <= hash_cutoff (the side structure that graphs too large for the former bit
 // matrices got), else nothing more.
@@ -135,8 +140,11 @@ struct ReadOptions {
 // the vertex's neighbours in the order of the pairs, and the side structures are chosen as by
 // read_graph. This is how graphs that do not come from a numbered graph file are built. An odd
 // length, a graph too large for the block and the allocation failures raise common::Failure(1).
+// The lists are counted and filled by threads threads (at least one), each owning a range of
+// vertices; the graph is the same for every count.
 [[nodiscard]] GraphPtr build_graph(graph_enum_t nvertices, std::span<const graph_enum_t> edge_list,
-                                   std::int64_t matrix_cutoff, std::int64_t hash_cutoff);
+                                   std::int64_t matrix_cutoff, std::int64_t hash_cutoff,
+                                   int threads = 1);
 
 // Builds the hash tables of all vertices of degree >= min_hash_degree (at least
 // hash_size_factor slots per entry, a power of two) in one array and prints the report line on

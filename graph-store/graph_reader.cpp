@@ -20,6 +20,7 @@
 #include "array_allocation.hpp"
 #include "block_reader.hpp"
 #include "failure.hpp"
+#include "file_descriptor.hpp"
 #include "graph.hpp"
 #include "run_threads.hpp"
 #include "usable_cores.hpp"
@@ -408,18 +409,7 @@ void open_graph_file(common::BlockReader& in, const std::string& filename) {
   }
 }
 
-// A file descriptor, closed when the record goes.
-struct FileDescriptor {
-  int fd = -1;
-  FileDescriptor() = default;
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd >= 0) {
-      ::close(fd);
-    }
-  }
-};
+using common::FileDescriptor;
 
 // Reads the bytes of block from offset of the file, each of threads threads its own part.
 void read_block(const FileDescriptor& file, std::uint64_t offset, std::span<char> block,
@@ -684,7 +674,12 @@ GraphPtr read_graph(const std::string& filename) { return read_graph(filename, R
 
 GraphPtr read_graph(const std::string& filename, std::int64_t matrix_cutoff,
                     std::int64_t hash_cutoff) {
-  GraphPtr G = read_graph(filename);
+  return read_graph(filename, ReadOptions{}, matrix_cutoff, hash_cutoff);
+}
+
+GraphPtr read_graph(const std::string& filename, const ReadOptions& options,
+                    std::int64_t matrix_cutoff, std::int64_t hash_cutoff) {
+  GraphPtr G = read_graph(filename, options);
   if (std::int64_t{G->num_vertices} > matrix_cutoff && G->num_edges <= hash_cutoff) {
     hash_table_init(*G);
   }
@@ -692,7 +687,7 @@ GraphPtr read_graph(const std::string& filename, std::int64_t matrix_cutoff,
 }
 
 GraphPtr build_graph(graph_enum_t nvertices, std::span<const graph_enum_t> edge_list,
-                     std::int64_t matrix_cutoff, std::int64_t hash_cutoff) {
+                     std::int64_t matrix_cutoff, std::int64_t hash_cutoff, int threads) {
   if (edge_list.size() % 2 != 0) {
     common::fail(1, "Unable to build a graph of %zu edge ends: not a whole number of edges\n",
                  edge_list.size());
@@ -707,7 +702,8 @@ GraphPtr build_graph(graph_enum_t nvertices, std::span<const graph_enum_t> edge_
     assert(end >= 0 && end < nvertices);
   }
 #endif
-  build_lists(*G, edge_list, edge_count.data(), 1);
+  build_lists(*G, edge_list, edge_count.data(),
+              common::threads_for(edge_list.size(), std::max(threads, 1)));
   if (std::int64_t{G->num_vertices} > matrix_cutoff && G->num_edges <= hash_cutoff) {
     hash_table_init(*G);
   }

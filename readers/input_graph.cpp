@@ -9,55 +9,21 @@
 #include <utility>
 
 #include "block_reader.hpp"
+#include "chunked_edge_list.hpp"
+#include "edge_lines.hpp"
 #include "failure.hpp"
 #include "input_source.hpp"
+#include "usable_cores.hpp"
 
 namespace readers {
 
 namespace {
-
-// token without a leading '+' that a digit or a point follows, for from_chars, which takes a '-'
-// only: one optional sign, never two.
-std::string_view without_plus(std::string_view token) {
-  if (token.size() > 1 && token.front() == '+' && token[1] != '-') {
-    token.remove_prefix(1);
-  }
-  return token;
-}
 
 // True when token is wholly a decimal integer (one optional sign, digits).
 bool is_integer(std::string_view token, std::int64_t& value) {
   token = without_plus(token);
   const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
   return error == std::errc{} && end == token.data() + token.size() && !token.empty();
-}
-
-// True when token is wholly a number (a weight): integer, decimal or exponent form, one optional
-// sign. A value beyond the range of a double (a p-value of 1e-400) is a number all the same.
-bool is_number(std::string_view token) {
-  token = without_plus(token);
-  // Plain digits, the usual weight, are a number without a conversion; longer digit strings go
-  // to from_chars.
-  constexpr std::size_t short_number = 18;
-  if (!token.empty() && token.size() <= short_number &&
-      std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return true;
-  }
-  double value = 0;
-  const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-  return (error == std::errc{} || error == std::errc::result_out_of_range) &&
-         end == token.data() + token.size() && !token.empty();
-}
-
-// True for a line that holds no edge: empty, white space only, or a '#' or '%' comment.
-enum class LineKind { blank, comment, data };
-LineKind classify(std::string_view line) {
-  for (const char c : line) {
-    if (!common::is_space(c)) {
-      return c == '#' || c == '%' ? LineKind::comment : LineKind::data;
-    }
-  }
-  return LineKind::blank;
 }
 
 }  // namespace
@@ -116,8 +82,7 @@ void EdgeListBuilder::add_interned(graph_enum_t a, graph_enum_t b) {
     return;
   }
   if (non_loop_lines_ >= std::numeric_limits<graph_enum_t>::max()) {
-    common::fail(1, "Edge list \"%s\" has more than %d edges\n", escaped(source_).c_str(),
-                 std::numeric_limits<graph_enum_t>::max());
+    refuse_too_many_edges(source_);
   }
   ++non_loop_lines_;
   if (!seen_.insert(a, b)) {
@@ -205,29 +170,6 @@ InputFormat detect_format(std::string_view head, bool whole) {
 
 namespace {
 
-// The white-space separated columns of a line: the first three into columns, the number of
-// all of them returned.
-std::size_t split_columns(std::string_view line, std::string_view (&columns)[3]) {
-  std::size_t count = 0;
-  std::size_t i = 0;
-  for (;;) {
-    while (i < line.size() && common::is_space(line[i])) {
-      ++i;
-    }
-    if (i == line.size()) {
-      return count;
-    }
-    const std::size_t start = i;
-    while (i < line.size() && !common::is_space(line[i])) {
-      ++i;
-    }
-    if (count < 3) {
-      columns[count] = line.substr(start, i - start);
-    }
-    ++count;
-  }
-}
-
 // The edges of an edge list read but not yet given to the builder, their names viewing the
 // input's buffer: they go to the builder in runs, so that the name table fetches ahead, and
 // always before the input reads more and before any failure is raised, so that the builder
@@ -269,19 +211,6 @@ class PendingEdges {
   std::vector<std::string_view> ends_;
 };
 
-[[noreturn]] void refuse_columns(const InputSource& in, std::size_t columns) {
-  common::fail(1,
-               "Line %lld of edge list \"%s\" holds %zu columns: an edge is two vertex names and "
-               "an optional weight\n",
-               static_cast<long long>(in.line_number()), escaped(in.name()).c_str(), columns);
-}
-
-[[noreturn]] void refuse_weight(const InputSource& in, std::string_view weight) {
-  common::fail(1, "Line %lld of edge list \"%s\" has the weight \"%s\", which is not a number\n",
-               static_cast<long long>(in.line_number()), escaped(in.name()).c_str(),
-               shown(weight).c_str());
-}
-
 // Reads the lines of an edge list into the builder. Under HeaderRule::present the first line
 // that is no comment is the header whatever it holds; under the automatic rule it is one when
 // its third column is no number, or when the builder finds its names on no other line.
@@ -291,7 +220,6 @@ InputGraph read_edge_list(InputSource& in, const ReadOptions& options) {
   report.compressed = in.kind().compressed;
   PendingEdges pending(builder);
   std::string_view line;
-  std::string_view tokens[3];
   bool first = true;
   bool first_weighted = false;  // the first edge line, which finish() may still take for a header
   while (pending.next_line(in, line)) {
@@ -300,33 +228,25 @@ InputGraph read_edge_list(InputSource& in, const ReadOptions& options) {
     if (kind != LineKind::data) {
       continue;
     }
+    const EdgeLine edge(line);
     const bool first_line = std::exchange(first, false);
-    if (first_line && options.header == HeaderRule::present) {
+    const FirstLineUse use = first_line ? first_line_use(edge, options.header) : FirstLineUse::edge;
+    if (use == FirstLineUse::header) {
       report.header = std::string(line);
       continue;
     }
-    const std::size_t columns = split_columns(line, tokens);
-    if (columns < 2 || columns > 3) {
+    if (use == FirstLineUse::refused || !edge.shaped() || !edge.weight_ok) {
       pending.flush();
-      refuse_columns(in, columns);
+      refuse_edge_line(in.name(), in.line_number(), edge);
     }
-    const bool weight_ok = columns == 2 || is_number(tokens[2]);
-    if (first_line && options.header == HeaderRule::automatic) {
-      if (!weight_ok) {
-        report.header = std::string(line);
-        continue;
-      }
+    if (use == FirstLineUse::candidate) {
       builder.detect_header(std::string(line));
     }
-    if (!weight_ok) {
-      pending.flush();
-      refuse_weight(in, tokens[2]);
-    }
-    if (columns == 3) {
+    if (edge.columns == 3) {
       (first_line ? first_weighted : report.weights) = true;
     }
     ++report.edge_lines;
-    pending.add(tokens[0], tokens[1]);
+    pending.add(edge.tokens[0], edge.tokens[1]);
   }
   pending.flush();
   InputGraph input = builder.finish(options.matrix_cutoff, options.hash_cutoff);
@@ -487,14 +407,21 @@ InputGraph read_input(const std::string& path, const ReadOptions& options) {
     const std::string_view head = in.peek();
     format = detect_format(head, head.size() < InputSource::block_size);
   }
+  const bool plain_file = in.kind().regular_file && !in.kind().compressed;
   if (format == InputFormat::edge_list) {
+    const int threads = options.threads > 0 ? options.threads : common::usable_cores();
+    if (plain_file && in.kind().size >= options.parallel_bytes && threads > 1) {
+      return read_edge_list_chunked(path, options, threads);
+    }
     return read_edge_list(in, options);
   }
-  if (!in.kind().regular_file || in.kind().compressed) {
+  if (!plain_file) {
     return read_numbered_stream(in, options);
   }
+  const graph::ReadOptions reading{.threads = options.threads,
+                                   .parallel_bytes = options.parallel_bytes};
   InputGraph input;
-  input.G = graph::read_graph(path, options.matrix_cutoff, options.hash_cutoff);
+  input.G = graph::read_graph(path, reading, options.matrix_cutoff, options.hash_cutoff);
   input.source = path;
   input.report.format = InputFormat::numbered;
   input.report.edge_lines = input.G->num_edges;

@@ -5,6 +5,7 @@
 // the output, and the queries are resolved by name.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -31,11 +32,20 @@ enum class HeaderRule {
   absent,     // never a header
 };
 
+// How read_input reads. A plain regular file of at least parallel_bytes bytes is read on
+// threads threads (0: every processor this process may run on, common::usable_cores()): a
+// numbered graph file by the graph store's block reader (graph::ReadOptions), an edge list, when
+// threads is more than one, in chunks of about chunk_bytes bytes cut at line ends, parsed side by
+// side. Gzip data, standard input and shorter files are read on one thread. The graph, the report
+// and every refusal are the same for every choice.
 struct ReadOptions {
   InputFormat format = InputFormat::automatic;
   HeaderRule header = HeaderRule::automatic;
   std::int64_t matrix_cutoff = 10000000;  // as graph::read_graph
   std::int64_t hash_cutoff = 10000000;
+  int threads = 0;
+  std::size_t chunk_bytes = std::size_t{2} << 20;
+  std::size_t parallel_bytes = std::size_t{16} << 20;
 };
 
 // What reading found, for the run summary.

@@ -3,7 +3,9 @@
 // with or without hash tables), the rest is the file. What read_input returns (the format, the
 // names in order of first appearance, every list in order, the report's counts) must be what a
 // plain reading of the same bytes by the documented rules gives, and it must refuse exactly the
-// files that this reading refuses, naming the same line or record. A mismatch aborts.
+// files that this reading refuses, naming the same line or record. A plain edge list read by its
+// path is read again on a few threads in tiny chunks, which must give the same graph, or the
+// same refusal to the byte. A mismatch aborts.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -458,8 +460,9 @@ void check_refusal(const common::Failure& failure, const Expected& e, const std:
 }
 
 // Reads the file as mode says and checks what comes out against e; when the bytes are not read
-// as text (plain bytes that look like gzip data), only that a refusal is a proper one.
-void check_reading(const FuzzFile& file, const Mode& mode, const Expected& e, bool as_text) {
+// as text (plain bytes that look like gzip data), only that a refusal is a proper one. Returns
+// the refusal's message, "" when the file was read.
+std::string check_reading(const FuzzFile& file, const Mode& mode, const Expected& e, bool as_text) {
   const std::string source = mode.standard_input ? "standard input" : file.path;
   try {
     const readers::InputGraph input = read(file, mode);
@@ -467,6 +470,7 @@ void check_reading(const FuzzFile& file, const Mode& mode, const Expected& e, bo
     if (as_text) {
       check_input(input, e, source);
     }
+    return "";
   } catch (const common::Failure& failure) {
     check(!as_text || e.refused, "a file the plain reading accepts is refused");
     if (as_text) {
@@ -474,6 +478,26 @@ void check_reading(const FuzzFile& file, const Mode& mode, const Expected& e, bo
     } else {
       check(failure.status() == 1, "a refused file ends with status 1");
     }
+    return failure.message();
+  }
+}
+
+// An edge list read by its path on a few threads in chunks of a few bytes (both taken from the
+// input's length): the same graph and report as the one-thread reading, or the same refusal to
+// the byte.
+void check_chunked(const FuzzFile& file, const Mode& mode, const Expected& e, std::size_t length,
+                   const std::string& one_thread_refusal) {
+  readers::ReadOptions options = mode.options;
+  options.format = InputFormat::edge_list;
+  options.threads = 2 + static_cast<int>(length % 3);
+  options.chunk_bytes = 1 + length % 11;
+  options.parallel_bytes = 0;
+  try {
+    const readers::InputGraph input = readers::read_input(file.path, options);
+    check(one_thread_refusal.empty(), "the chunked reader reads a file the one-thread one refuses");
+    check_input(input, e, file.path);
+  } catch (const common::Failure& failure) {
+    check(failure.message() == one_thread_refusal, "the chunked reader refuses otherwise");
   }
 }
 
@@ -503,6 +527,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   e.report.compressed = mode.compressed;
   std::ofstream(file.path, std::ios::binary | std::ios::trunc)
       << (mode.compressed ? gzip(text, mode.two_members) : std::string(text));
-  check_reading(file, mode, e, as_text);
+  const std::string refusal = check_reading(file, mode, e, as_text);
+  if (format == InputFormat::edge_list && as_text && !mode.compressed && !mode.standard_input) {
+    check_chunked(file, mode, e, text.size(), refusal);
+  }
   return 0;
 }

@@ -72,6 +72,7 @@ void InputSource::open(const std::string& path) {
       common::fail_system(1, "Unable to read \"" + escaped(name_) + "\"", EISDIR);
     }
     kind_.regular_file = S_ISREG(info.st_mode) && !kind_.standard_input;
+    kind_.size = kind_.regular_file ? static_cast<std::uint64_t>(info.st_size) : 0;
   }
   file_ = gzdopen(fd, "rb");
   if (file_ == nullptr) {
@@ -125,10 +126,12 @@ std::string_view InputSource::peek() {
   return {buffer_.data() + begin_, size};
 }
 
-void InputSource::refuse_long_line() const {
-  common::fail(1, "Line %lld of \"%s\" is longer than %zu bytes\n",
-               static_cast<long long>(line_number_) + 1, escaped(name_).c_str(), max_line_length);
+void refuse_long_line(const std::string& name, std::int64_t line) {
+  common::fail(1, "Line %lld of \"%s\" is longer than %zu bytes\n", static_cast<long long>(line),
+               escaped(name).c_str(), max_line_length);
 }
+
+void InputSource::refuse_long_line() const { readers::refuse_long_line(name_, line_number_ + 1); }
 
 bool InputSource::next_line(std::string_view& line) {
   std::size_t searched = 0;  // bytes of the window known to hold no line feed

@@ -15,11 +15,15 @@ namespace readers {
 // costs more memory.
 constexpr std::size_t max_line_length = std::size_t{1} << 24;
 
+// The refusal of line number line of the input name: longer than max_line_length.
+[[noreturn]] void refuse_long_line(const std::string& name, std::int64_t line);
+
 // How an input looks before any of it is consumed: its first bytes and what kind of file it is.
 struct InputKind {
   bool compressed = false;      // gzip data, decompressed while read
   bool standard_input = false;  // the path was "-"
   bool regular_file = false;    // a regular file the graph store can open by its path
+  std::uint64_t size = 0;       // the bytes of a regular file when opened
 };
 
 class InputSource {

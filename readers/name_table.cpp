@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <functional>
 #include <limits>
 
 #include "failure.hpp"
 #include "mix_bits.hpp"
+#include "run_threads.hpp"
 
 namespace readers {
 
@@ -41,6 +43,11 @@ int edit_distance(std::string_view a, std::string_view b, std::vector<int>& row)
 }
 
 }  // namespace
+
+void refuse_too_many_names() {
+  common::fail(1, "Too many vertex names: a graph holds at most %d vertices\n",
+               std::numeric_limits<graph_enum_t>::max());
+}
 
 NameTable::Key NameTable::key_of(std::string_view name) noexcept {
   constexpr std::size_t longest_integer = 19;  // below 10^19 < 2^64
@@ -134,20 +141,97 @@ graph_enum_t NameTable::intern_keyed(std::string_view name, const Key& key) {
     return static_cast<graph_enum_t>(slots_[slot].entry - 1);
   }
   if (ends_.size() >= static_cast<std::size_t>(std::numeric_limits<graph_enum_t>::max())) {
-    common::fail(1, "Too many vertex names: a graph holds at most %d vertices\n",
-                 std::numeric_limits<graph_enum_t>::max());
+    refuse_too_many_names();
   }
   const auto id = static_cast<graph_enum_t>(ends_.size());
   arena_.insert(arena_.end(), name.begin(), name.end());
   ends_.push_back(arena_.size());
+  slots_[slot] = slot_for(id, key);
+  return id;
+}
+
+NameTable::Slot NameTable::slot_for(graph_enum_t id, const Key& key) const noexcept {
   std::uint64_t stored = key.key;  // an integer's value
   if (key.tag != integer_tag) {
-    const std::uint64_t begin = arena_.size() - name.size();
+    const auto i = static_cast<std::size_t>(id);
+    const std::uint64_t begin = ends_[i] - key.key;
     const bool fits = key.key < length_cap && begin < (std::uint64_t{1} << (64 - length_bits));
     stored = fits ? begin << length_bits | key.key : length_cap;
   }
-  slots_[slot] = {stored, static_cast<std::uint32_t>(id) + 1, key.tag};
-  return id;
+  return {stored, static_cast<std::uint32_t>(id) + 1, key.tag};
+}
+
+void NameTable::place_in_range(std::span<const std::uint32_t> ids,
+                               std::span<const std::string_view> names, std::size_t last,
+                               std::vector<std::uint32_t>& deferred) {
+  const std::size_t mask = slots_.size() - 1;
+  for (const std::uint32_t id : ids) {
+    const Key key = key_of(names[id]);
+    std::size_t i = home_of(key.key, key.tag, mask);
+    while (i < last && slots_[i].entry != 0) {
+      ++i;
+    }
+    if (i == last) {
+      deferred.push_back(id);
+      continue;
+    }
+    slots_[i] = slot_for(static_cast<graph_enum_t>(id), key);
+  }
+}
+
+// The bytes are copied and the home slots found by ranges of names, one per thread; then each
+// thread places the names whose home slots lie in its range of the table, in number order, probing
+// within its range only. A name that runs past the end of its range is placed afterwards on the
+// calling thread, probing the whole table, once every range is filled: as in any linear-probing
+// table, no empty slot then lies between a name's home and its slot.
+NameTable NameTable::of_distinct(std::span<const std::string_view> names, int threads) {
+  NameTable table;
+  const std::size_t count = names.size();
+  const int parts = common::threads_for(count, threads);
+  const auto part_count = static_cast<std::size_t>(parts);
+  table.ends_.resize(count);
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    total += names[i].size();
+    table.ends_[i] = total;
+  }
+  table.arena_.resize(total);
+  std::size_t size = 1024;
+  while (2 * count > size) {
+    size *= 2;
+  }
+  table.slots_.resize(size);
+  const std::size_t mask = size - 1;
+  // by[t * parts + r]: the names of thread t's range whose home slot is in range r
+  std::vector<std::vector<std::uint32_t>> by(part_count * part_count);
+  common::run_threads(parts, [&](int t) {
+    const auto p = static_cast<std::size_t>(t);
+    for (std::size_t i = count * p / part_count; i < count * (p + 1) / part_count; ++i) {
+      std::memcpy(table.arena_.data() + table.ends_[i] - names[i].size(), names[i].data(),
+                  names[i].size());
+      const Key key = key_of(names[i]);
+      const std::size_t home = home_of(key.key, key.tag, mask);
+      by[p * part_count + home * part_count / size].push_back(static_cast<std::uint32_t>(i));
+    }
+  });
+  std::vector<std::vector<std::uint32_t>> deferred(part_count);
+  common::run_threads(parts, [&](int r) {
+    const auto p = static_cast<std::size_t>(r);
+    for (std::size_t t = 0; t < part_count; ++t) {
+      table.place_in_range(by[t * part_count + p], names, size * (p + 1) / part_count, deferred[p]);
+    }
+  });
+  for (const std::vector<std::uint32_t>& ids : deferred) {
+    for (const std::uint32_t id : ids) {
+      const Key key = key_of(names[id]);
+      std::size_t i = home_of(key.key, key.tag, mask);
+      while (table.slots_[i].entry != 0) {
+        i = (i + 1) & mask;
+      }
+      table.slots_[i] = table.slot_for(static_cast<graph_enum_t>(id), key);
+    }
+  }
+  return table;
 }
 
 graph_enum_t NameTable::intern(std::string_view name) {

@@ -17,6 +17,9 @@ namespace readers {
 
 using graph::graph_enum_t;
 
+// The refusal of a name beyond the most vertices a graph can have.
+[[noreturn]] void refuse_too_many_names();
+
 class NameTable {
  public:
   NameTable() = default;
@@ -33,6 +36,11 @@ class NameTable {
   // failure at the same name), with the table slots of a run of names fetched ahead so that
   // their memory latencies overlap. Requires ids.size() == names.size().
   void intern_all(std::span<const std::string_view> names, std::span<graph_enum_t> ids);
+  // The table of names, which must be distinct, numbered in their order: the numbers, find and
+  // name that interning them one by one gives, built on threads threads. Requires at most as
+  // many names as a graph can have vertices.
+  [[nodiscard]] static NameTable of_distinct(std::span<const std::string_view> names, int threads);
+
   // The number of name, none when the table does not hold it.
   [[nodiscard]] std::optional<graph_enum_t> find(std::string_view name) const;
   // The name of vertex number v (0 <= v < size()); valid until the next intern.
@@ -86,6 +94,13 @@ class NameTable {
   void reserve_for(std::size_t count);
   void grow();
   graph_enum_t intern_keyed(std::string_view name, const Key& key);
+  // The slot of the name numbered id, whose bytes are in the arena already.
+  [[nodiscard]] Slot slot_for(graph_enum_t id, const Key& key) const noexcept;
+  // Places the names numbered ids, whose home slots lie in a range of the table that ends before
+  // slot last, in the order of ids, probing within that range; appends to deferred those that
+  // find no empty slot there.
+  void place_in_range(std::span<const std::uint32_t> ids, std::span<const std::string_view> names,
+                      std::size_t last, std::vector<std::uint32_t>& deferred);
 
   // The names back to back, vertex v's ending at ends_[v]; an open-addressing table of slots
   // that holds each name's key beside its number, so that a lookup touches one flat array
