@@ -180,12 +180,21 @@ std::string random_edge_list(std::mt19937_64& random, int lines, bool malformed)
   return text;
 }
 
+// Fewer rounds under ThreadSanitizer, where each read is many times slower.
+constexpr int random_rounds =
+#if defined(__SANITIZE_THREAD__)
+    45;
+#else
+    150;
+#endif
+
 TEST(ChunkedEdgeList, RandomEdgeListsReadAsOnOneThread) {
   std::mt19937_64 random(11);
-  for (int round = 0; round < 150; ++round) {
-    const int lines = 1 + static_cast<int>(random() % (round < 100 ? 30 : 400));
+  const int short_rounds = random_rounds * 2 / 3;
+  for (int round = 0; round < random_rounds; ++round) {
+    const int lines = 1 + static_cast<int>(random() % (round < short_rounds ? 30 : 400));
     const std::string text = random_edge_list(random, lines, round % 2 == 1);
-    const std::vector<std::size_t> sizes = round < 100
+    const std::vector<std::size_t> sizes = round < short_rounds
                                                ? std::vector<std::size_t>{1, 3, 17, 64, 1000}
                                                : std::vector<std::size_t>{61, 500, 4096};
     expect_same_reads("round " + std::to_string(round), text, {2, 3, 8}, sizes);
