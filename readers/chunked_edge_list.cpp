@@ -704,8 +704,8 @@ InputGraph read_edge_list_chunked(const std::string& path, const ReadOptions& op
   constexpr std::size_t largest_segment = std::size_t{1} << 30;
   const std::size_t chunk_bytes = std::max<std::size_t>(options.chunk_bytes, 1);
   const std::size_t chunks =
-      threads *
-      std::clamp<std::size_t>(segment_floor / threads / chunk_bytes, 1, chunks_per_thread);
+      thread_count *
+      std::clamp<std::size_t>(segment_floor / thread_count / chunk_bytes, 1, chunks_per_thread);
   reader.segment_bytes = std::min(chunk_bytes, largest_segment / chunks) * chunks;
   reader.chunks.resize(chunks);
   reader.name_shards.resize(thread_count);
