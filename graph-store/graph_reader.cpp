@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -411,34 +410,12 @@ void open_graph_file(common::BlockReader& in, const std::string& filename) {
 
 using common::FileDescriptor;
 
-// Reads the bytes of block from offset of the file, each of threads threads its own part.
+// Reads the bytes of block from offset of the file, each of threads threads its own part; a file
+// that ends before the block does is refused.
 void read_block(const FileDescriptor& file, std::uint64_t offset, std::span<char> block,
                 int threads, const std::string& path) {
-  std::vector<int> errors(static_cast<std::size_t>(threads), 0);
-  common::run_threads(threads, [&](int t) {
-    std::size_t at = block.size() * static_cast<std::size_t>(t) / static_cast<std::size_t>(threads);
-    const std::size_t end =
-        block.size() * static_cast<std::size_t>(t + 1) / static_cast<std::size_t>(threads);
-    while (at < end) {
-      const ssize_t got =
-          ::pread(file.fd, block.data() + at, end - at, static_cast<off_t>(offset + at));
-      if (got < 0 && errno == EINTR) {
-        continue;
-      }
-      if (got <= 0) {
-        errors[static_cast<std::size_t>(t)] = got < 0 ? errno : -1;
-        return;
-      }
-      at += static_cast<std::size_t>(got);
-    }
-  });
-  for (const int error : errors) {
-    if (error > 0) {
-      common::fail_system(1, "Error reading \"" + path + "\"", error);
-    }
-    if (error < 0) {
-      common::fail(1, "Graph file \"%s\" became shorter while it was read\n", path.c_str());
-    }
+  if (common::read_parts(file, offset, block, threads, path) < block.size()) {
+    common::fail(1, "Graph file \"%s\" became shorter while it was read\n", path.c_str());
   }
 }
 

@@ -17,7 +17,6 @@
 #include "chunked_edge_list.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -26,7 +25,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include "edge_lines.hpp"
 #include "edge_set.hpp"
@@ -379,39 +377,8 @@ std::size_t read_bytes(ChunkedReader& reader, std::size_t bytes) {
   if (reader.buffer.size() < bytes) {
     reader.buffer.resize(bytes);
   }
-  const auto parts = static_cast<std::size_t>(common::threads_for(bytes, reader.threads));
-  std::vector<std::size_t> got(parts, 0);
-  std::vector<int> errors(parts, 0);
-  common::run_threads(static_cast<int>(parts), [&](int t) {
-    const auto part = static_cast<std::size_t>(t);
-    const std::size_t begin = bytes * part / parts;
-    const std::size_t end = bytes * (part + 1) / parts;
-    std::size_t at = begin;
-    while (at < end) {
-      const ssize_t count = ::pread(reader.file.fd, reader.buffer.data() + at, end - at,
-                                    static_cast<off_t>(reader.offset + at));
-      if (count < 0 && errno == EINTR) {
-        continue;
-      }
-      if (count <= 0) {
-        errors[part] = count < 0 ? errno : 0;
-        break;
-      }
-      at += static_cast<std::size_t>(count);
-    }
-    got[part] = at - begin;
-  });
-  std::size_t total = 0;
-  for (std::size_t part = 0; part < parts; ++part) {
-    if (errors[part] != 0) {
-      common::fail_system(1, "Error reading \"" + escaped(reader.name) + "\"", errors[part]);
-    }
-    total += got[part];
-    if (got[part] < bytes * (part + 1) / parts - bytes * part / parts) {
-      break;  // the end of the file
-    }
-  }
-  return total;
+  return common::read_parts(reader.file, reader.offset, std::span(reader.buffer).first(bytes),
+                            common::threads_for(bytes, reader.threads), escaped(reader.name));
 }
 
 // Reads the next segment: its whole lines, the last line of the file whether or not a line feed
