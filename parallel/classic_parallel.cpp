@@ -53,6 +53,7 @@
 #include "fast_parallel.hpp"
 #include "predicted_sets.hpp"
 #include "progress_line.hpp"
+#include "run_fingerprint.hpp"
 #include "run_setup.hpp"
 #include "search.hpp"
 #include "stop_signals.hpp"
@@ -300,20 +301,23 @@ class CollectSets : public fast::SetSink {
 // processes a failure ends the job, as any failure of a process does: a process that failed
 // before its part of the prediction's ordered run would otherwise take the other processes'
 // messages of that run for those of the classic one, and they its.
-PredictedSets predict_sets(korvex::Run& run, const ProcessWorld& world, int threads) {
+PredictedSets predict_sets(korvex::Run& run, const ProcessWorld& world, int threads,
+                           std::uint64_t fingerprint) {
   const fast::Params params{
       .gamma = run.input.gamma, .mu = run.input.mu, .min_size = run.input.min_qc_size};
   ItemResult sets;
   CollectSets collect(sets);
   try {
     const fast::Summary summary = run_fast_parallel(
-        world, threads, WindowLimits{}, *run.input.G, params, run.query, collect, [&run] {
+        world, threads, WindowLimits{}, *run.input.G, params, run.query, collect,
+        [&run] {
           // The run's own poll (progress, time limit) runs during the prediction as well.
           if (run.control.poll != nullptr) {
             run.control.poll(run.control.context);
           }
           return korvex::stop_reason(run.control) != StopReason::none || common::stop_signal() != 0;
-        });
+        },
+        fast::StreamLimits{}, fingerprint);
     if (summary.stopped || world.rank != 0) {
       return {};
     }
@@ -334,8 +338,8 @@ PredictedSets predict_sets(korvex::Run& run, const ProcessWorld& world, int thre
 // The ordered run of the seeds, with the prediction that predict() makes (after the progress
 // line is drawn) on process 0.
 template <class Predict>
-StopReason run_seeds(korvex::Run& run, const ProcessWorld& world, int threads, std::FILE* progress,
-                     Predict predict) {
+StopReason run_seeds(korvex::Run& run, const ProcessWorld& world, std::uint64_t fingerprint,
+                     int threads, std::FILE* progress, Predict predict) {
   korvex::switch_clock(run.commit.clock, &run.commit.clock.enumtime);
   const std::size_t total = run.query.size();
   korvex::ProgressLine line(world.rank == 0 ? progress : nullptr);
@@ -379,7 +383,8 @@ StopReason run_seeds(korvex::Run& run, const ProcessWorld& world, int threads, s
             korvex::update_progress(line, done, total, run.commit.num_qcs);
           }};
   // The run's own stop request is the ordered run's: a failure sets it to StopReason::failed.
-  (void)run_distributed(world, total, threads, WindowLimits{}, ordered, run.control.stop);
+  (void)run_distributed(world, total, fingerprint, threads, WindowLimits{}, ordered,
+                        run.control.stop);
   return korvex::stop_reason(run.control);
 }
 
@@ -388,13 +393,16 @@ StopReason run_seeds(korvex::Run& run, const ProcessWorld& world, int threads, s
 StopReason run_queries_parallel(korvex::Run& run, const ProcessWorld& world, int threads,
                                 std::FILE* progress) {
   threads = useful_threads(threads, run.query.size());
-  return run_seeds(run, world, threads, progress,
-                   [&] { return predict_sets(run, world, threads); });
+  // The processes compare it before the prediction's run and again before the classic one.
+  const std::uint64_t fingerprint =
+      world.size > 1 ? classic_fingerprint(run.input, run.query, threads) : 0;
+  return run_seeds(run, world, fingerprint, threads, progress,
+                   [&] { return predict_sets(run, world, threads, fingerprint); });
 }
 
 StopReason run_queries_predicted(korvex::Run& run, int threads, ItemResult sets) {
   const ProcessWorld world;
-  return run_seeds(run, world, threads, nullptr, [&] {
+  return run_seeds(run, world, 0, threads, nullptr, [&] {
     return PredictedSets(std::move(sets), run.query, run.input.G->num_vertices, threads);
   });
 }

@@ -23,8 +23,9 @@ void ProcessSession::abort(int status) const {
   std::exit(status);
 }
 
-std::size_t run_distributed(const ProcessWorld& /*world*/, std::size_t num_items, int threads,
-                            WindowLimits limits, const OrderedRun& run, std::atomic<int>& stop) {
+std::size_t run_distributed(const ProcessWorld& /*world*/, std::size_t num_items,
+                            std::uint64_t /*fingerprint*/, int threads, WindowLimits limits,
+                            const OrderedRun& run, std::atomic<int>& stop) {
   return run_in_order(num_items, threads, limits, run, stop);
 }
 

@@ -365,6 +365,36 @@ class Dealer {
   Outbox outbox_;  // item packets on their way out
 };
 
+// Every process gives process 0 its item count and fingerprint; process 0 tells every process
+// the first one whose pair differs from its own (0: none). Then process 0 fails, naming it, and
+// the others wait in a barrier that process 0 never reaches: its failure ends the job.
+void agree_on_run(const ProcessWorld& world, std::size_t num_items, std::uint64_t fingerprint) {
+  const std::array<std::uint64_t, 2> mine{num_items, fingerprint};
+  std::vector<std::uint64_t> all(world.rank == 0 ? 2 * static_cast<std::size_t>(world.size) : 0);
+  check_mpi(
+      MPI_Gather(mine.data(), 2, MPI_UINT64_T, all.data(), 2, MPI_UINT64_T, 0, MPI_COMM_WORLD),
+      "MPI_Gather");
+  int differing = 0;
+  for (int r = 1; r < world.size && world.rank == 0 && differing == 0; ++r) {
+    const std::size_t at = 2 * static_cast<std::size_t>(r);
+    if (all[at] != mine[0] || all[at + 1] != mine[1]) {
+      differing = r;
+    }
+  }
+  check_mpi(MPI_Bcast(&differing, 1, MPI_INT, 0, MPI_COMM_WORLD), "MPI_Bcast");
+  if (differing == 0) {
+    return;
+  }
+  if (world.rank == 0) {
+    common::fail(1,
+                 "Process %d does not run the same search as process 0: its graph, its query "
+                 "vertices or its parameters differ\n",
+                 differing);
+  }
+  check_mpi(MPI_Barrier(MPI_COMM_WORLD), "MPI_Barrier");
+  common::fail(1, "MPI: process 0 went on after the processes disagreed\n");
+}
+
 std::size_t run_on_first(const ProcessWorld& world, std::size_t num_items, int threads,
                          WindowLimits limits, const OrderedRun& run, std::atomic<int>& stop) {
   CommitWindow window(num_items, limits);
@@ -568,11 +598,13 @@ void ProcessSession::abort(int status) const {
   std::exit(status);
 }
 
-std::size_t run_distributed(const ProcessWorld& world, std::size_t num_items, int threads,
-                            WindowLimits limits, const OrderedRun& run, std::atomic<int>& stop) {
+std::size_t run_distributed(const ProcessWorld& world, std::size_t num_items,
+                            std::uint64_t fingerprint, int threads, WindowLimits limits,
+                            const OrderedRun& run, std::atomic<int>& stop) {
   if (world.size <= 1) {
     return run_in_order(num_items, threads, limits, run, stop);
   }
+  agree_on_run(world, num_items, fingerprint);
   if (world.rank == 0) {
     return run_on_first(world, num_items, threads, limits, run, stop);
   }

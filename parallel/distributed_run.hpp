@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -69,7 +70,12 @@ class ProcessSession {
 // process is raised on process 0 when its item is due, as run_in_order raises it; a stop or a
 // failure on process 0 stops every process. Every process returns once process 0 is done: 0
 // with the items committed, the others with 0. Every process of the job must call it.
-std::size_t run_distributed(const ProcessWorld& world, std::size_t num_items, int threads,
-                            WindowLimits limits, const OrderedRun& run, std::atomic<int>& stop);
+// Before any item is handed out the processes compare num_items and fingerprint (what their
+// searches read: see run_fingerprint.hpp); where one differs from process 0's, process 0 raises
+// common::Failure(1) "Process R does not run the same search as process 0: ..." naming the first
+// such process, and the others wait for the job to end, which process 0's failure does.
+std::size_t run_distributed(const ProcessWorld& world, std::size_t num_items,
+                            std::uint64_t fingerprint, int threads, WindowLimits limits,
+                            const OrderedRun& run, std::atomic<int>& stop);
 
 }  // namespace parallel

@@ -80,7 +80,7 @@ std::size_t run(const parallel::ProcessWorld& world, std::size_t items, std::siz
           },
       .tick = {}};
   try {
-    (void)parallel::run_distributed(world, items, 2, {.items = 16, .bytes = 256}, ordered, stop);
+    (void)parallel::run_distributed(world, items, 1, 2, {.items = 16, .bytes = 256}, ordered, stop);
   } catch (const common::Failure& f) {
     failure_text = f.message();
   }

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "batch_queue.hpp"
+#include "run_fingerprint.hpp"
 #include "thread_option.hpp"
 #include "worker_pool.hpp"
 
@@ -278,7 +279,8 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
 fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLimits limits,
                                 const graph::Graph& G, const fast::Params& params,
                                 std::span<const fast::vertex_t> queries, fast::SetSink& sink,
-                                const fast::StopHook& stop, fast::StreamLimits stream_limits) {
+                                const fast::StopHook& stop, fast::StreamLimits stream_limits,
+                                std::optional<std::uint64_t> fingerprint) {
   threads = useful_threads(threads, queries.size());
   const fast::PreparedGraph prepared = fast::prepare_graph(G, params, queries, threads);
   if (world.size <= 1) {
@@ -308,7 +310,9 @@ fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLi
                              }
                            }};
   const std::size_t committed =
-      run_distributed(world, prepared.seeds.size(), threads, limits, run, run_stop);
+      run_distributed(world, prepared.seeds.size(),
+                      fingerprint ? *fingerprint : fast_fingerprint(G, params, queries, threads),
+                      threads, limits, run, run_stop);
   if (world.rank == 0 && committed < prepared.seeds.size()) {
     summary.stopped = true;
   }

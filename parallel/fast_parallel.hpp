@@ -3,6 +3,8 @@
 // gives exactly the sets, the order and the counters of the run on one thread.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 
 #include "command_line.hpp"
@@ -21,13 +23,13 @@ namespace parallel {
 // ends after that seed. A failure raises on process 0 as the run on one thread would raise it;
 // every process of world must call this. The summary is meaningful on process 0. stream_limits are
 // the workspaces' (fast::StreamLimits); a seed past them on a thread of process 0 hands its sets
-// over in parts, one searched elsewhere sends them all at its end.
-[[nodiscard]] fast::Summary run_fast_parallel(const ProcessWorld& world, int threads,
-                                              WindowLimits limits, const graph::Graph& G,
-                                              const fast::Params& params,
-                                              std::span<const fast::vertex_t> queries,
-                                              fast::SetSink& sink, const fast::StopHook& stop,
-                                              fast::StreamLimits stream_limits = {});
+// over in parts, one searched elsewhere sends them all at its end. Over several processes the
+// processes first compare fingerprint (run_distributed), by default fast_fingerprint of the run.
+[[nodiscard]] fast::Summary run_fast_parallel(
+    const ProcessWorld& world, int threads, WindowLimits limits, const graph::Graph& G,
+    const fast::Params& params, std::span<const fast::vertex_t> queries, fast::SetSink& sink,
+    const fast::StopHook& stop, fast::StreamLimits stream_limits = {},
+    std::optional<std::uint64_t> fingerprint = std::nullopt);
 
 // The runner of fast::run_positional that searches with run_fast_parallel on `threads` threads
 // of every process of world, with the default window; only process 0 writes the output.

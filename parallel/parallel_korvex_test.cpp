@@ -356,6 +356,59 @@ TEST(ParallelKorvexStop, AFailingProcessEndsTheWholeJobWithItsMessage) {
       << run.err;
 }
 
+// A process that read another run than process 0 (another graph, another query file, other
+// parameters, the other search) is found before any seed is handed out: the job ends with
+// process 0's message naming it. A process given fewer query vertices used to search past the
+// end of its own and crash; one given another graph with as many, to send wrong sets.
+TEST(ParallelKorvexStop, AProcessThatReadAnotherRunEndsTheJobBeforeTheSearch) {
+  if (process_counts().empty()) {
+    GTEST_SKIP() << "this build has no MPI";
+  }
+  const Instance instance = random_instance(3);
+  const Files files = write_instance(instance);
+  // The same vertices, one edge more.
+  Instance other = instance;
+  other.edges.emplace_back(0, other.n - 1);
+  const std::string other_graph = ::test_support::write_file("other-graph.txt", other.graph_file());
+  const std::string fewer_queries = ::test_support::write_file("fewer.txt", "2\n0\n1\n");
+  const std::string out = ::test_support::temp_path("out.txt");
+  const std::string korvex = quoted(KORVEX_PROGRAM) + " --threads 2 ";
+  const std::string positional =
+      quoted(files.graph) + " 0.75 0.5 " + quoted(files.queries) + " " + quoted(out);
+  const auto named = [&](const std::string& mu) {
+    return "--engine fast -g 0.75 -m " + mu + " --query-file " + quoted(files.queries) + " " +
+           quoted(files.graph) + " -o " + quoted(out);
+  };
+  struct Case {
+    const char* name;
+    std::string process_0, process_1;  // the arguments after korvex --threads 2
+  };
+  const std::vector<Case> cases = {
+      {"another graph", positional,
+       quoted(other_graph) + " 0.75 0.5 " + quoted(files.queries) + " " + quoted(out)},
+      {"fewer query vertices", positional,
+       quoted(files.graph) + " 0.75 0.5 " + quoted(fewer_queries) + " " + quoted(out)},
+      {"another gamma", positional,
+       quoted(files.graph) + " 0.8 0.5 " + quoted(files.queries) + " " + quoted(out)},
+      {"another minimum size", positional, positional + " 4"},
+      {"the fast search beside the classic one", positional, "--engine fast " + positional},
+      {"the named form, another mu", named("0.5"), named("0.6")},
+  };
+  for (const Case& c : cases) {
+    const std::string script = "if [ \"$OMPI_COMM_WORLD_RANK\" = 1 ]; then exec " + korvex +
+                               c.process_1 + "; else exec " + korvex + c.process_0 + "; fi";
+    const ::test_support::ProgramRun run =
+        ::test_support::run_command(mpirun(2) + "sh -c " + quoted(script));
+    EXPECT_NE(run.status, 0) << c.name;
+    EXPECT_NE(run.err.find("0: Process 1 does not run the same search as process 0: its graph, "
+                           "its query vertices or its parameters differ\n"),
+              std::string::npos)
+        << c.name << "\n"
+        << run.err;
+    EXPECT_EQ(::test_support::read_file(out), "") << c.name;
+  }
+}
+
 // A process killed outright (SIGKILL, as the out-of-memory killer does) ends the job: mpirun kills
 // the others, process 0 among them before it can close its output, which must still end on a
 // complete line (a full buffer used to go out whole, ending in part of a line).
