@@ -375,10 +375,10 @@ void agree_on_run(const ProcessWorld& world, std::size_t num_items, std::uint64_
       MPI_Gather(mine.data(), 2, MPI_UINT64_T, all.data(), 2, MPI_UINT64_T, 0, MPI_COMM_WORLD),
       "MPI_Gather");
   int differing = 0;
-  for (int r = 1; r < world.size && world.rank == 0 && differing == 0; ++r) {
-    const std::size_t at = 2 * static_cast<std::size_t>(r);
-    if (all[at] != mine[0] || all[at + 1] != mine[1]) {
-      differing = r;
+  if (world.rank == 0) {
+    for (int r = 1; r < world.size && differing == 0; ++r) {
+      const std::size_t at = 2 * static_cast<std::size_t>(r);
+      differing = all[at] != mine[0] || all[at + 1] != mine[1] ? r : 0;
     }
   }
   check_mpi(MPI_Bcast(&differing, 1, MPI_INT, 0, MPI_COMM_WORLD), "MPI_Bcast");

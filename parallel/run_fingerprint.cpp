@@ -37,11 +37,20 @@ std::uint64_t block_digest(const graph::Graph& G, std::size_t begin, std::size_t
   return digest.value();
 }
 
-void add_queries(Fingerprint& digest, std::span<const graph::graph_enum_t> queries) {
+// A run's digest: its kind, the graph, the parameters and the query vertices in order.
+std::uint64_t run_digest(std::uint64_t kind, const graph::Graph& G, double gamma, double mu,
+                         std::int64_t min_size, std::span<const graph::graph_enum_t> queries,
+                         int threads) {
+  Fingerprint digest(kind);
+  digest.add(graph_fingerprint(G, threads));
+  digest.add(gamma);
+  digest.add(mu);
+  digest.add_signed(min_size);
   digest.add(static_cast<std::uint64_t>(queries.size()));
   for (const graph::graph_enum_t q : queries) {
     digest.add_signed(q);
   }
+  return digest.value();
 }
 
 }  // namespace
@@ -52,10 +61,10 @@ std::uint64_t graph_fingerprint(const graph::Graph& G, int threads, std::size_t 
   std::vector<std::uint64_t> digests((n + block_vertices - 1) / block_vertices);
   // Blocks are taken in turn as threads come free: one high-degree vertex makes its block long.
   std::atomic<std::size_t> next{0};
+  const std::size_t entries =
+      2 * static_cast<std::size_t>(std::max<graph::graph_size_t>(G.num_edges, 0));
   const int workers = common::threads_for(
-      n + static_cast<std::size_t>(std::max<graph::graph_size_t>(G.num_edges, 0)) * 2,
-      static_cast<int>(std::min<std::size_t>(std::max(digests.size(), std::size_t{1}),
-                                             static_cast<std::size_t>(std::max(threads, 1)))));
+      n + entries, static_cast<int>(std::min<std::size_t>(digests.size(), std::max(threads, 1))));
   common::run_threads(workers, [&](int) {
     for (std::size_t b = next++; b < digests.size(); b = next++) {
       const std::size_t begin = b * block_vertices;
@@ -72,24 +81,13 @@ std::uint64_t graph_fingerprint(const graph::Graph& G, int threads, std::size_t 
 
 std::uint64_t classic_fingerprint(const korvex::SearchInput& input,
                                   std::span<const graph::graph_enum_t> queries, int threads) {
-  Fingerprint digest(classic_kind);
-  digest.add(graph_fingerprint(*input.G, threads));
-  digest.add(input.gamma);
-  digest.add(input.mu);
-  digest.add_signed(input.min_qc_size);
-  add_queries(digest, queries);
-  return digest.value();
+  return run_digest(classic_kind, *input.G, input.gamma, input.mu, input.min_qc_size, queries,
+                    threads);
 }
 
 std::uint64_t fast_fingerprint(const graph::Graph& G, const fast::Params& params,
                                std::span<const fast::vertex_t> queries, int threads) {
-  Fingerprint digest(fast_kind);
-  digest.add(graph_fingerprint(G, threads));
-  digest.add(params.gamma);
-  digest.add(params.mu);
-  digest.add_signed(params.min_size);
-  add_queries(digest, queries);
-  return digest.value();
+  return run_digest(fast_kind, G, params.gamma, params.mu, params.min_size, queries, threads);
 }
 
 }  // namespace parallel
