@@ -209,6 +209,35 @@ TEST(NamedRun, HumanSummaryAndClassicStats) {
   EXPECT_EQ(quiet.out, read_file(out)) << "the groups go to standard output, nothing else";
 }
 
+// A clique of six around one query vertex at mu 0.25: every group found has the 4 members mu
+// allows with one query vertex, and the summary says so and what to change, for both engines.
+TEST(NamedRun, SummaryExplainsGroupsAtMusSizeCap) {
+  std::string clique = "6 15\n";
+  for (int u = 0; u < 6; ++u) {
+    for (int v = u + 1; v < 6; ++v) {
+      clique += std::to_string(u) + " " + std::to_string(v) + "\n";
+    }
+  }
+  const std::string graph = write_file("k6.txt", clique);
+  const std::string note =
+      "Size cap: 10 of 10 groups have 4 members, the most mu 0.25 allows with one query vertex: "
+      "they are parts of larger groups; a smaller mu, such as 0.0625 (up to 16), finds those "
+      "groups whole\n";
+  for (const char* engine : {"fast", "classic"}) {
+    const test_support::ProgramRun capped =
+        korvex(std::string("--engine ") + engine + " -g 1 -m 0.25 -q 0 -o " +
+               quoted(temp_path("capped")) + " " + quoted(graph));
+    ASSERT_EQ(capped.status, 0) << capped.err;
+    EXPECT_NE(capped.out.find(note), std::string::npos) << engine << "\n" << capped.out;
+    const test_support::ProgramRun whole =
+        korvex(std::string("--engine ") + engine + " -g 1 -m 0.0625 -q 0 -o " +
+               quoted(temp_path("whole")) + " " + quoted(graph));
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.out.find("Size cap:"), std::string::npos) << engine << "\n" << whole.out;
+    EXPECT_NE(whole.out.find("1 groups of 6 written"), std::string::npos) << whole.out;
+  }
+}
+
 // The sets of an output, each member list sorted, the whole sorted: what two engines must agree on.
 std::vector<std::string> as_sets(const std::string& output) {
   std::vector<std::string> sets;

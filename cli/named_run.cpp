@@ -122,6 +122,7 @@ struct NamedRun {
   ProgressLine progress;
   bool full = false;                         // a set beyond --max-results was refused
   const std::int64_t* seeds_done = nullptr;  // the classic run's count; none: not known
+  std::vector<char> query_marks;             // per vertex, for the writer's mu cap count
   int threads = 1;  // search threads: --threads, or every core the process may use
 };
 
@@ -353,6 +354,14 @@ int run_named(const Options& options, const parallel::ProcessWorld& world) {
   facts.query_files = std::move(query_files);
   named.writer.format = options.format;
   named.writer.names = input.named ? &input.names : nullptr;
+  if (options.mu && !options.all) {
+    named.query_marks.assign(static_cast<std::size_t>(input.G->num_vertices), 0);
+    for (const graph_enum_t q : queries) {
+      named.query_marks[static_cast<std::size_t>(q)] = 1;
+    }
+    named.writer.is_query = named.query_marks;
+    named.writer.mu = *options.mu;
+  }
   named.limits.max_results = options.max_results;
   named.threads = options.threads > 0 ? options.threads : common::usable_cores();
   if (options.time_limit > 0) {
