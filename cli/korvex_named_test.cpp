@@ -238,6 +238,30 @@ TEST(NamedRun, SummaryExplainsGroupsAtMusSizeCap) {
   }
 }
 
+// A time limit beyond the clock's range is no limit (it used to overflow and stop at once), and
+// empty values are refused, not taken for absent options.
+TEST(NamedRun, HugeTimeLimitRunsToTheEndAndEmptyValuesAreRefused) {
+  const std::string graph = write_file("edges", small_edges);
+  for (const char* engine : {"fast", "classic"}) {
+    const test_support::ProgramRun r = korvex(std::string("--engine ") + engine +
+                                              " -g 0.5 --all --time-limit 1e10 --quiet " +
+                                              quoted(graph));
+    EXPECT_EQ(r.status, 0) << engine << ": " << r.err;
+    EXPECT_EQ(r.out, korvex(std::string("--engine ") + engine + " -g 0.5 --all --quiet " +
+                            quoted(graph))
+                         .out)
+        << engine;
+  }
+  for (const char* option : {"--max-results", "--time-limit", "--threads", "--min-size"}) {
+    const test_support::ProgramRun r =
+        korvex(std::string("-g 1 --all ") + option + " '' " + quoted(graph));
+    EXPECT_EQ(r.status, 1) << option;
+    EXPECT_EQ(r.out, "") << option;
+    EXPECT_NE(r.err.find(std::string(option) + " must be a positive"), std::string::npos)
+        << option << ": " << r.err;
+  }
+}
+
 // The sets of an output, each member list sorted, the whole sorted: what two engines must agree on.
 std::vector<std::string> as_sets(const std::string& output) {
   std::vector<std::string> sets;

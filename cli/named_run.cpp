@@ -366,9 +366,7 @@ int run_named(const Options& options, const parallel::ProcessWorld& world) {
   named.threads = options.threads > 0 ? options.threads : common::usable_cores();
   if (options.time_limit > 0) {
     named.limits.timed = true;
-    named.limits.deadline =
-        run_clock::now() + std::chrono::duration_cast<run_clock::duration>(
-                               std::chrono::duration<double>(options.time_limit));
+    named.limits.deadline = saturating_deadline(run_clock::now(), options.time_limit);
   }
   if (options.engine == Engine::fast) {
     run_fast(named, input, queries);
@@ -389,8 +387,10 @@ int named_main(std::span<const char* const> argv, const parallel::ProcessWorld& 
 
 void hint_after_usage(const common::Failure& failure, std::span<const char* const> argv) {
   const std::string program = !argv.empty() && argv[0] != nullptr ? argv[0] : "korvex";
+  // The classic usage line keeps the path the program was run by; the hint, no part of the
+  // classic form, names the program.
   if (failure.message().starts_with("Usage:  " + program + " <input graph file>")) {
-    std::fputs(classic_hint(program).c_str(), stderr);
+    std::fputs(classic_hint(program.substr(program.rfind('/') + 1)).c_str(), stderr);
   }
 }
 

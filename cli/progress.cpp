@@ -5,6 +5,15 @@
 
 namespace cli {
 
+run_clock::time_point saturating_deadline(run_clock::time_point now, double seconds) {
+  const double room = std::chrono::duration<double>(run_clock::time_point::max() - now).count();
+  // Half the room: the conversion of a double near the limit may round up past it.
+  if (!(seconds < room / 2)) {
+    return run_clock::time_point::max();
+  }
+  return now + std::chrono::duration_cast<run_clock::duration>(std::chrono::duration<double>(seconds));
+}
+
 ProgressLine::ProgressLine(std::FILE* stream, std::int64_t total, run_clock::time_point start)
     : stream_(stream), total_(total), start_(start), last_draw_(start) {}
 

@@ -42,6 +42,11 @@ class ProgressLine {
   bool drawn_ = false;
 };
 
+// The moment seconds after now, saturated at the clock's end: a limit beyond the clock's range
+// (1e10 s is beyond the nanoseconds a 64-bit count holds) never comes, where a plain conversion
+// would overflow. seconds is positive.
+[[nodiscard]] run_clock::time_point saturating_deadline(run_clock::time_point now, double seconds);
+
 // The limits of --max-results and --time-limit.
 struct Limits {
   std::int64_t max_results = -1;     // -1: none
