@@ -288,8 +288,10 @@ std::vector<vertex_t> convert_queries(const LabelledGraph& graph, const py::hand
     if (graph.numbered) {
       // A graph file: the labels are the vertex numbers.
       if (py::isinstance<py::int_>(label) && !py::isinstance<py::bool_>(label)) {
-        const auto v = label.cast<std::int64_t>();
-        if (v >= 0 && v < graph.graph.num_vertices) {
+        // An int beyond 64 bits is no vertex number either (KeyError below, not a cast error).
+        int overflow = 0;
+        const long long v = PyLong_AsLongLongAndOverflow(label.ptr(), &overflow);
+        if (overflow == 0 && v >= 0 && v < graph.graph.num_vertices) {
           numbers.push_back(static_cast<vertex_t>(v));
           continue;
         }

@@ -76,7 +76,7 @@ class Errors(unittest.TestCase):
             path = os.path.join(work, "g.txt")
             with open(path, "w") as out:
                 out.write("3 1\n0 1\n")
-            for query in (3, -1, "0", 1.0):
+            for query in (3, -1, "0", 1.0, 2**64):
                 with self.subTest(query=query), self.assertRaises(KeyError):
                     quasi_cliques(path, 1.0, queries=[query])
 
