@@ -123,6 +123,7 @@ struct NamedRun {
   bool full = false;                         // a set beyond --max-results was refused
   const std::int64_t* seeds_done = nullptr;  // the classic run's count; none: not known
   std::vector<char> query_marks;             // per vertex, for the writer's mu cap count
+  std::int64_t fast_seeds_done = -1;         // the fast search's seeds committed; -1: not known
   int threads = 1;  // search threads: --threads, or every core the process may use
 };
 
@@ -191,6 +192,10 @@ class FastSink : public fast::SetSink {
       return;
     }
     write_result(&named_.writer, members);
+  }
+  void seeds_committed(std::size_t done, std::size_t total) override {
+    named_.progress.set_total(static_cast<std::int64_t>(total));
+    named_.fast_seeds_done = static_cast<std::int64_t>(done);
   }
 
  private:
@@ -268,6 +273,7 @@ void run_fast(NamedRun& named, const readers::InputGraph& input,
     write_preamble(named.writer);
   }
   common::catch_stop_signals();
+  named.seeds_done = &named.fast_seeds_done;
   named.progress.update(-1, 0, run_clock::now());  // drawn at once, before the first poll
   FastSink sink(named);
   const fast::StopHook stop = [&named] {
