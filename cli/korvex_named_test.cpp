@@ -244,13 +244,13 @@ TEST(NamedRun, SummaryExplainsGroupsAtMusSizeCap) {
 TEST(NamedRun, HugeTimeLimitRunsToTheEndAndEmptyValuesAreRefused) {
   const std::string graph = write_file("edges", small_edges);
   for (const char* engine : {"fast", "classic"}) {
-    const test_support::ProgramRun r = korvex(std::string("--engine ") + engine +
-                                              " -g 0.5 --all --time-limit 1e10 --quiet " +
-                                              quoted(graph));
+    const test_support::ProgramRun r =
+        korvex(std::string("--engine ") + engine + " -g 0.5 --all --time-limit 1e10 --quiet " +
+               quoted(graph));
     EXPECT_EQ(r.status, 0) << engine << ": " << r.err;
-    EXPECT_EQ(r.out, korvex(std::string("--engine ") + engine + " -g 0.5 --all --quiet " +
-                            quoted(graph))
-                         .out)
+    EXPECT_EQ(
+        r.out,
+        korvex(std::string("--engine ") + engine + " -g 0.5 --all --quiet " + quoted(graph)).out)
         << engine;
   }
   for (const char* option : {"--max-results", "--time-limit", "--threads", "--min-size"}) {

@@ -76,8 +76,8 @@ std::optional<std::string> mu_cap_note(const MuCapCount& count, std::int64_t wri
                      (written == 1 ? " group " : " groups ") +
                      (count.groups == 1 ? "has " : "have ");
   if (count.one_shape) {
-    note += std::to_string(count.size) + " members, the most mu " + text_of(mu) +
-            " allows with " + query_words(count.queries);
+    note += std::to_string(count.size) + " members, the most mu " + text_of(mu) + " allows with " +
+            query_words(count.queries);
   } else {
     note += "the most members mu " + text_of(mu) + " allows for their query vertices (" +
             std::to_string(cap_of(mu, 1)) + " with one)";

@@ -12,8 +12,8 @@ TEST(MuCap, AGroupIsAtTheCapWhenOneMemberMoreFailsTheQueryShare) {
     bool at_cap;
   };
   const Case cases[] = {
-      {0.04, 25, 1, true},  {0.04, 24, 1, false}, {0.04, 50, 2, true}, {0.04, 49, 2, false},
-      {0.5, 2, 1, true},    {0.5, 4, 2, true},    {0.5, 3, 2, false},  {1.0, 3, 3, true},
+      {0.04, 25, 1, true},   {0.04, 24, 1, false}, {0.04, 50, 2, true}, {0.04, 49, 2, false},
+      {0.5, 2, 1, true},     {0.5, 4, 2, true},    {0.5, 3, 2, false},  {1.0, 3, 3, true},
       {1.0 / 3, 3, 1, true}, {0.3, 3, 1, true},    {0.3, 2, 1, false},
   };
   for (const Case& c : cases) {

@@ -262,8 +262,9 @@ void check_option_words(const CLI::App& app, std::span<const std::string> words)
       return;
     }
     const bool is_long = word.starts_with("--");
-    const bool is_short = !is_long && word.size() >= 2 && word[0] == '-' &&
-                          ((word[1] >= 'a' && word[1] <= 'z') || (word[1] >= 'A' && word[1] <= 'Z'));
+    const bool is_short =
+        !is_long && word.size() >= 2 && word[0] == '-' &&
+        ((word[1] >= 'a' && word[1] <= 'z') || (word[1] >= 'A' && word[1] <= 'Z'));
     if (!is_long && !is_short) {
       continue;
     }
@@ -272,8 +273,7 @@ void check_option_words(const CLI::App& app, std::span<const std::string> words)
       refuse_unknown_option(app, word);
     }
     const bool takes_value = option->get_expected_min() > 0;
-    const bool value_attached =
-        is_long ? word.find('=') != std::string::npos : word.size() > 2;
+    const bool value_attached = is_long ? word.find('=') != std::string::npos : word.size() > 2;
     if (takes_value && !value_attached) {
       ++i;
     }

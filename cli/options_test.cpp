@@ -1,16 +1,15 @@
 // Tests of the named command line's parsing: which command lines are named, the values each
 // option accepts, and the exact refusal of every value that is not wholly what it must be.
 #include "options.hpp"
-#include "progress.hpp"
-
-#include <string>
-#include <vector>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "failure.hpp"
+#include "progress.hpp"
 
 namespace {
 
@@ -148,8 +147,7 @@ TEST(ParseOptions, StrictValuesAreRefusedNamingTheOption) {
        "unknown option --treads; did you mean --threads?\n"},
       {with({"--gamma", "0.9", "--colour", "red"}),
        "unknown option --colour (run 'korvex --help' for the options)\n"},
-      {with({"--gamma", "0.9", "-z"}),
-       "unknown option -z (run 'korvex --help' for the options)\n"},
+      {with({"--gamma", "0.9", "-z"}), "unknown option -z (run 'korvex --help' for the options)\n"},
       // An empty value is a value, and no number.
       {with({"--gamma", ""}), "--gamma must be a number from 0.5 to 1, not \"\"\n"},
       {with({"--gamma", "0.9", "--mu", ""}),
@@ -202,8 +200,7 @@ TEST(ParseOptions, StrictValuesAreRefusedNamingTheOption) {
 TEST(SaturatingDeadline, ALimitBeyondTheClocksRangeIsTheClocksEnd) {
   const cli::run_clock::time_point now = cli::run_clock::now();
   for (const double seconds : {1e10, 9.3e9, 1e300, std::numeric_limits<double>::infinity()}) {
-    EXPECT_EQ(cli::saturating_deadline(now, seconds), cli::run_clock::time_point::max())
-        << seconds;
+    EXPECT_EQ(cli::saturating_deadline(now, seconds), cli::run_clock::time_point::max()) << seconds;
   }
   EXPECT_EQ(cli::saturating_deadline(now, 2.5), now + std::chrono::milliseconds(2500));
   EXPECT_GT(cli::saturating_deadline(now, 1e9), now + std::chrono::hours(24 * 365 * 30));

@@ -85,7 +85,7 @@ TEST(ProgressLine, RateIsThatOfTheLastFewSeconds) {
 }
 
 TEST(ProgressLine, TimeLeftOnceItCanBeEstimated) {
-  EXPECT_LT(cli::seconds_left(0, 10, 5), 0);   // no seed done
+  EXPECT_LT(cli::seconds_left(0, 10, 5), 0);    // no seed done
   EXPECT_LT(cli::seconds_left(3, 10, 0.5), 0);  // too early
   EXPECT_DOUBLE_EQ(cli::seconds_left(2, 10, 4), 16);
   EXPECT_DOUBLE_EQ(cli::seconds_left(10, 10, 4), 0);

@@ -124,8 +124,8 @@ LabelledGraph convert_networkx(const py::handle& graph) {
 py::list edge_column(const py::handle& table, const py::handle& name, int position) {
   py::object column;
   if (name.is_none()) {
-    column = table.attr("iloc")[py::make_tuple(py::slice(py::none(), py::none(), py::none()),
-                                               position)];
+    column =
+        table.attr("iloc")[py::make_tuple(py::slice(py::none(), py::none(), py::none()), position)];
   } else {
     if (!table.attr("columns").attr("__contains__")(name).cast<bool>()) {
       throw py::value_error(py::str("The edge table has no column {!r}; its columns are {}")

@@ -116,8 +116,7 @@ std::optional<std::string> closest_argument(std::string_view name) {
 
 // The arguments of function's call, refused as Python refuses them, with TypeError: too many,
 // one given twice, one missing, and an unknown keyword with the closest name.
-CallArguments call_arguments(const char* function, const py::args& args,
-                             const py::kwargs& kwargs) {
+CallArguments call_arguments(const char* function, const py::args& args, const py::kwargs& kwargs) {
   CallArguments call;
   if (args.size() > argument_names.size()) {
     throw py::type_error(std::string(function) + "() takes at most " +
@@ -137,8 +136,8 @@ CallArguments call_arguments(const char* function, const py::args& args,
     }
     const auto index = static_cast<std::size_t>(at - argument_names.begin());
     if (index < args.size()) {
-      throw py::type_error(std::string(function) + "() got multiple values for argument '" +
-                           name + "'");
+      throw py::type_error(std::string(function) + "() got multiple values for argument '" + name +
+                           "'");
     }
     call.values[index] = py::reinterpret_borrow<py::object>(value);
   }
@@ -299,9 +298,9 @@ class QuasiCliqueIterator {
   [[nodiscard]] bool complete() const { return ended_ && reason_ == korvex::StopReason::none; }
   // Why it stopped early: "max_results", "time_limit", "interrupted" (closed), or None.
   [[nodiscard]] py::object stop_reason() const {
-    return ended_ || closed_ ? stop_reason_name(closed_ && !ended_ ? korvex::StopReason::interrupted
-                                                                   : reason_)
-                             : py::none();
+    return ended_ || closed_
+               ? stop_reason_name(closed_ && !ended_ ? korvex::StopReason::interrupted : reason_)
+               : py::none();
   }
 
   // Stops the search and forgets what it buffered; the iteration ends.

@@ -15,9 +15,9 @@
 #include <utility>
 
 #include "classic_parallel.hpp"
+#include "failure.hpp"
 #include "fast_parallel.hpp"
 #include "fast_search.hpp"
-#include "failure.hpp"
 #include "run_setup.hpp"
 #include "search.hpp"
 

@@ -56,8 +56,9 @@ class Search {
   // Searches graph (taken over) around queries (vertex numbers of it, in order; repeats
   // allowed) with parameters (checked before), with the fast search or the classic one: the
   // sequential run for one thread, the parallel driver on parameters.threads threads for more,
-  // with the same sets in the same order (the command line's for that search). capacity bounds the vertex numbers buffered between the search and its reader.
-  // Raises common::Failure(1) when the search's memory cannot be had; nothing runs then.
+  // with the same sets in the same order (the command line's for that search). capacity bounds the
+  // vertex numbers buffered between the search and its reader. Raises common::Failure(1) when the
+  // search's memory cannot be had; nothing runs then.
   Search(SearchGraph graph, std::vector<vertex_t> queries, SearchParameters parameters,
          std::size_t capacity);
   Search(const Search&) = delete;
