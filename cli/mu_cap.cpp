@@ -82,9 +82,12 @@ std::optional<std::string> mu_cap_note(const MuCapCount& count, std::int64_t wri
     note += "the most members mu " + text_of(mu) + " allows for their query vertices (" +
             std::to_string(cap_of(mu, 1)) + " with one)";
   }
-  note += ": they are parts of larger groups; a smaller mu, such as " + text_of(smaller) +
+  const bool one = count.groups == 1;
+  note += std::string(one ? ": it is part of a larger group" : ": they are parts of larger groups") +
+          "; a smaller mu, such as " + text_of(smaller) +
           " (up to " + std::to_string(cap_of(smaller, count.one_shape ? count.queries : 1)) +
-          (count.one_shape ? ")" : " with one)") + ", finds those groups whole";
+          (count.one_shape ? ")" : " with one)") +
+          (one ? ", finds that group whole" : ", finds those groups whole");
   return note;
 }
 

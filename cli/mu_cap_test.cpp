@@ -39,6 +39,12 @@ TEST(MuCap, NoteSaysHowManyWhatItMeansAndWhatToChange) {
             "2 of 7 groups have the most members mu 0.04 allows for their query vertices (25 "
             "with one): they are parts of larger groups; a smaller mu, such as 0.01 (up to 100 "
             "with one), finds those groups whole");
+  cli::MuCapCount single;
+  cli::count_mu_cap(single, 0.5, 4, 2);
+  EXPECT_EQ(cli::mu_cap_note(single, 81, 0.5),
+            "1 of 81 groups has 4 members, the most mu 0.5 allows with two query vertices: it is "
+            "part of a larger group; a smaller mu, such as 0.125 (up to 16), finds that group "
+            "whole");
   EXPECT_EQ(cli::mu_cap_note(cli::MuCapCount{}, 81, 0.04), std::nullopt);
   EXPECT_EQ(cli::with_thousands(0), "0");
   EXPECT_EQ(cli::with_thousands(999), "999");
