@@ -65,7 +65,9 @@ CommandLine read_command_line(std::span<const char* const> argv) {
     }
     return {argv[1], std::nullopt};
   }
-  CLI::App app(description, program);
+  // The named form's usage and messages show the program's name, not the path it was run by.
+  const std::string name = program.substr(program.rfind('/') + 1);
+  CLI::App app(description, name);
   app.footer(footer);
   common::add_standard_options(app, std::string("tarnic ") + KORVEX_VERSION);
   std::string path;

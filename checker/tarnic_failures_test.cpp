@@ -65,7 +65,8 @@ TEST(TarnicFailures, EveryCaseEndsWithItsStatusAndOneMessage) {
   const std::string largest = write_file("largest", "0 2147483647\n1 2\n");
   const std::string missing = temp_path("missing");
   const std::string limit = "bash -c 'ulimit -v 100000; exec " + program + " ";
-  const std::string help = "see " + std::string(TARNIC_PROGRAM) + " --help\n";
+  // The named form's messages name the program, not the path it was run by.
+  const std::string help = "see tarnic --help\n";
 
   const std::string chain = write_file("chain", chain_file());
   std::vector<Row> rows = {
@@ -99,14 +100,13 @@ TEST(TarnicFailures, EveryCaseEndsWithItsStatusAndOneMessage) {
        "Error writing standard output: No space left on device\n", false},
       {"--version", program + " --version", 0, "tarnic " KORVEX_VERSION "\n", "", false},
       {"unknown option", program + " --bogus " + quoted(good), 1, "",
-       std::string(TARNIC_PROGRAM) + ": The following argument was not expected: --bogus; " + help,
-       false},
+       "tarnic: The following argument was not expected: --bogus; " + help, false},
       {"named form without a file", program + " --bogus", 1, "",
-       std::string(TARNIC_PROGRAM) + ": FILE is required; " + help, false},
+       "tarnic: FILE is required; " + help, false},
       {"threaded complete check", program + " --threads 3 " + quoted(good), 0,
        "Mu, gamma-quasi-clique #2 is a subset of #1\n", "", false},
       {"--threads without a value", program + " " + quoted(good) + " --threads", 1, "",
-       std::string(TARNIC_PROGRAM) + ": --threads: 1 required N missing; " + help, false},
+       "tarnic: --threads: 1 required N missing; " + help, false},
   };
   for (const std::string value : {"0", "-2", "two", "3x", "2147483648"}) {
     rows.push_back({"--threads " + value, program + " --threads=" + value + " " + quoted(good), 1,

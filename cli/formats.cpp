@@ -146,6 +146,13 @@ void write_result(void* context, std::span<const graph_enum_t> members) {
   ++writer.written;
   writer.smallest = std::min(writer.smallest, size);
   writer.largest = std::max(writer.largest, size);
+  if (!writer.is_query.empty()) {
+    std::int32_t queries = 0;
+    for (const graph_enum_t v : members) {
+      queries += writer.is_query[static_cast<std::size_t>(v)] != 0 ? 1 : 0;
+    }
+    count_mu_cap(writer.mu_cap, writer.mu, size, queries);
+  }
   switch (writer.format) {
     case OutputFormat::numbers:
     case OutputFormat::labels:

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "graph.hpp"
+#include "mu_cap.hpp"
 #include "name_table.hpp"
 #include "options.hpp"
 #include "output_file.hpp"
@@ -26,6 +27,11 @@ struct ResultWriter {
   std::int64_t written = 0;                                          // sets written
   std::int32_t smallest = std::numeric_limits<std::int32_t>::max();  // their sizes
   std::int32_t largest = 0;
+  // The query marks of the vertices (non-zero: a query vertex) and mu, to count the sets at mu's
+  // size cap; empty when every vertex is a query vertex, where mu bounds no size.
+  std::span<const char> is_query;
+  double mu = 1;
+  MuCapCount mu_cap;
 };
 
 // Writes what a format puts before the first set (the TSV header line).

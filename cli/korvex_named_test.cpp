@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -209,6 +210,59 @@ TEST(NamedRun, HumanSummaryAndClassicStats) {
   EXPECT_EQ(quiet.out, read_file(out)) << "the groups go to standard output, nothing else";
 }
 
+// A clique of six around one query vertex at mu 0.25: every group found has the 4 members mu
+// allows with one query vertex, and the summary says so and what to change, for both engines.
+TEST(NamedRun, SummaryExplainsGroupsAtMusSizeCap) {
+  std::string clique = "6 15\n";
+  for (int u = 0; u < 6; ++u) {
+    for (int v = u + 1; v < 6; ++v) {
+      clique += std::to_string(u) + " " + std::to_string(v) + "\n";
+    }
+  }
+  const std::string graph = write_file("k6.txt", clique);
+  const std::string note =
+      "Size cap: 10 of 10 groups have 4 members, the most mu 0.25 allows with one query vertex: "
+      "they are parts of larger groups; a smaller mu, such as 0.0625 (up to 16), finds those "
+      "groups whole\n";
+  for (const char* engine : {"fast", "classic"}) {
+    const test_support::ProgramRun capped =
+        korvex(std::string("--engine ") + engine + " -g 1 -m 0.25 -q 0 -o " +
+               quoted(temp_path("capped")) + " " + quoted(graph));
+    ASSERT_EQ(capped.status, 0) << capped.err;
+    EXPECT_NE(capped.out.find(note), std::string::npos) << engine << "\n" << capped.out;
+    const test_support::ProgramRun whole =
+        korvex(std::string("--engine ") + engine + " -g 1 -m 0.0625 -q 0 -o " +
+               quoted(temp_path("whole")) + " " + quoted(graph));
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.out.find("Size cap:"), std::string::npos) << engine << "\n" << whole.out;
+    EXPECT_NE(whole.out.find("1 groups of 6 written"), std::string::npos) << whole.out;
+  }
+}
+
+// A time limit beyond the clock's range is no limit (it used to overflow and stop at once), and
+// empty values are refused, not taken for absent options.
+TEST(NamedRun, HugeTimeLimitRunsToTheEndAndEmptyValuesAreRefused) {
+  const std::string graph = write_file("edges", small_edges);
+  for (const char* engine : {"fast", "classic"}) {
+    const test_support::ProgramRun r =
+        korvex(std::string("--engine ") + engine + " -g 0.5 --all --time-limit 1e10 --quiet " +
+               quoted(graph));
+    EXPECT_EQ(r.status, 0) << engine << ": " << r.err;
+    EXPECT_EQ(
+        r.out,
+        korvex(std::string("--engine ") + engine + " -g 0.5 --all --quiet " + quoted(graph)).out)
+        << engine;
+  }
+  for (const char* option : {"--max-results", "--time-limit", "--threads", "--min-size"}) {
+    const test_support::ProgramRun r =
+        korvex(std::string("-g 1 --all ") + option + " '' " + quoted(graph));
+    EXPECT_EQ(r.status, 1) << option;
+    EXPECT_EQ(r.out, "") << option;
+    EXPECT_NE(r.err.find(std::string(option) + " must be a positive"), std::string::npos)
+        << option << ": " << r.err;
+  }
+}
+
 // The sets of an output, each member list sorted, the whole sorted: what two engines must agree on.
 std::vector<std::string> as_sets(const std::string& output) {
   std::vector<std::string> sets;
@@ -328,16 +382,20 @@ TEST(NamedRun, SignalStopsALongSeedWithItsSummary) {
 
 // The progress line in a pseudo-terminal: a long run shows a line that changes within its
 // first seconds, although no seed is finished and no set written.
-TEST(NamedRun, ProgressLineMovesInsideALongSeed) {
-  const std::string hard = write_file("hard.txt", hard_graph());
+// What korvex writes on standard error when that is a terminal (a pseudo-terminal), run with
+// arguments until it ends or 20 s have passed; none when the machine has no pseudo-terminal.
+std::optional<std::string> drawn_on_a_terminal(const std::vector<std::string>& arguments) {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
-    GTEST_SKIP() << "no pseudo-terminal on this machine";
+    return std::nullopt;
   }
   const std::string terminal = ::ptsname(master);
-  const std::string out = temp_path("out.txt");
+  std::vector<const char*> argv = {KORVEX_PROGRAM};
+  for (const std::string& argument : arguments) {
+    argv.push_back(argument.c_str());
+  }
+  argv.push_back(nullptr);
   const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
   if (child == 0) {
     const int slave = ::open(terminal.c_str(), O_RDWR);
     const int null = ::open("/dev/null", O_WRONLY);
@@ -345,8 +403,7 @@ TEST(NamedRun, ProgressLineMovesInsideALongSeed) {
         ::dup2(null, STDOUT_FILENO) < 0) {
       ::_exit(127);
     }
-    ::execl(KORVEX_PROGRAM, KORVEX_PROGRAM, "--engine", "classic", "--all", "-g", "0.5",
-            "--time-limit", "3", "-o", out.c_str(), hard.c_str(), static_cast<char*>(nullptr));
+    ::execv(KORVEX_PROGRAM, const_cast<char* const*>(argv.data()));
     ::_exit(127);
   }
   std::string drawn;
@@ -374,6 +431,18 @@ TEST(NamedRun, ProgressLineMovesInsideALongSeed) {
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
   ::close(master);
+  return drawn;
+}
+
+TEST(NamedRun, ProgressLineMovesInsideALongSeed) {
+  const std::string hard = write_file("hard.txt", hard_graph());
+  const std::optional<std::string> shown =
+      drawn_on_a_terminal({"--engine", "classic", "--all", "-g", "0.5", "--time-limit", "3", "-o",
+                           temp_path("out.txt"), hard});
+  if (!shown) {
+    GTEST_SKIP() << "no pseudo-terminal on this machine";
+  }
+  const std::string& drawn = *shown;
   std::set<std::string> lines;
   std::size_t at = 0;
   while ((at = drawn.find("\rkorvex: 0 of 80 query vertices, 0 groups written, ", at)) !=
@@ -386,7 +455,30 @@ TEST(NamedRun, ProgressLineMovesInsideALongSeed) {
   EXPECT_NE(drawn.find("\rkorvex: 0 of 80 query vertices, 0 groups written, 0.0 s"),
             std::string::npos)
       << "the line is drawn at once: " << drawn;
+  EXPECT_NE(drawn.find("time left unknown"), std::string::npos) << drawn;
   EXPECT_NE(drawn.find("\r\033[K"), std::string::npos) << "the line is cleared at the end";
+}
+
+// The fast search's line, on one thread and on two: its seeds done of all, the current rate, and
+// the time left once a seed is done and a second has passed; the last thing drawn wipes it.
+TEST(NamedRun, FastSearchProgressShowsSeedsAndTimeLeft) {
+  const std::string hard = write_file("hard.txt", hard_graph());
+  for (const char* threads : {"1", "2"}) {
+    const std::optional<std::string> shown =
+        drawn_on_a_terminal({"--all", "-g", "0.6", "--min-size", "5", "--threads", threads,
+                             "--time-limit", "2.5", "-o", temp_path("out.txt"), hard});
+    if (!shown) {
+      GTEST_SKIP() << "no pseudo-terminal on this machine";
+    }
+    const std::string& drawn = *shown;
+    EXPECT_NE(drawn.find(" query vertices, "), std::string::npos) << threads << ": " << drawn;
+    EXPECT_NE(drawn.find(" groups/s, "), std::string::npos) << threads << ": " << drawn;
+    // Under the sanitizers no seed ends within the limit: the time left stays unknown.
+    EXPECT_NE(drawn.find(sanitized ? "time left unknown\033[K" : " s left\033[K"),
+              std::string::npos)
+        << threads << ": " << drawn;
+    EXPECT_EQ(drawn.substr(drawn.rfind('\r')), "\r\033[K") << threads << ": " << drawn;
+  }
 }
 
 // The biologist: a TSV of gene names with a header line and no weights, three query proteins

@@ -122,6 +122,8 @@ struct NamedRun {
   ProgressLine progress;
   bool full = false;                         // a set beyond --max-results was refused
   const std::int64_t* seeds_done = nullptr;  // the classic run's count; none: not known
+  std::vector<char> query_marks;             // per vertex, for the writer's mu cap count
+  std::int64_t fast_seeds_done = -1;         // the fast search's seeds committed; -1: not known
   int threads = 1;  // search threads: --threads, or every core the process may use
 };
 
@@ -190,6 +192,10 @@ class FastSink : public fast::SetSink {
       return;
     }
     write_result(&named_.writer, members);
+  }
+  void seeds_committed(std::size_t done, std::size_t total) override {
+    named_.progress.set_total(static_cast<std::int64_t>(total));
+    named_.fast_seeds_done = static_cast<std::int64_t>(done);
   }
 
  private:
@@ -267,6 +273,7 @@ void run_fast(NamedRun& named, const readers::InputGraph& input,
     write_preamble(named.writer);
   }
   common::catch_stop_signals();
+  named.seeds_done = &named.fast_seeds_done;
   named.progress.update(-1, 0, run_clock::now());  // drawn at once, before the first poll
   FastSink sink(named);
   const fast::StopHook stop = [&named] {
@@ -353,13 +360,19 @@ int run_named(const Options& options, const parallel::ProcessWorld& world) {
   facts.query_files = std::move(query_files);
   named.writer.format = options.format;
   named.writer.names = input.named ? &input.names : nullptr;
+  if (options.mu && !options.all) {
+    named.query_marks.assign(static_cast<std::size_t>(input.G->num_vertices), 0);
+    for (const graph_enum_t q : queries) {
+      named.query_marks[static_cast<std::size_t>(q)] = 1;
+    }
+    named.writer.is_query = named.query_marks;
+    named.writer.mu = *options.mu;
+  }
   named.limits.max_results = options.max_results;
   named.threads = options.threads > 0 ? options.threads : common::usable_cores();
   if (options.time_limit > 0) {
     named.limits.timed = true;
-    named.limits.deadline =
-        run_clock::now() + std::chrono::duration_cast<run_clock::duration>(
-                               std::chrono::duration<double>(options.time_limit));
+    named.limits.deadline = saturating_deadline(run_clock::now(), options.time_limit);
   }
   if (options.engine == Engine::fast) {
     run_fast(named, input, queries);
@@ -380,8 +393,10 @@ int named_main(std::span<const char* const> argv, const parallel::ProcessWorld& 
 
 void hint_after_usage(const common::Failure& failure, std::span<const char* const> argv) {
   const std::string program = !argv.empty() && argv[0] != nullptr ? argv[0] : "korvex";
+  // The classic usage line keeps the path the program was run by; the hint, no part of the
+  // classic form, names the program.
   if (failure.message().starts_with("Usage:  " + program + " <input graph file>")) {
-    std::fputs(classic_hint(program).c_str(), stderr);
+    std::fputs(classic_hint(program.substr(program.rfind('/') + 1)).c_str(), stderr);
   }
 }
 

@@ -35,6 +35,12 @@ struct RawOptions {
   std::string header = "auto";
   bool quiet = false;
   bool stats = false;
+  // The long names of the options given, so that an empty value ("--min-size ''") is refused
+  // as a value, not taken for an absent option.
+  std::vector<std::string> given;
+  [[nodiscard]] bool has(std::string_view name) const {
+    return std::find(given.begin(), given.end(), name) != given.end();
+  }
 };
 
 constexpr const char* description =
@@ -184,6 +190,106 @@ std::optional<T> positive_value(std::string_view text) {
   return value;
 }
 
+// The number of single-byte edits from a to b (Levenshtein distance).
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) {
+    row[j] = j;
+  }
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1] ? 1 : 0)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The option of app that word (--name, --name=value, -x or -xVALUE) names, or null.
+const CLI::Option* option_named(const CLI::App& app, std::string_view word) {
+  for (const CLI::Option* option : app.get_options()) {
+    if (word.starts_with("--")) {
+      const std::string_view name = word.substr(2, word.find('=') - 2);
+      for (const std::string& long_name : option->get_lnames()) {
+        if (name == long_name) {
+          return option;
+        }
+      }
+    } else {
+      for (const std::string& short_name : option->get_snames()) {
+        if (word.substr(1, 1) == short_name) {
+          return option;
+        }
+      }
+    }
+  }
+  return nullptr;
+}
+
+// "unknown option --gama; did you mean --gamma?": the long name closest to word, when one is
+// close enough to be what was meant.
+[[noreturn]] void refuse_unknown_option(const CLI::App& app, std::string_view word) {
+  const std::string_view name = word.substr(0, word.find('='));
+  std::string best;
+  std::size_t best_distance = std::max<std::size_t>(2, name.size() / 3) + 1;
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& long_name : option->get_lnames()) {
+      const std::size_t distance = edit_distance(name, "--" + long_name);
+      if (distance < best_distance) {
+        best_distance = distance;
+        best = "--" + long_name;
+      }
+    }
+  }
+  const std::string shown = readers::shown(std::string(name));
+  if (best.empty()) {
+    common::fail(1, "unknown option %s (run 'korvex --help' for the options)\n", shown.c_str());
+  }
+  common::fail(1, "unknown option %s; did you mean %s?\n", shown.c_str(), best.c_str());
+}
+
+// Refuses, before CLI11 reads them, an option word that names no option and an option of one
+// value given more than once ("--min-size given twice"). The value after an option that takes
+// one is skipped, so that "-q -x" queries the vertex "-x".
+void check_option_words(const CLI::App& app, std::span<const std::string> words) {
+  std::vector<const CLI::Option*> seen;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word == "--") {
+      return;
+    }
+    const bool is_long = word.starts_with("--");
+    const bool is_short =
+        !is_long && word.size() >= 2 && word[0] == '-' &&
+        ((word[1] >= 'a' && word[1] <= 'z') || (word[1] >= 'A' && word[1] <= 'Z'));
+    if (!is_long && !is_short) {
+      continue;
+    }
+    const CLI::Option* option = option_named(app, word);
+    if (option == nullptr) {
+      refuse_unknown_option(app, word);
+    }
+    const bool takes_value = option->get_expected_min() > 0;
+    const bool value_attached = is_long ? word.find('=') != std::string::npos : word.size() > 2;
+    if (takes_value && !value_attached) {
+      ++i;
+    }
+    if (option->get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll) {
+      continue;
+    }
+    if (std::find(seen.begin(), seen.end(), option) == seen.end()) {
+      seen.push_back(option);
+      continue;
+    }
+    const std::string name = option->get_lnames().empty() ? "-" + option->get_snames().front()
+                                                          : "--" + option->get_lnames().front();
+    common::fail(1, "%s given twice\n", name.c_str());
+  }
+}
+
 [[noreturn]] void refuse(const char* option, const std::string& text, const char* wanted) {
   common::fail(1, "%s must be %s, not \"%s\"\n", option, wanted, readers::shown(text).c_str());
 }
@@ -209,7 +315,7 @@ T choice(const char* option, const std::string& text, const std::pair<const char
 }
 
 void check_densities(const RawOptions& raw, Options& options) {
-  if (raw.gamma.empty()) {
+  if (!raw.has("gamma")) {
     common::fail(1,
                  "--gamma is required: the least share of the other members that each member "
                  "is adjacent to, from 0.5 to 1\n");
@@ -219,7 +325,7 @@ void check_densities(const RawOptions& raw, Options& options) {
     refuse("--gamma", raw.gamma, "a number from 0.5 to 1");
   }
   options.gamma = *gamma;
-  if (!raw.mu.empty()) {
+  if (raw.has("mu")) {
     const std::optional<double> mu = real_value(raw.mu);
     if (!mu || *mu <= 0 || *mu > 1) {
       refuse("--mu", raw.mu, "a number above 0 and at most 1");
@@ -261,17 +367,17 @@ Options checked(const RawOptions& raw) {
   options.queries = raw.queries;
   options.query_files = raw.query_files;
   options.all = raw.all;
-  if (!raw.min_size.empty()) {
+  if (raw.has("min-size")) {
     options.min_size = positive_option<std::int32_t>("--min-size", raw.min_size);
   }
   options.output = raw.output.empty() ? "-" : raw.output;
-  if (!raw.threads.empty()) {
+  if (raw.has("threads")) {
     options.threads = positive_option<std::int32_t>("--threads", raw.threads);
   }
-  if (!raw.max_results.empty()) {
+  if (raw.has("max-results")) {
     options.max_results = positive_option<std::int64_t>("--max-results", raw.max_results);
   }
-  if (!raw.time_limit.empty()) {
+  if (raw.has("time-limit")) {
     const std::optional<double> seconds = real_value(raw.time_limit);
     if (!seconds || *seconds <= 0) {
       refuse("--time-limit", raw.time_limit, "a positive number of seconds");
@@ -352,6 +458,11 @@ bool misplaced_positional_option(std::span<const char* const> argv) {
 }  // namespace
 
 bool is_named_form(std::span<const char* const> argv) {
+  // A bare korvex, or korvex and one file, is far from the positional form's five or six
+  // arguments: the named form's usage and messages help there.
+  if (argv.size() <= 1 || (argv.size() == 2 && argv[1] != nullptr && !is_option(argv[1]))) {
+    return true;
+  }
   // The positional forms may start with --threads N (or --threads=N) and --engine fast.
   std::size_t first = 1;
   while (const std::size_t words = positional_option_at(argv, first)) {
@@ -370,10 +481,33 @@ Parsed parse_options(std::span<const char* const> argv) {
   CLI::App app(description, program);
   RawOptions raw;
   configure(app, raw);
-  std::vector<std::string> words;
-  for (std::size_t i = argv.size(); i > 1; --i) {
-    words.emplace_back(argv[i - 1] != nullptr ? argv[i - 1] : "");
+  if (argv.size() <= 1) {
+    common::fail(1,
+                 "Usage: %s [OPTIONS] GRAPH\n"
+                 "  for example: %s --gamma 0.9 --mu 0.01 --min-size 5 --query NAME network.tsv\n"
+                 "Run '%s --help' for every option.\n",
+                 program.c_str(), program.c_str(), program.c_str());
   }
+  // --name=value is split in two, as CLI11 splits it, but also when the value is empty, which
+  // CLI11 would take for a missing value and fill from the next word.
+  std::vector<std::string> words;
+  bool after_end = false;
+  for (std::size_t i = 1; i < argv.size(); ++i) {
+    const std::string word = argv[i] != nullptr ? argv[i] : "";
+    const std::size_t equals = word.find('=');
+    after_end = after_end || word == "--";
+    if (!after_end && word.starts_with("--") && equals != std::string::npos) {
+      words.push_back(word.substr(0, equals));
+      words.push_back(word.substr(equals + 1));
+    } else {
+      words.push_back(word);
+    }
+  }
+  if (std::find(words.begin(), words.end(), "--help") == words.end() &&
+      std::find(words.begin(), words.end(), "-h") == words.end()) {
+    check_option_words(app, words);
+  }
+  std::reverse(words.begin(), words.end());
   try {
     app.parse(words);  // CLI11 takes the words in reverse order
   } catch (const CLI::CallForHelp&) {
@@ -400,6 +534,11 @@ Parsed parse_options(std::span<const char* const> argv) {
             : "";
     common::fail(1, "%s (run '%s --help' for the options)\n%s", readers::escaped(what).c_str(),
                  program.c_str(), positional.c_str());
+  }
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->count() > 0 && !option->get_lnames().empty()) {
+      raw.given.push_back(option->get_lnames().front());
+    }
   }
   return {checked(raw), ""};
 }

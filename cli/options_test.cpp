@@ -2,12 +2,14 @@
 // option accepts, and the exact refusal of every value that is not wholly what it must be.
 #include "options.hpp"
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "failure.hpp"
+#include "progress.hpp"
 
 namespace {
 
@@ -41,7 +43,6 @@ std::string refusal(const std::vector<std::string>& arguments) {
 TEST(NamedForm, AnOptionSelectsIt) {
   const std::vector<std::string> classic[] = {{"g", "0.5", "0.5", "q", "o"},
                                               {"g", "0.5", "0.5", "q", "o", "-3"},
-                                              {},
                                               {"-", "x"},
                                               {"--threads", "4", "g", "0.5", "0.5", "q", "o"},
                                               {"--engine", "fast", "--threads=2", "g", "1", "1"}};
@@ -49,7 +50,9 @@ TEST(NamedForm, AnOptionSelectsIt) {
     EXPECT_FALSE(cli::is_named_form(words(arguments))) << arguments.size();
   }
   const std::vector<std::string> named[] = {
-      {"--help"}, {"-h"}, {"g", "--all"}, {"-g0.9", "g"}, {"--threads", "4", "--all", "g"}};
+      {"--help"}, {"-h"}, {"g", "--all"}, {"g"}, {"-g0.9", "g"}, {"--threads", "4", "--all", "g"}};
+  // A bare korvex and korvex with one file get the named form's usage and messages.
+  EXPECT_TRUE(cli::is_named_form(words({})));
   for (const auto& arguments : named) {
     EXPECT_TRUE(cli::is_named_form(words(arguments))) << arguments[0];
   }
@@ -134,8 +137,31 @@ TEST(ParseOptions, StrictValuesAreRefusedNamingTheOption) {
        "--input-format must be auto, numbered or edges, not \"snap\"\n"},
       {with({"--gamma", "0.9", "--engine", "quick"}),
        "--engine must be classic or fast, not \"quick\"\n"},
-      {with({"--gamma", "0.9", "--gamma", "1"}),
-       "--gamma: At Most 1 required but received 2 (run 'korvex --help' for the options)\n"},
+      {with({"--gamma", "0.9", "--gamma", "1"}), "--gamma given twice\n"},
+      {with({"-g", "0.9", "--gamma=1"}), "--gamma given twice\n"},
+      {with({"--gamma", "0.9", "--min-size", "2", "--min-size", "3"}), "--min-size given twice\n"},
+      {with({"--gama", "0.9"}), "unknown option --gama; did you mean --gamma?\n"},
+      {with({"--gamma", "0.9", "--min_size=3"}),
+       "unknown option --min_size; did you mean --min-size?\n"},
+      {with({"--gamma", "0.9", "--treads", "2"}),
+       "unknown option --treads; did you mean --threads?\n"},
+      {with({"--gamma", "0.9", "--colour", "red"}),
+       "unknown option --colour (run 'korvex --help' for the options)\n"},
+      {with({"--gamma", "0.9", "-z"}), "unknown option -z (run 'korvex --help' for the options)\n"},
+      // An empty value is a value, and no number.
+      {with({"--gamma", ""}), "--gamma must be a number from 0.5 to 1, not \"\"\n"},
+      {with({"--gamma", "0.9", "--mu", ""}),
+       "--mu must be a number above 0 and at most 1, not \"\"\n"},
+      {with({"--gamma", "0.9", "--max-results", ""}),
+       "--max-results must be a positive whole number, not \"\"\n"},
+      {with({"--gamma", "0.9", "--time-limit", ""}),
+       "--time-limit must be a positive number of seconds, not \"\"\n"},
+      {with({"--gamma", "0.9", "--threads", ""}),
+       "--threads must be a positive whole number, not \"\"\n"},
+      {with({"--gamma", "0.9", "--min-size", ""}),
+       "--min-size must be a positive whole number, not \"\"\n"},
+      {with({"--gamma", "0.9", "--min-size="}),
+       "--min-size must be a positive whole number, not \"\"\n"},
       {{"--gamma", "0.9", "--query", "a", "g"},
        "--mu is required unless --all: the least share of query vertices in a group, above 0 "
        "and at most 1\n"},
@@ -165,6 +191,19 @@ TEST(ParseOptions, StrictValuesAreRefusedNamingTheOption) {
   }
   EXPECT_NE(refusal({"--gamma", "0.9", "--all", "--colour", "g"}).find("--colour"),
             std::string::npos);
+  // The value of an option may look like one.
+  EXPECT_EQ(refusal({"--gamma", "0.9", "--mu", "1", "-q", "-x", "--query", "--y"}),
+            "GRAPH is required (run 'korvex --help' for the options)\n");
+}
+
+// A time limit beyond the clock's range never comes; a near one is the plain sum.
+TEST(SaturatingDeadline, ALimitBeyondTheClocksRangeIsTheClocksEnd) {
+  const cli::run_clock::time_point now = cli::run_clock::now();
+  for (const double seconds : {1e10, 9.3e9, 1e300, std::numeric_limits<double>::infinity()}) {
+    EXPECT_EQ(cli::saturating_deadline(now, seconds), cli::run_clock::time_point::max()) << seconds;
+  }
+  EXPECT_EQ(cli::saturating_deadline(now, 2.5), now + std::chrono::milliseconds(2500));
+  EXPECT_GT(cli::saturating_deadline(now, 1e9), now + std::chrono::hours(24 * 365 * 30));
 }
 
 // --threads or --engine fast after the positional arguments makes the command line a named one,

@@ -3,6 +3,8 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include <sys/resource.h>
 
@@ -140,6 +142,10 @@ void print_human_summary(const RunFacts& facts, const ResultWriter& writer, std:
   std::fprintf(stream, " in %.2f s, peak memory %.1f MB\n", facts.seconds,
                static_cast<double>(peak_memory_bytes()) / 1e6);
   print_ending(facts, stream);
+  if (const std::optional<std::string> note =
+          mu_cap_note(writer.mu_cap, writer.written, writer.mu)) {
+    std::fprintf(stream, "Size cap: %s\n", note->c_str());
+  }
   print_input(facts, stream);
   print_parameters(facts, stream);
   if (facts.classic != nullptr) {

@@ -68,16 +68,17 @@ CommandLine read_command_line(std::span<const char* const> argv) {
   if (!common::has_option(argv)) {
     return {std::vector<std::string>(argv.begin(), argv.end()), std::nullopt};
   }
-  CLI::App app("", program);
+  // The named form's usage and messages show the program's name, not the path it was run by.
+  const std::string name = program.substr(program.rfind('/') + 1);
+  CLI::App app("", name);
   Files files;
   configure(app, files);
   if (const std::optional<int> status = common::parse_named(app, argv)) {
     return {{}, status};
   }
-  const auto refuse = [&program](const std::string& what) {
-    return CommandLine{{},
-                       common::report(common::Failure(
-                           program + ": " + what + "; see " + program + " --help\n", 1))};
+  const auto refuse = [&name](const std::string& what) {
+    return CommandLine{
+        {}, common::report(common::Failure(name + ": " + what + "; see " + name + " --help\n", 1))};
   };
   if (!files.output.empty() && !files.output_positional.empty()) {
     return refuse("the weighted graph file is given twice, as OUTPUT and as --output");

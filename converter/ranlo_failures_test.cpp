@@ -107,13 +107,11 @@ TEST(RanloFailures, NothingIsLostAndEveryFailureIsOneMessage) {
       {"--help to a full device", "bash -c '" + program + "--help >/dev/full'", 0, 1,
        "Error writing standard output: No space left on device\n", out, Outcome::kept, false},
       {"unknown option", program + "--bogus " + quoted(input) + " " + quoted(out), 0, 1,
-       std::string(RANLO_PROGRAM) + ": The following argument was not expected: --bogus; see " +
-           RANLO_PROGRAM + " --help\n",
-       out, Outcome::kept, false},
+       "ranlo: The following argument was not expected: --bogus; see ranlo --help\n", out,
+       Outcome::kept, false},
       {"named form without an output", program + quoted(input) + " --key " + quoted(key), 0, 1,
-       std::string(RANLO_PROGRAM) + ": no weighted graph file: give OUTPUT or --output; see " +
-           RANLO_PROGRAM + " --help\n",
-       out, Outcome::kept, false},
+       "ranlo: no weighted graph file: give OUTPUT or --output; see ranlo --help\n", out,
+       Outcome::kept, false},
       {"SIGINT", run_with(input, out, key), SIGINT, 130,
        "Conversion of \"" + input + "\" interrupted by SIGINT: the files written are incomplete\n",
        out, Outcome::complete_lines, false},

@@ -26,17 +26,30 @@ std::string quoted(const std::string& word) { return "'" + word + "'"; }
 const std::string usage_tail =
     " <input graph file> <gamma> <mu> <query vertex file> <output file> [<min clique size>]\n";
 
-// The classic usage line, then on a line of its own the hint to the named options.
+// The classic usage line (with the path the program was run by, as the classic form has it),
+// then on a line of its own the hint to the named options, which names the program.
 TEST(KorvexProgram, WrongArgumentCountPrintsTheUsageOnStandardError) {
-  for (const std::string arguments : {"", "a b c d", "a b c d e f g", "a b c d e -3 x"}) {
+  for (const std::string arguments : {"a b", "a b c d", "a b c d e f g", "a b c d e -3 x"}) {
     const test_support::ProgramRun r = run_korvex(arguments);
     EXPECT_EQ(r.status, 1) << "arguments '" << arguments << "'";
     EXPECT_EQ(r.out, "") << "arguments '" << arguments << "'";
-    EXPECT_EQ(r.err, std::string("Usage:  ") + KORVEX_PROGRAM + usage_tail + "Run '" +
-                         KORVEX_PROGRAM +
-                         " --help' for the named options (korvex [options] GRAPH).\n")
+    EXPECT_EQ(r.err, std::string("Usage:  ") + KORVEX_PROGRAM + usage_tail +
+                         "Run 'korvex --help' for the named options (korvex [options] GRAPH).\n")
         << "arguments '" << arguments << "'";
   }
+}
+
+// A bare korvex gets the named form's usage; korvex and one file the named form's message.
+TEST(KorvexProgram, BareOrOneFileGetsTheNamedForm) {
+  const test_support::ProgramRun bare = run_korvex("");
+  EXPECT_EQ(bare.status, 1);
+  EXPECT_EQ(bare.err,
+            "Usage: korvex [OPTIONS] GRAPH\n"
+            "  for example: korvex --gamma 0.9 --mu 0.01 --min-size 5 --query NAME network.tsv\n"
+            "Run 'korvex --help' for every option.\n");
+  const test_support::ProgramRun one = run_korvex("graph.txt");
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(one.err.rfind("--gamma is required", 0), 0U) << one.err;
 }
 
 TEST(KorvexProgram, HelpAndVersionGoToStandardOutput) {

@@ -9,7 +9,7 @@ top=$(dirname "$here")
 data="$here/yeast-collins2007"
 build="${KORVEX_BUILD_DIR:-$top/build/release}"
 gamma="${GAMMA:-0.9}"
-mu="${MU:-0.04}"
+mu="${MU:-0.01}"
 min_size="${MIN_SIZE:-5}"
 
 "$top/scripts/install-packages.sh"

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "block_reader.hpp"
@@ -81,7 +82,11 @@ void LineSink::write_set(std::span<const vertex_t> members) {
 void run_positional(std::span<const char* const> args, std::FILE* summary,
                     const PositionalRunner& runner) {
   if (args.size() != 6 && args.size() != 7) {
-    common::fail(1, usage_format, !args.empty() && args[0] != nullptr ? args[0] : "korvex");
+    // The program's name, not the path it was run by (this form is no part of the classic one,
+    // whose usage line keeps the path).
+    const std::string_view path = !args.empty() && args[0] != nullptr ? args[0] : "korvex";
+    const std::string program(path.substr(path.rfind('/') + 1));
+    common::fail(1, usage_format, program.c_str());
   }
   // Nothing is opened for writing before this: the output must be none of the inputs.
   common::refuse_same_file(args[5], "Output file", args[1], "the graph file");

@@ -227,7 +227,7 @@ TEST(FastEngine, CommandLineRefusals) {
     std::string err;
   };
   const std::vector<Case> cases = {
-      {"", std::string("Usage:  ") + KORVEX_PROGRAM +
+      {"", std::string("Usage:  korvex") +
                " --engine fast <input graph file> <gamma> <mu> <query vertex file> <output file> "
                "[<min clique size>]\n"},
       {" '" + graph + "' 0.4 0.5 '" + queries + "' '" + out + "'",

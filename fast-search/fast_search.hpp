@@ -176,6 +176,9 @@ class SetSink {
  public:
   virtual ~SetSink() = default;
   virtual void write_set(std::span<const vertex_t> members) = 0;
+  // Told, on the thread that calls write_set, once the seeds are known and after each seed's
+  // sets are written: done of total seeds are committed. For a progress line; by default nothing.
+  virtual void seeds_committed(std::size_t /*done*/, std::size_t /*total*/) {}
 };
 
 // The thresholds of params for sets of at most max_size vertices.

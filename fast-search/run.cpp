@@ -61,6 +61,7 @@ Summary run_fast_search(const graph::Graph& G, const Params& params,
     summary.counters.written += commit_seed(committer, part, sink);
     return true;
   };
+  sink.seeds_committed(0, prepared.seeds.size());
   for (std::size_t i = 0; i < prepared.seeds.size(); ++i) {
     if (stop && stop()) {
       summary.stopped = true;
@@ -76,6 +77,7 @@ Summary run_fast_search(const graph::Graph& G, const Params& params,
     summary.counters.candidates += sets.counters.candidates;
     summary.counters.found += sets.counters.found;
     summary.counters.written += commit_seed(committer, sets, sink);
+    sink.seeds_committed(i + 1, prepared.seeds.size());
   }
   return summary;
 }

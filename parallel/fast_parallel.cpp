@@ -226,6 +226,7 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
   }
   fast::Summary summary;
   std::size_t written_items = 0;
+  sink.seeds_committed(0, prepared.seeds.size());
   bool stopped = false;  // this thread ended the run before the committing thread did
   try {
     ItemResult taken;
@@ -254,6 +255,7 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
         summary.counters.written += record[written_at];
         if (record[record_item_end_at] != 0) {
           ++written_items;
+          sink.seeds_committed(written_items, prepared.seeds.size());
           stopped = stop && stop();
         }
       }
@@ -301,7 +303,9 @@ fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLi
                              if (!seed_commit.commit(item, result, sink, summary.counters)) {
                                summary.stopped = true;
                                run_stop.store(1);
+                               return;
                              }
+                             sink.seeds_committed(item + 1, prepared.seeds.size());
                            },
                        .tick =
                            [&](std::size_t) {

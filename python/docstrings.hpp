@@ -12,24 +12,29 @@ its members are query vertices; it is maximal when no other such set contains
 it. quasi_cliques finds every maximal one with at least min_size members that
 contains a query vertex, exactly once, as the korvex command line does.
 
-graph may be a networkx graph, a pandas edge table (its first two columns), an
+graph may be a networkx graph, a pandas edge table (its first two columns, or
+those named by source= and target=), an
 iterable of (u, v) pairs of any hashable labels (a third element, such as a
 weight, is ignored), or the path of a graph file in any format the korvex
 command line reads. Sets come back as lists of the caller's own labels.
 
 Functions:
-  quasi_cliques(graph, gamma, mu=1.0, queries=None, min_size=1, ...) -> list
+  quasi_cliques(graph, gamma, mu=None, queries=None, min_size=1, ...) -> list
   iter_quasi_cliques(...) -> iterator over the same sets, as they are found
   contained(sets) -> [(subset index, container index), ...]
+
+The search is the command line's fast one unless engine="classic"; the sets
+and their order are the command line's for the same search.
 )doc";
 
 inline constexpr const char* quasi_cliques_doc =
-    R"doc(quasi_cliques(graph, gamma, mu=1.0, queries=None, min_size=1, threads=None, max_results=None, time_limit=None)
+    R"doc(quasi_cliques(graph, gamma, mu=None, queries=None, min_size=1, threads=None, max_results=None, time_limit=None, engine="fast", source=None, target=None)
 
 Every maximal (mu, gamma)-quasi-clique of graph with at least min_size members
-that contains a query vertex, each once, as a list of lists of labels: the
-query vertex whose search found the set first, then the other members in the
-order they joined, the sets in the order the korvex command line writes them.
+that contains a query vertex, each once, as a list of lists of labels (a
+QuasiCliques list, whose complete and stop_reason say whether a limit stopped
+the run): a query vertex first, then the other members, the sets in the order
+the korvex command line writes them with the same engine.
 
 graph: a networkx graph (undirected; nodes without edges count), a pandas
   edge table, an iterable of (u, v) pairs of hashable labels of any types, or
@@ -47,29 +52,34 @@ gamma (0.5 to 1): every member must be adjacent to at least gamma * (|S| - 1)
   >>> import korvex
   >>> edges = [(0, 1), (0, 2), (1, 2), (2, 3)]
   >>> korvex.quasi_cliques(edges, gamma=1.0)
-  [[0, 1, 2], [2, 3]]
+  [[3, 2], [0, 1, 2]]
 
   At gamma = 0.5 a member of a set of three needs one neighbour in it, so the
   paths 0-2-3 and 1-2-3 count too; a set of four would need two neighbours
   for vertex 3, which has one:
 
   >>> korvex.quasi_cliques(edges, gamma=0.5)
-  [[0, 1, 2], [0, 3, 2], [1, 2, 3]]
+  [[3, 1, 2], [3, 0, 2], [0, 1, 2]]
 
 mu (above 0, at most 1): at least mu * |S| members of a set must be query
   vertices, so with q query vertices a set has at most q / mu members.
-  Around vertex 0 alone, mu = 0.5 allows only pairs:
+  Around vertex 0 alone, mu = 0.5 allows only pairs (a UserWarning says
+  when sets reach that cap, and which smaller mu finds them whole):
 
   >>> korvex.quasi_cliques(edges, gamma=0.5, mu=0.5, queries=[0])
-  [[0, 1], [0, 2]]
+  [[0, 2], [0, 1]]
 
   and mu = 1/3 allows sets of three:
 
   >>> korvex.quasi_cliques(edges, gamma=0.5, mu=1/3, queries=[0])
-  [[0, 3, 2], [0, 1, 2]]
+  [[0, 1, 2], [0, 2, 3]]
+
+  mu is required when queries are given; with queries=None it binds no set
+  and need not be given (the search then runs at mu 0.5, as the command
+  line's --all does).
 
 queries: the labels of the query vertices (a str is one label), searched in
-  their order; None makes every vertex a query vertex (mu then binds no set).
+  their order; None makes every vertex a query vertex.
   A label that is no vertex raises KeyError.
 
 min_size: the least number of members of a set written (a positive whole
@@ -88,33 +98,50 @@ threads: how many threads search (None or 1: the sequential search, on one
   large run; up to 4096.
 
   >>> korvex.quasi_cliques(edges, gamma=1.0, threads=4)
-  [[0, 1, 2], [2, 3]]
+  [[3, 2], [0, 1, 2]]
 
 max_results: stop after that many sets (None: no limit).
 time_limit: stop after that many seconds (None: no limit); the sets found
-  until then are returned.
+  until then are returned, with complete False, stop_reason "max_results" or
+  "time_limit", and a UserWarning.
+
+  >>> found = korvex.quasi_cliques(edges, gamma=1.0, max_results=1)
+  >>> found, found.complete, found.stop_reason
+  ([[3, 2]], False, 'max_results')
+
+engine: "fast" (the default) or "classic", the command line's --engine; the
+  same sets, each in its own order:
+
+  >>> korvex.quasi_cliques(edges, gamma=1.0, engine="classic")
+  [[0, 1, 2], [2, 3]]
+
+source, target: the columns of a pandas edge table that hold the ends of the
+  edges (None: its first two columns); a missing value in them raises
+  ValueError naming its row.
 
 Raises ValueError with the command line's message for a parameter out of
 range ("Gamma must be between 0.5 and 1", "Mu must be a positive real less
-than or equal to 1"), KeyError for an unknown query label, TypeError for a
+than or equal to 1"; any int out of range), TypeError naming an unknown
+keyword argument, KeyError for an unknown query label, TypeError for a
 graph of no known form, FileNotFoundError for a missing graph file, and
 KeyboardInterrupt when Ctrl-C stops the search. The search runs with the GIL
 released.
 )doc";
 
 inline constexpr const char* iter_quasi_cliques_doc =
-    R"doc(iter_quasi_cliques(graph, gamma, mu=1.0, queries=None, min_size=1, threads=None, max_results=None, time_limit=None)
+    R"doc(iter_quasi_cliques(graph, gamma, mu=None, queries=None, min_size=1, threads=None, max_results=None, time_limit=None, engine="fast", source=None, target=None)
 
 The sets of quasi_cliques (same arguments, same order), yielded as the search
 finds them. The search runs on a thread of its own, at most a bounded number
 of sets ahead of the caller; it stops when the iteration ends, when the
 iterator is closed (close(), a with block) or dropped, and on Ctrl-C, which
 raises KeyboardInterrupt. Errors in the arguments are raised by the call.
+Once it has ended, complete and stop_reason say how, as for quasi_cliques.
 
   >>> import korvex
   >>> sets = korvex.iter_quasi_cliques([(0, 1), (0, 2), (1, 2), (2, 3)], gamma=1.0)
   >>> next(sets)
-  [0, 1, 2]
+  [3, 2]
   >>> sets.close()
   >>> list(sets)
   []

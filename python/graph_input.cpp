@@ -118,15 +118,41 @@ LabelledGraph convert_networkx(const py::handle& graph) {
   return result;
 }
 
-LabelledGraph convert_data_frame(const py::handle& table) {
-  if (py::len(table.attr("columns")) < 2) {
+// The column of table that holds one end of every edge: the one named name, or the one at
+// position when no name is given. A missing value (None, NaN, NA) is refused with its row:
+// it would otherwise become a vertex.
+py::list edge_column(const py::handle& table, const py::handle& name, int position) {
+  py::object column;
+  if (name.is_none()) {
+    column =
+        table.attr("iloc")[py::make_tuple(py::slice(py::none(), py::none(), py::none()), position)];
+  } else {
+    if (!table.attr("columns").attr("__contains__")(name).cast<bool>()) {
+      throw py::value_error(py::str("The edge table has no column {!r}; its columns are {}")
+                                .format(name, py::repr(table.attr("columns").attr("tolist")()))
+                                .cast<std::string>());
+    }
+    column = table.attr("__getitem__")(name);
+  }
+  const py::object missing = column.attr("isna")();
+  if (missing.attr("any")().cast<bool>()) {
+    const py::object row = missing.attr("idxmax")();
+    throw py::value_error(
+        py::str("Row {!r} of the edge table has no value in column {!r} ({!r}): every edge needs "
+                "both ends")
+            .format(row, column.attr("name"), column.attr("__getitem__")(row))
+            .cast<std::string>());
+  }
+  return column.attr("tolist")();
+}
+
+LabelledGraph convert_data_frame(const py::handle& table, const py::handle& source,
+                                 const py::handle& target) {
+  if (py::len(table.attr("columns")) < 2 && (source.is_none() || target.is_none())) {
     throw py::value_error("The edge table needs two columns, the ends of each edge");
   }
-  const py::object columns = table.attr("iloc");
-  const py::list first =
-      columns[py::make_tuple(py::slice(py::none(), py::none(), py::none()), 0)].attr("tolist")();
-  const py::list second =
-      columns[py::make_tuple(py::slice(py::none(), py::none(), py::none()), 1)].attr("tolist")();
+  const py::list first = edge_column(table, source, 0);
+  const py::list second = edge_column(table, target, 1);
   LabelledGraph result;
   Numbering numbering(result);
   std::vector<vertex_t> ends;
@@ -228,15 +254,20 @@ py::str query_label_error(const LabelledGraph& graph, const py::handle& label) {
 
 }  // namespace
 
-LabelledGraph convert_graph(const py::handle& graph) {
+LabelledGraph convert_graph(const py::handle& graph, const py::handle& source,
+                            const py::handle& target) {
+  if (is_data_frame(graph)) {
+    return convert_data_frame(graph, source, target);
+  }
+  if (!source.is_none() || !target.is_none()) {
+    throw py::type_error("source and target name the columns of a pandas edge table, not of " +
+                         py::repr(py::type::handle_of(graph)).cast<std::string>());
+  }
   if (is_path(graph)) {
     return convert_path(graph);
   }
   if (is_networkx_graph(graph)) {
     return convert_networkx(graph);
-  }
-  if (is_data_frame(graph)) {
-    return convert_data_frame(graph);
   }
   return convert_pairs(graph);
 }
@@ -257,8 +288,10 @@ std::vector<vertex_t> convert_queries(const LabelledGraph& graph, const py::hand
     if (graph.numbered) {
       // A graph file: the labels are the vertex numbers.
       if (py::isinstance<py::int_>(label) && !py::isinstance<py::bool_>(label)) {
-        const auto v = label.cast<std::int64_t>();
-        if (v >= 0 && v < graph.graph.num_vertices) {
+        // An int beyond 64 bits is no vertex number either (KeyError below, not a cast error).
+        int overflow = 0;
+        const long long v = PyLong_AsLongLongAndOverflow(label.ptr(), &overflow);
+        if (overflow == 0 && v >= 0 && v < graph.graph.num_vertices) {
           numbers.push_back(static_cast<vertex_t>(v));
           continue;
         }

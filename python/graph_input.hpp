@@ -29,7 +29,11 @@ struct LabelledGraph {
 // which is the numbering of the label converter, so that the sets and their order are the
 // command line's on the converted file. Raises TypeError for something that is none of these,
 // ValueError for a directed graph, a malformed pair or a graph file that cannot be read.
-[[nodiscard]] LabelledGraph convert_graph(const py::handle& graph);
+// A pandas table gives the columns named source and target, or its first two where they are
+// None; a missing value in them raises ValueError naming its row. source and target given for
+// another kind of graph raise TypeError.
+[[nodiscard]] LabelledGraph convert_graph(const py::handle& graph, const py::handle& source,
+                                          const py::handle& target);
 
 // The vertex numbers of queries (an iterable of labels; a str is one label) in their order, or
 // every vertex in number order when queries is None. Raises KeyError naming a label that is no

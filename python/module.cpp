@@ -1,19 +1,24 @@
 // The Python module korvex: maximal quasi-cliques of networkx graphs, edge lists of any hashable
 // labels and graph files, as a list or as a generator, with the GIL released while the search
 // runs and Ctrl-C stopping it; and tarnic's containment check on a list of sets.
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <pybind11/eval.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include "docstrings.hpp"
 #include "failure.hpp"
 #include "graph_input.hpp"
+#include "mu_cap.hpp"
 #include "set_containment.hpp"
 
 namespace pykorvex {
@@ -43,16 +48,134 @@ std::int64_t integer_parameter(const py::handle& value, const char* name) {
     throw py::value_error(std::string(name) + " must be a positive whole number, not " +
                           py::repr(value).cast<std::string>());
   }
-  return py::int_(py::reinterpret_borrow<py::object>(value)).cast<std::int64_t>();
+  // An int beyond 64 bits is out of every range here: ValueError, as for any other bad value.
+  const py::int_ number(py::reinterpret_borrow<py::object>(value));
+  long long result = 0;
+  int overflow = 0;
+  result = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+  if (overflow != 0) {
+    throw py::value_error(std::string(name) + " must be a positive whole number below 2**63, not " +
+                          py::repr(value).cast<std::string>());
+  }
+  if (result == -1 && PyErr_Occurred() != nullptr) {
+    throw py::error_already_set();
+  }
+  return result;
 }
 
-SearchParameters parameters_of(const py::handle& gamma, const py::handle& mu,
-                               const py::handle& min_size, const py::handle& threads,
-                               const py::handle& max_results, const py::handle& time_limit) {
+// The keyword arguments of quasi_cliques and iter_quasi_cliques, in their positional order.
+constexpr std::array<const char*, 11> argument_names = {
+    "graph",       "gamma",      "mu",     "queries", "min_size", "threads",
+    "max_results", "time_limit", "engine", "source",  "target"};
+constexpr std::size_t required_arguments = 2;  // graph and gamma
+
+// The arguments of one call, each None where it was not given.
+struct CallArguments {
+  std::array<py::object, argument_names.size()> values;
+  [[nodiscard]] const py::object& operator[](std::string_view name) const {
+    const auto* at = std::find(argument_names.begin(), argument_names.end(), name);
+    return values[static_cast<std::size_t>(at - argument_names.begin())];
+  }
+};
+
+// The number of single-byte edits from a to b (Levenshtein distance).
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) {
+    row[j] = j;
+  }
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1] ? 1 : 0)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The argument name closest to name, when one is close enough to be what was meant.
+std::optional<std::string> closest_argument(std::string_view name) {
+  std::optional<std::string> best;
+  std::size_t best_distance = std::max<std::size_t>(2, name.size() / 3) + 1;
+  for (const char* candidate : argument_names) {
+    std::string bare(name);
+    std::string wanted(candidate);
+    std::erase(bare, '_');
+    std::erase(wanted, '_');
+    const std::size_t distance = bare == wanted ? 0 : edit_distance(name, candidate);
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = candidate;
+    }
+  }
+  return best;
+}
+
+// The arguments of function's call, refused as Python refuses them, with TypeError: too many,
+// one given twice, one missing, and an unknown keyword with the closest name.
+CallArguments call_arguments(const char* function, const py::args& args, const py::kwargs& kwargs) {
+  CallArguments call;
+  if (args.size() > argument_names.size()) {
+    throw py::type_error(std::string(function) + "() takes at most " +
+                         std::to_string(argument_names.size()) + " arguments (" +
+                         std::to_string(args.size()) + " given)");
+  }
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    call.values[i] = py::reinterpret_borrow<py::object>(args[i]);
+  }
+  for (const auto& [key, value] : kwargs) {
+    const auto name = py::str(key).cast<std::string>();
+    const auto* at = std::find(argument_names.begin(), argument_names.end(), name);
+    if (at == argument_names.end()) {
+      const std::optional<std::string> meant = closest_argument(name);
+      throw py::type_error(std::string(function) + "() got an unexpected keyword argument '" +
+                           name + "'" + (meant ? "; did you mean '" + *meant + "'?" : ""));
+    }
+    const auto index = static_cast<std::size_t>(at - argument_names.begin());
+    if (index < args.size()) {
+      throw py::type_error(std::string(function) + "() got multiple values for argument '" + name +
+                           "'");
+    }
+    call.values[index] = py::reinterpret_borrow<py::object>(value);
+  }
+  for (std::size_t i = 0; i < argument_names.size(); ++i) {
+    if (!call.values[i]) {
+      if (i < required_arguments) {
+        throw py::type_error(std::string(function) + "() missing required argument: '" +
+                             argument_names[i] + "'");
+      }
+      call.values[i] = py::none();
+    }
+  }
+  return call;
+}
+
+// mu of a run with every vertex a query vertex and no mu, as on the command line: such a run's
+// sets do not depend on mu, and the search is far slower at mu 1 than below it.
+constexpr double all_queries_mu = 0.5;
+
+SearchParameters parameters_of(const CallArguments& call) {
   SearchParameters p;
-  p.gamma = real_parameter(gamma, "gamma");
-  p.mu = real_parameter(mu, "mu");
-  p.min_size = integer_parameter(min_size, "min_size");
+  p.gamma = real_parameter(call["gamma"], "gamma");
+  const py::object& mu = call["mu"];
+  if (!mu.is_none()) {
+    p.mu = real_parameter(mu, "mu");
+  } else if (call["queries"].is_none()) {
+    p.mu = all_queries_mu;
+  } else {
+    if (const std::optional<std::string> problem = check_parameters(p)) {
+      throw py::value_error(*problem);  // gamma first, as on the command line
+    }
+    throw py::value_error(
+        "mu is required unless queries is None: the least share of query vertices in a group, "
+        "above 0 and at most 1");
+  }
+  const py::object& min_size = call["min_size"];
+  p.min_size = min_size.is_none() ? 1 : integer_parameter(min_size, "min_size");
+  const py::object& threads = call["threads"];
   if (!threads.is_none()) {
     const std::int64_t count = integer_parameter(threads, "threads");
     if (count < 1) {
@@ -65,6 +188,7 @@ SearchParameters parameters_of(const py::handle& gamma, const py::handle& mu,
     }
     p.threads = static_cast<int>(count);
   }
+  const py::object& max_results = call["max_results"];
   if (!max_results.is_none()) {
     p.max_results = integer_parameter(max_results, "max_results");
     if (p.max_results < 1) {
@@ -72,6 +196,7 @@ SearchParameters parameters_of(const py::handle& gamma, const py::handle& mu,
                             std::to_string(p.max_results));
     }
   }
+  const py::object& time_limit = call["time_limit"];
   if (!time_limit.is_none()) {
     p.time_limit = real_parameter(time_limit, "time_limit");
     if (!(p.time_limit > 0)) {
@@ -79,10 +204,42 @@ SearchParameters parameters_of(const py::handle& gamma, const py::handle& mu,
                             py::repr(time_limit).cast<std::string>());
     }
   }
+  const py::object& engine = call["engine"];
+  if (!engine.is_none()) {
+    const std::string name =
+        py::isinstance<py::str>(engine) ? engine.cast<std::string>() : std::string();
+    if (name != "fast" && name != "classic") {
+      throw py::value_error("engine must be \"fast\" or \"classic\", not " +
+                            py::repr(engine).cast<std::string>());
+    }
+    p.fast = name == "fast";
+  }
   if (const std::optional<std::string> problem = check_parameters(p)) {
     throw py::value_error(*problem);
   }
   return p;
+}
+
+// Why a run stopped early, as Python sees it: None for a complete run.
+py::object stop_reason_name(korvex::StopReason reason) {
+  switch (reason) {
+    case korvex::StopReason::max_results:
+      return py::str("max_results");
+    case korvex::StopReason::time_limit:
+      return py::str("time_limit");
+    case korvex::StopReason::interrupted:
+      return py::str("interrupted");
+    case korvex::StopReason::none:
+    case korvex::StopReason::failed:
+      break;
+  }
+  return py::none();
+}
+
+void warn(const std::string& text) {
+  if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), 2) != 0) {
+    throw py::error_already_set();  // warnings turned into errors
+  }
 }
 
 // The text of a failure without its line end.
@@ -97,8 +254,15 @@ class QuasiCliqueIterator {
  public:
   // Starts the search of graph's graph (taken over; the labels stay for the sets).
   QuasiCliqueIterator(std::shared_ptr<LabelledGraph> graph, std::vector<vertex_t> queries,
-                      SearchParameters parameters)
-      : graph_(std::move(graph)) {
+                      SearchParameters parameters, bool every_vertex)
+      : graph_(std::move(graph)), parameters_(parameters) {
+    if (!every_vertex) {
+      // Query marks for the count of sets at mu's size cap.
+      is_query_.assign(static_cast<std::size_t>(graph_->graph.num_vertices), 0);
+      for (const vertex_t q : queries) {
+        is_query_[static_cast<std::size_t>(q)] = 1;
+      }
+    }
     const py::gil_scoped_release release;
     search_ = std::make_unique<Search>(std::move(graph_->graph), std::move(queries), parameters,
                                        channel_capacity);
@@ -117,12 +281,32 @@ class QuasiCliqueIterator {
       }
       wait_for_sets();
     }
-    return labelled_set(*graph_, batch_.set(position_++));
+    const std::span<const vertex_t> set = batch_.set(position_++);
+    if (!is_query_.empty()) {
+      std::int32_t queries = 0;
+      for (const vertex_t v : set) {
+        queries += is_query_[static_cast<std::size_t>(v)];
+      }
+      cli::count_mu_cap(mu_cap_, parameters_.mu, static_cast<std::int32_t>(set.size()), queries);
+    }
+    ++written_;
+    return labelled_set(*graph_, set);
+  }
+
+  // Whether the search ended having searched every query vertex; false while it runs and when a
+  // limit, close() or Ctrl-C stopped it.
+  [[nodiscard]] bool complete() const { return ended_ && reason_ == korvex::StopReason::none; }
+  // Why it stopped early: "max_results", "time_limit", "interrupted" (closed), or None.
+  [[nodiscard]] py::object stop_reason() const {
+    return ended_ || closed_
+               ? stop_reason_name(closed_ && !ended_ ? korvex::StopReason::interrupted : reason_)
+               : py::none();
   }
 
   // Stops the search and forgets what it buffered; the iteration ends.
   void close() noexcept {
     if (search_ != nullptr) {
+      closed_ = true;
       // The thread is joined without the GIL, which the search never needs.
       PyThreadState* const thread = PyEval_SaveThread();
       search_.reset();
@@ -152,27 +336,55 @@ class QuasiCliqueIterator {
       throw std::runtime_error(message);
     }
     if (ending == Ending::complete) {
-      const py::gil_scoped_release release;
-      search_.reset();
+      reason_ = search_->stop_reason();
+      ended_ = true;
+      {
+        const py::gil_scoped_release release;
+        search_.reset();
+      }
+      warn_of_ending();
+    }
+  }
+
+  // The warnings of a run that ended: a limit stopped it, or sets reached mu's size cap.
+  void warn_of_ending() const {
+    if (reason_ == korvex::StopReason::max_results) {
+      warn("max_results=" + std::to_string(parameters_.max_results) +
+           " stopped the search: the sets are the first of the complete run, not all of them");
+    } else if (reason_ == korvex::StopReason::time_limit) {
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%g", parameters_.time_limit);
+      warn(std::string("time_limit=") + seconds + " stopped the search after " +
+           std::to_string(written_) + " sets: the result is not complete");
+    }
+    if (const std::optional<std::string> note =
+            cli::mu_cap_note(mu_cap_, written_, parameters_.mu)) {
+      warn(*note);
     }
   }
 
   std::shared_ptr<LabelledGraph> graph_;
+  SearchParameters parameters_;
   std::unique_ptr<Search> search_;
   Batch batch_;
   std::size_t position_ = 0;
+  std::vector<char> is_query_;  // empty: every vertex is a query vertex
+  cli::MuCapCount mu_cap_;
+  std::int64_t written_ = 0;
+  korvex::StopReason reason_ = korvex::StopReason::none;
+  bool ended_ = false;   // the search ran to its end or to a limit
+  bool closed_ = false;  // close() stopped it first
 };
 
-std::unique_ptr<QuasiCliqueIterator> start(const py::object& graph, const py::object& gamma,
-                                           const py::object& mu, const py::object& queries,
-                                           const py::object& min_size, const py::object& threads,
-                                           const py::object& max_results,
-                                           const py::object& time_limit) {
-  const SearchParameters parameters =
-      parameters_of(gamma, mu, min_size, threads, max_results, time_limit);
-  auto labelled = std::make_shared<LabelledGraph>(convert_graph(graph));
-  std::vector<vertex_t> numbers = convert_queries(*labelled, queries);
-  return std::make_unique<QuasiCliqueIterator>(std::move(labelled), std::move(numbers), parameters);
+std::unique_ptr<QuasiCliqueIterator> start(const char* function, const py::args& args,
+                                           const py::kwargs& kwargs) {
+  const CallArguments call = call_arguments(function, args, kwargs);
+  const SearchParameters parameters = parameters_of(call);
+  auto labelled =
+      std::make_shared<LabelledGraph>(convert_graph(call["graph"], call["source"], call["target"]));
+  std::vector<vertex_t> numbers = convert_queries(*labelled, call["queries"]);
+  return std::make_unique<QuasiCliqueIterator>(std::move(labelled), std::move(numbers), parameters,
+                                               call["queries"].is_none());
 }
 
 }  // namespace
@@ -180,6 +392,10 @@ std::unique_ptr<QuasiCliqueIterator> start(const py::object& graph, const py::ob
 
 PYBIND11_MODULE(korvex, m) {
   using namespace pykorvex;
+  // The two search functions take *args and **kwargs to refuse an unknown keyword by its name;
+  // their docstrings start with their signatures, written out.
+  py::options options;
+  options.disable_function_signatures();
   m.doc() = module_doc;
   // A failure of the search itself (memory, mostly) reaches Python with the command line's text.
   // NOLINTNEXTLINE(performance-unnecessary-value-param): the translator's signature
@@ -207,33 +423,54 @@ PYBIND11_MODULE(korvex, m) {
              return std::move(*set);
            })
       .def("close", &QuasiCliqueIterator::close, close_doc)
+      .def_property_readonly("complete", &QuasiCliqueIterator::complete,
+                             "True once the search has ended having searched every query vertex")
+      .def_property_readonly("stop_reason", &QuasiCliqueIterator::stop_reason,
+                             "Why the search stopped early, or None")
       .def("__enter__", [](py::object self) { return self; })
       .def("__exit__", [](QuasiCliqueIterator& self, const py::args&) {
         self.close();
         return false;
       });
 
+  m.attr("__version__") = KORVEX_VERSION;
+  // The list quasi_cliques returns, which says whether the run was complete.
+  const py::dict namespace_;
+  py::exec(R"(
+class QuasiCliques(list):
+    """The sets of quasi_cliques, a list. complete is False when max_results,
+    time_limit or Ctrl-C stopped the search before it had searched every query
+    vertex; stop_reason then says which ("max_results", "time_limit"), None
+    for a complete run."""
+    complete = True
+    stop_reason = None
+)",
+           py::globals(), namespace_);
+  const py::object result_type = namespace_["QuasiCliques"];
+  result_type.attr("__module__") = "korvex";
+  m.attr("QuasiCliques") = result_type;
+
   m.def(
       "quasi_cliques",
-      [](const py::object& graph, const py::object& gamma, const py::object& mu,
-         const py::object& queries, const py::object& min_size, const py::object& threads,
-         const py::object& max_results, const py::object& time_limit) {
-        const std::unique_ptr<QuasiCliqueIterator> sets =
-            start(graph, gamma, mu, queries, min_size, threads, max_results, time_limit);
-        py::list result;
+      [result_type](const py::args& args, const py::kwargs& kwargs) {
+        const std::unique_ptr<QuasiCliqueIterator> sets = start("quasi_cliques", args, kwargs);
+        py::list found;
         while (std::optional<py::list> set = sets->next()) {
-          result.append(std::move(*set));
+          found.append(std::move(*set));
         }
+        py::object result = result_type(found);
+        result.attr("complete") = py::bool_(sets->complete());
+        result.attr("stop_reason") = sets->stop_reason();
         return result;
       },
-      py::arg("graph"), py::arg("gamma"), py::arg("mu") = 1.0, py::arg("queries") = py::none(),
-      py::arg("min_size") = 1, py::arg("threads") = py::none(), py::arg("max_results") = py::none(),
-      py::arg("time_limit") = py::none(), quasi_cliques_doc);
+      quasi_cliques_doc);
 
-  m.def("iter_quasi_cliques", &start, py::arg("graph"), py::arg("gamma"), py::arg("mu") = 1.0,
-        py::arg("queries") = py::none(), py::arg("min_size") = 1, py::arg("threads") = py::none(),
-        py::arg("max_results") = py::none(), py::arg("time_limit") = py::none(),
-        iter_quasi_cliques_doc);
+  m.def(
+      "iter_quasi_cliques",
+      [](const py::args& args, const py::kwargs& kwargs) {
+        return start("iter_quasi_cliques", args, kwargs);
+      },
+      iter_quasi_cliques_doc);
 
   m.def("contained", &contained, py::arg("sets"), contained_doc);
 }

@@ -1,7 +1,8 @@
-// A search of the Python module on its own thread: the classic search, set up as the command
-// line sets one up but sending its sets to a channel instead of a file, with a run control that
-// the reader stops, a time limit polled from inside the search, and its own maximality index;
-// on several threads, the command line's parallel driver with the same sink.
+// A search of the Python module on its own thread: the fast search or the classic one, set up as
+// the command line sets them up but sending their sets to a channel instead of a file, with a
+// run control that the reader stops, a time limit polled from inside the search, and (classic)
+// its own maximality index; on several threads, the command line's parallel drivers with the
+// same sink.
 #include "search_session.hpp"
 
 #include <cerrno>
@@ -15,6 +16,8 @@
 
 #include "classic_parallel.hpp"
 #include "failure.hpp"
+#include "fast_parallel.hpp"
+#include "fast_search.hpp"
 #include "run_setup.hpp"
 #include "search.hpp"
 
@@ -29,6 +32,11 @@ struct Search::State {
   std::chrono::steady_clock::time_point deadline;
   korvex::StopReason ending = korvex::StopReason::none;
   int threads = 1;
+  // The fast search's inputs; the classic one reads run.
+  bool fast = false;
+  fast::Params fast_params;
+  std::vector<vertex_t> fast_queries;
+  std::int64_t written = 0;
 
   // The sink: records the set in the index and hands it over; a set beyond max_results is
   // dropped and stops the search, and so does a reader that has gone. Called on one thread at
@@ -63,6 +71,46 @@ struct Search::State {
   }
 };
 
+// The fast search's sink: hands each set over, at most max_results of them; a reader that has
+// gone, or the last set allowed, stops the run through the run control, which the stop hook
+// reads. Called on one thread: the search's, or the parallel driver's writing thread.
+class Search::FastSink : public fast::SetSink {
+ public:
+  explicit FastSink(State& state) : state_(state) {}
+  void write_set(std::span<const fast::vertex_t> members) override {
+    if (state_.max_results >= 0 && state_.written >= state_.max_results) {
+      korvex::request_stop(state_.run.control, korvex::StopReason::max_results);
+      return;
+    }
+    ++state_.written;
+    if (!state_.channel->push(members)) {
+      korvex::request_stop(state_.run.control, korvex::StopReason::interrupted);
+      return;
+    }
+    if (state_.max_results >= 0 && state_.written >= state_.max_results) {
+      korvex::request_stop(state_.run.control, korvex::StopReason::max_results);
+    }
+  }
+
+ private:
+  State& state_;
+};
+
+namespace {
+
+// The moment seconds from now, saturated: a limit beyond the clock's range never comes.
+std::chrono::steady_clock::time_point run_deadline(double seconds) {
+  using clock = std::chrono::steady_clock;
+  const clock::time_point now = clock::now();
+  const double room = std::chrono::duration<double>(clock::time_point::max() - now).count();
+  if (!(seconds < room / 2)) {
+    return clock::time_point::max();
+  }
+  return now + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+}  // namespace
+
 SearchGraph prepare_graph(vertex_t num_vertices, const std::vector<vertex_t>& ends) {
   SearchGraph graph;
   // Cut-offs that build no side structure, as the command line's read_graph(path) builds none.
@@ -91,6 +139,23 @@ Search::Search(SearchGraph graph, std::vector<vertex_t> queries, SearchParameter
   State& state = *state_;
   korvex::Run& run = state.run;
   run.G = std::move(graph.G);
+  state.channel = &channel_;
+  state.max_results = parameters.max_results;
+  state.threads = parameters.threads;
+  if (parameters.time_limit > 0) {
+    state.timed = true;
+    state.deadline = run_deadline(parameters.time_limit);
+  }
+  if (parameters.fast) {
+    state.fast = true;
+    state.fast_params.gamma = parameters.gamma;
+    state.fast_params.mu = parameters.mu;
+    state.fast_params.min_size =
+        parameters.min_size > INT_MAX ? INT_MAX : static_cast<std::int32_t>(parameters.min_size);
+    state.fast_queries = std::move(queries);
+    thread_ = std::thread([this] { this->run(); });
+    return;
+  }
   korvex::SearchInput& input = run.input;
   input.G = run.G.get();
   input.gamma = parameters.gamma;
@@ -113,15 +178,6 @@ Search::Search(SearchGraph graph, std::vector<vertex_t> queries, SearchParameter
   run.control.context = &state;
   korvex::init_search(run.search, run.input);
   containment::init_index(run.commit.index, run.G->num_vertices);
-  state.channel = &channel_;
-  state.max_results = parameters.max_results;
-  state.threads = parameters.threads;
-  if (parameters.time_limit > 0) {
-    state.timed = true;
-    state.deadline = std::chrono::steady_clock::now() +
-                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                         std::chrono::duration<double>(parameters.time_limit));
-  }
   thread_ = std::thread([this] { this->run(); });
 }
 
@@ -141,13 +197,33 @@ void Search::stop() {
 
 korvex::StopReason Search::stop_reason() const { return state_->ending; }
 
+korvex::StopReason Search::run_fast() {
+  State& state = *state_;
+  FastSink sink(state);
+  const fast::StopHook stop = [&state] {
+    State::poll(&state);
+    return korvex::stop_reason(state.run.control) != korvex::StopReason::none;
+  };
+  const fast::Summary summary =
+      state.threads > 1
+          ? parallel::run_fast_parallel(parallel::ProcessWorld{}, state.threads,
+                                        parallel::WindowLimits{}, *state.run.G, state.fast_params,
+                                        state.fast_queries, sink, stop)
+          : fast::run_fast_search(*state.run.G, state.fast_params, state.fast_queries, sink, stop);
+  return summary.stopped ? korvex::stop_reason(state.run.control) : korvex::StopReason::none;
+}
+
 void Search::run() {
   try {
     State& state = *state_;
-    state.ending = state.threads > 1
-                       ? parallel::run_queries_parallel(state.run, parallel::ProcessWorld{},
-                                                        state.threads, nullptr)
-                       : korvex::run_queries(state.run, nullptr);
+    if (state.fast) {
+      state.ending = run_fast();
+    } else {
+      state.ending = state.threads > 1
+                         ? parallel::run_queries_parallel(state.run, parallel::ProcessWorld{},
+                                                          state.threads, nullptr)
+                         : korvex::run_queries(state.run, nullptr);
+    }
     channel_.finish(Ending::complete, {});
   } catch (const common::Failure& failure) {
     channel_.finish(Ending::failed, failure.message());

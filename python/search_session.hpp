@@ -41,6 +41,7 @@ struct SearchParameters {
   std::int64_t max_results = -1;  // at least 1; -1: no limit
   double time_limit = -1;         // seconds, above 0; -1: no limit
   int threads = 1;                // searching threads, at least 1; 1: the sequential run
+  bool fast = true;               // the fast search; false: the classic one
 };
 
 // The command line's message (without its line end) for a parameter out of range, none when all
@@ -53,10 +54,11 @@ struct SearchParameters {
 class Search {
  public:
   // Searches graph (taken over) around queries (vertex numbers of it, in order; repeats
-  // allowed) with parameters (checked before): the sequential run for one thread, the
-  // parallel driver on parameters.threads threads for more, with the same sets in the same
-  // order. capacity bounds the vertex numbers buffered between the search and its reader.
-  // Raises common::Failure(1) when the search's memory cannot be had; nothing runs then.
+  // allowed) with parameters (checked before), with the fast search or the classic one: the
+  // sequential run for one thread, the parallel driver on parameters.threads threads for more,
+  // with the same sets in the same order (the command line's for that search). capacity bounds the
+  // vertex numbers buffered between the search and its reader. Raises common::Failure(1) when the
+  // search's memory cannot be had; nothing runs then.
   Search(SearchGraph graph, std::vector<vertex_t> queries, SearchParameters parameters,
          std::size_t capacity);
   Search(const Search&) = delete;
@@ -65,8 +67,8 @@ class Search {
   Search& operator=(Search&&) = delete;
   ~Search();
 
-  // Waits at most wait for found sets (each seed first, then the members in the order they
-  // joined, as the command line writes them) and moves them into batch. running while more may
+  // Waits at most wait for found sets (each seed first, then the other members, as the command
+  // line writes them for the same search) and moves them into batch. running while more may
   // come; complete after the last set was taken; failed (see message) when the search failed.
   [[nodiscard]] Ending next(Batch& batch, std::chrono::milliseconds wait);
 
@@ -84,7 +86,9 @@ class Search {
 
  private:
   struct State;
+  class FastSink;
   void run();
+  [[nodiscard]] korvex::StopReason run_fast();
 
   ResultChannel channel_;
   std::unique_ptr<State> state_;  // the run, its sink and its control

@@ -38,39 +38,50 @@ Ending collect(Search& search, Sets& sets) {
 //      2 --- 3
 const std::vector<vertex_t> triangle_with_pendant = {0, 1, 0, 2, 1, 2, 2, 3};
 
+// Each search gives the sets of the command line's same search, in its order.
 TEST(Search, GivesTheCommandLinesSetsOfTheWorkedExample) {
   struct Case {
     double gamma, mu;
     std::vector<vertex_t> queries;
     std::int64_t min_size;
-    Sets expected;
+    Sets classic, fast;
   };
   const Case cases[] = {
-      {0.5, 0.5, {0}, 1, {{0, 1}, {0, 2}}},
-      {1.0, 1.0, {0, 1, 2, 3}, 1, {{0, 1, 2}, {2, 3}}},
-      {1.0, 1.0, {0, 1, 2, 3}, 3, {{0, 1, 2}}},
-      {1.0, 1.0, {3, 3}, 1, {{3}}},  // 2 is no query vertex; a repeated seed finds nothing new
-      {1.0, 1.0, {}, 1, {}},
+      {0.5, 0.5, {0}, 1, {{0, 1}, {0, 2}}, {{0, 2}, {0, 1}}},
+      {1.0, 1.0, {0, 1, 2, 3}, 1, {{0, 1, 2}, {2, 3}}, {{3, 2}, {0, 1, 2}}},
+      {1.0, 1.0, {0, 1, 2, 3}, 3, {{0, 1, 2}}, {{0, 1, 2}}},
+      // 2 is no query vertex; a repeated seed finds nothing new
+      {1.0, 1.0, {3, 3}, 1, {{3}}, {{3}}},
+      {1.0, 1.0, {}, 1, {}, {}},
   };
-  for (const Case& c : cases) {
-    SearchParameters p;
-    p.gamma = c.gamma;
-    p.mu = c.mu;
-    p.min_size = c.min_size;
-    Search search(pykorvex::prepare_graph(4, triangle_with_pendant), c.queries, p, 16);
-    Sets sets;
-    EXPECT_EQ(collect(search, sets), Ending::complete);
-    EXPECT_EQ(sets, c.expected) << "gamma " << c.gamma << " mu " << c.mu << " min " << c.min_size;
+  for (const bool fast : {false, true}) {
+    for (const Case& c : cases) {
+      SearchParameters p;
+      p.gamma = c.gamma;
+      p.mu = c.mu;
+      p.min_size = c.min_size;
+      p.fast = fast;
+      Search search(pykorvex::prepare_graph(4, triangle_with_pendant), c.queries, p, 16);
+      Sets sets;
+      EXPECT_EQ(collect(search, sets), Ending::complete);
+      EXPECT_EQ(sets, fast ? c.fast : c.classic)
+          << (fast ? "fast" : "classic") << ", gamma " << c.gamma << " mu " << c.mu << " min "
+          << c.min_size;
+    }
   }
 }
 
 TEST(Search, MaxResultsStopsAfterThatManySets) {
-  SearchParameters p;
-  p.max_results = 1;
-  Search search(pykorvex::prepare_graph(4, triangle_with_pendant), {0, 1, 2, 3}, p, 16);
-  Sets sets;
-  EXPECT_EQ(collect(search, sets), Ending::complete);
-  EXPECT_EQ(sets, (Sets{{0, 1, 2}}));
+  for (const bool fast : {false, true}) {
+    SearchParameters p;
+    p.max_results = 1;
+    p.fast = fast;
+    Search search(pykorvex::prepare_graph(4, triangle_with_pendant), {0, 1, 2, 3}, p, 16);
+    Sets sets;
+    EXPECT_EQ(collect(search, sets), Ending::complete);
+    EXPECT_EQ(sets, (fast ? Sets{{3, 2}} : Sets{{0, 1, 2}})) << (fast ? "fast" : "classic");
+    EXPECT_EQ(search.stop_reason(), korvex::StopReason::max_results);
+  }
 }
 
 TEST(Search, ParameterChecksGiveTheCommandLinesMessages) {

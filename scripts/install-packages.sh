@@ -12,6 +12,7 @@ packages=(
   zlib1g-dev                            # compressed graph files
   libopenmpi-dev openmpi-bin            # korvex on several processes
   pybind11-dev python3-dev python3-networkx python3-pandas  # the Python module and its tests
+  python3-pybind11 python3-venv         # pip install . (pyproject.toml) and its test
   help2man                              # the man pages, made from the programs' --help
 )
 if [[ "${1:-}" == "--bench" ]]; then

@@ -12,6 +12,22 @@ import korvex
 EDGES = [("a", "b"), ("b", "c"), ("a", "c")]
 
 
+def _classic(function):
+    """function on the classic search, with the former default mu 1.0 where query vertices are
+    given: the sets and the order of the classic command line these tests compare with."""
+    def call(*args, **kwargs):
+        if len(args) < 3 and "mu" not in kwargs and kwargs.get("queries") is not None:
+            kwargs["mu"] = 1.0
+        return function(*args, engine="classic", **kwargs)
+    call.__name__ = function.__name__
+    return call
+
+
+quasi_cliques = _classic(korvex.quasi_cliques)
+iter_quasi_cliques = _classic(korvex.iter_quasi_cliques)
+
+
+
 class Errors(unittest.TestCase):
     def test_parameters_out_of_range_raise_value_error_with_the_command_line_message(self):
         gamma = "Gamma must be between 0.5 and 1"
@@ -30,7 +46,7 @@ class Errors(unittest.TestCase):
             (dict(gamma=1, threads="2"), "threads must be a positive whole number, not '2'"),
         ]
         for arguments, message in cases:
-            for function in (korvex.quasi_cliques, korvex.iter_quasi_cliques):
+            for function in (quasi_cliques, iter_quasi_cliques):
                 with self.subTest(arguments=arguments, function=function.__name__):
                     with self.assertRaises(ValueError) as raised:
                         function(EDGES, **arguments)
@@ -38,7 +54,7 @@ class Errors(unittest.TestCase):
 
     def test_gamma_is_checked_before_mu_as_on_the_command_line(self):
         with self.assertRaisesRegex(ValueError, "^Gamma"):
-            korvex.quasi_cliques(EDGES, 0.2, 7)
+            quasi_cliques(EDGES, 0.2, 7)
 
     def test_unknown_query_raises_key_error_naming_it(self):
         proteins = [("YDL140C", "YFR004W"), ("YFR004W", "YER022W"), ("YER022W", "YDL140C"), (1, 2)]
@@ -54,43 +70,43 @@ class Errors(unittest.TestCase):
         for queries, message in cases:
             with self.subTest(queries=queries):
                 with self.assertRaises(KeyError) as raised:
-                    korvex.iter_quasi_cliques(proteins, 1.0, queries=queries)
+                    iter_quasi_cliques(proteins, 1.0, queries=queries)
                 self.assertEqual(raised.exception.args, (message,))
         with tempfile.TemporaryDirectory() as work:
             path = os.path.join(work, "g.txt")
             with open(path, "w") as out:
                 out.write("3 1\n0 1\n")
-            for query in (3, -1, "0", 1.0):
+            for query in (3, -1, "0", 1.0, 2**64):
                 with self.subTest(query=query), self.assertRaises(KeyError):
-                    korvex.quasi_cliques(path, 1.0, queries=[query])
+                    quasi_cliques(path, 1.0, queries=[query])
 
     def test_graphs_of_no_known_form(self):
         with self.assertRaisesRegex(TypeError, "graph must be a networkx graph"):
-            korvex.quasi_cliques(42, 1.0)
+            quasi_cliques(42, 1.0)
         with self.assertRaisesRegex(ValueError, r"^Edge 1 of the graph is \('b',\), not a \(u, v\) pair"):
-            korvex.quasi_cliques([("a", "b"), ("b",)], 1.0)
+            quasi_cliques([("a", "b"), ("b",)], 1.0)
         with self.assertRaisesRegex(ValueError, "Edge 0 of the graph is 'ab'"):
-            korvex.quasi_cliques(["ab"], 1.0)
+            quasi_cliques(["ab"], 1.0)
         with self.assertRaises(TypeError):  # an unhashable label
-            korvex.quasi_cliques([(["a"], "b")], 1.0)
+            quasi_cliques([(["a"], "b")], 1.0)
         with self.assertRaisesRegex(ValueError, "directed"):
-            korvex.quasi_cliques(networkx.DiGraph(EDGES), 1.0)
+            quasi_cliques(networkx.DiGraph(EDGES), 1.0)
         with self.assertRaisesRegex(TypeError, "gamma must be a number"):
-            korvex.quasi_cliques(EDGES, "0.9")
+            quasi_cliques(EDGES, "0.9")
 
     def test_graph_files_that_cannot_be_read(self):
         with self.assertRaises(FileNotFoundError):
-            korvex.quasi_cliques("/nonexistent/graph.txt", 1.0)
+            quasi_cliques("/nonexistent/graph.txt", 1.0)
         with tempfile.TemporaryDirectory() as work:
             path = os.path.join(work, "g.txt")
             with open(path, "w") as out:
                 out.write("a b\nc d e f\n")
             with self.assertRaises(ValueError) as raised:
-                korvex.quasi_cliques(path, 1.0)
+                quasi_cliques(path, 1.0)
             self.assertEqual(str(raised.exception), f'Line 2 of edge list "{path}" holds 4 columns: '
                              'an edge is two vertex names and an optional weight')
             with self.assertRaisesRegex(ValueError, "Is a directory"):
-                korvex.quasi_cliques(work, 1.0)
+                quasi_cliques(work, 1.0)
 
 
 if __name__ == "__main__":

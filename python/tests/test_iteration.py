@@ -15,6 +15,22 @@ import unittest
 import korvex
 from korvex_test_support import SANITIZED
 
+
+def _classic(function):
+    """function on the classic search, with the former default mu 1.0 where query vertices are
+    given: the sets and the order of the classic command line these tests compare with."""
+    def call(*args, **kwargs):
+        if len(args) < 3 and "mu" not in kwargs and kwargs.get("queries") is not None:
+            kwargs["mu"] = 1.0
+        return function(*args, engine="classic", **kwargs)
+    call.__name__ = function.__name__
+    return call
+
+
+quasi_cliques = _classic(korvex.quasi_cliques)
+iter_quasi_cliques = _classic(korvex.iter_quasi_cliques)
+
+
 TRIANGLE_WITH_PENDANT = [(0, 1), (0, 2), (1, 2), (2, 3)]
 
 
@@ -43,16 +59,17 @@ SILENT = (random_graph(40, 0.5, 5), 0.5, 30)
 
 class Iteration(unittest.TestCase):
     def test_the_generator_yields_the_lists_sets_in_order(self):
-        sets = korvex.iter_quasi_cliques(TRIANGLE_WITH_PENDANT, 0.5)
+        sets = iter_quasi_cliques(TRIANGLE_WITH_PENDANT, 0.5)
         self.assertIs(iter(sets), sets)
-        self.assertEqual(list(sets), [[0, 1, 2], [0, 3, 2], [1, 2, 3]])
+        # The order of the named command line's --engine classic --all, which runs at mu 0.5.
+        self.assertEqual(list(sets), [[0, 3, 2], [0, 1, 2], [1, 3, 2]])
         self.assertEqual(list(sets), [])  # an ended iteration stays ended
 
     def test_stopping_the_iteration_stops_a_long_search(self):
         edges, gamma, min_size = PRODUCTIVE
         for stop in ("break", "close", "with", "drop"):
             with self.subTest(stop=stop):
-                sets = korvex.iter_quasi_cliques(edges, gamma, min_size=min_size)
+                sets = iter_quasi_cliques(edges, gamma, min_size=min_size)
                 if stop == "with":
                     with sets:
                         first = next(sets)
@@ -68,21 +85,21 @@ class Iteration(unittest.TestCase):
         # A hundred searches stopped in turn: each stop ends its thread, none is left running.
         before = len(os.listdir("/proc/self/task"))
         for _ in range(100):
-            next(korvex.iter_quasi_cliques(edges, gamma, min_size=min_size))
+            next(iter_quasi_cliques(edges, gamma, min_size=min_size))
         self.assertEqual(len(os.listdir("/proc/self/task")), before)
 
     def test_max_results_and_time_limit(self):
         edges, gamma, min_size = PRODUCTIVE
-        first = korvex.quasi_cliques(edges, gamma, min_size=min_size, max_results=7)
+        first = quasi_cliques(edges, gamma, min_size=min_size, max_results=7)
         self.assertEqual(len(first), 7)
-        self.assertEqual(list(korvex.iter_quasi_cliques(edges, gamma, min_size=min_size,
+        self.assertEqual(list(iter_quasi_cliques(edges, gamma, min_size=min_size,
                                                         max_results=7)), first)
-        small = korvex.quasi_cliques(TRIANGLE_WITH_PENDANT, 0.5, max_results=100)
-        self.assertEqual(small, korvex.quasi_cliques(TRIANGLE_WITH_PENDANT, 0.5))
+        small = quasi_cliques(TRIANGLE_WITH_PENDANT, 0.5, max_results=100)
+        self.assertEqual(small, quasi_cliques(TRIANGLE_WITH_PENDANT, 0.5))
         # A time limit ends a search of minutes with the sets found until then, in order.
-        limited = korvex.quasi_cliques(edges, gamma, min_size=min_size, time_limit=0.5)
+        limited = quasi_cliques(edges, gamma, min_size=min_size, time_limit=0.5)
         self.assertGreater(len(limited), 0)
-        self.assertEqual(limited, korvex.quasi_cliques(edges, gamma, min_size=min_size,
+        self.assertEqual(limited, quasi_cliques(edges, gamma, min_size=min_size,
                                                        max_results=len(limited)))
 
     def test_the_search_runs_with_the_gil_released(self):
@@ -98,7 +115,7 @@ class Iteration(unittest.TestCase):
         ticker = threading.Thread(target=tick)
         ticker.start()
         try:
-            korvex.quasi_cliques(edges, gamma, min_size=min_size, time_limit=1.0)
+            quasi_cliques(edges, gamma, min_size=min_size, time_limit=1.0)
         finally:
             stop.set()
             ticker.join()
@@ -111,7 +128,7 @@ CHILD = textwrap.dedent("""
     import os, signal, sys, threading, time
     import korvex
     sys.path.insert(0, {tests!r})
-    from test_iteration import PRODUCTIVE, SILENT
+    from test_iteration import PRODUCTIVE, SILENT, quasi_cliques, iter_quasi_cliques
     edges, gamma, min_size = {graph}
     if {self_signal}:
         threading.Timer(0.5, os.kill, (os.getpid(), signal.SIGINT)).start()
@@ -119,10 +136,10 @@ CHILD = textwrap.dedent("""
     start = time.monotonic()
     try:
         if {iterate}:
-            for s in korvex.iter_quasi_cliques(edges, gamma, min_size=min_size):
+            for s in iter_quasi_cliques(edges, gamma, min_size=min_size):
                 pass
         else:
-            korvex.quasi_cliques(edges, gamma, min_size=min_size)
+            quasi_cliques(edges, gamma, min_size=min_size)
     except KeyboardInterrupt:
         print("interrupted", flush=True)
         sys.exit(0)

@@ -20,6 +20,22 @@ from korvex_test_support import (EXAMPLES, PROGRAM, SANITIZED, command_line_sets
                                  numbered, read_edges)
 
 
+def _classic(function):
+    """function on the classic search, with the former default mu 1.0 where query vertices are
+    given: the sets and the order of the classic command line these tests compare with."""
+    def call(*args, **kwargs):
+        if len(args) < 3 and "mu" not in kwargs and kwargs.get("queries") is not None:
+            kwargs["mu"] = 1.0
+        return function(*args, engine="classic", **kwargs)
+    call.__name__ = function.__name__
+    return call
+
+
+quasi_cliques = _classic(korvex.quasi_cliques)
+iter_quasi_cliques = _classic(korvex.iter_quasi_cliques)
+
+
+
 class CommandLineEquality(unittest.TestCase):
     def test_bundled_example_equals_the_command_line_through_ranlo(self):
         folder = os.path.join(EXAMPLES, "yeast-collins2007")
@@ -31,19 +47,19 @@ class CommandLineEquality(unittest.TestCase):
         expected = command_line_sets(len(labels), edges, 0.9, 0.04,
                                      [labels.index(p) for p in proteins], 5)
         self.assertGreater(len(expected), 0)
-        found = korvex.quasi_cliques(weighted, 0.9, 0.04, queries=proteins, min_size=5)
+        found = quasi_cliques(weighted, 0.9, 0.04, queries=proteins, min_size=5)
         self.assertEqual(found, [[labels[v] for v in s] for s in expected])
         # The same network as a pandas table and as a networkx graph built from it.
         if pandas is not None:
             table = pandas.DataFrame(weighted, columns=["a", "b", "weight"])
-            self.assertEqual(korvex.quasi_cliques(table, 0.9, 0.04, proteins, 5), found)
+            self.assertEqual(quasi_cliques(table, 0.9, 0.04, proteins, 5), found)
         # A networkx graph is numbered in node order and read in its own edge order.
         graph = networkx.Graph(e[:2] for e in weighted)
         nodes = list(graph.nodes)
         number = {label: v for v, label in enumerate(nodes)}
         expected = command_line_sets(len(nodes), [(number[u], number[v]) for u, v in graph.edges],
                                      0.9, 0.04, [number[p] for p in proteins], 5)
-        self.assertEqual(korvex.quasi_cliques(graph, 0.9, 0.04, proteins, 5),
+        self.assertEqual(quasi_cliques(graph, 0.9, 0.04, proteins, 5),
                          [[nodes[v] for v in s] for s in expected])
 
     def test_random_graphs_equal_the_command_line(self):
@@ -63,12 +79,12 @@ class CommandLineEquality(unittest.TestCase):
             else:
                 queries = list(range(len(labels)))
             expected = command_line_sets(len(labels), numbers, gamma, mu, queries, min_size)
-            found = korvex.quasi_cliques(labelled, gamma, mu, [labels[q] for q in queries],
+            found = quasi_cliques(labelled, gamma, mu, [labels[q] for q in queries],
                                          min_size)
             self.assertEqual(found, [[labels[v] for v in s] for s in expected],
                              f"instance {instance}: {labelled} gamma {gamma} mu {mu} "
                              f"queries {queries} min {min_size}")
-            self.assertEqual(list(korvex.iter_quasi_cliques(labelled, gamma, mu,
+            self.assertEqual(list(iter_quasi_cliques(labelled, gamma, mu,
                                                             [labels[q] for q in queries],
                                                             min_size)), found)
 
@@ -87,15 +103,15 @@ class CommandLineEquality(unittest.TestCase):
             subprocess.run(arguments + [path], check=True)
             with open(output) as lines:
                 expected = [line.split() for line in lines]
-            self.assertEqual(korvex.quasi_cliques(path, 0.9, 0.04, proteins, 5), expected)
+            self.assertEqual(quasi_cliques(path, 0.9, 0.04, proteins, 5), expected)
             # The same list gzip-compressed, in the SNAP style (comments, tabs, two columns).
             snap = os.path.join(work, "edges.txt.gz")
             with open(path) as lines, gzip.open(snap, "wt") as out:
                 out.write("# yeast co-complex network\n# FromNodeId\tToNodeId\n")
                 out.writelines("\t".join(line.split()[:2]) + "\n" for line in lines)
-            self.assertEqual(korvex.quasi_cliques(snap, 0.9, 0.04, proteins, 5), expected)
+            self.assertEqual(quasi_cliques(snap, 0.9, 0.04, proteins, 5), expected)
             with self.assertRaisesRegex(KeyError, "the closest names are 'YDL140C'"):
-                korvex.quasi_cliques(snap, 0.9, 0.04, ["YDL140"])
+                quasi_cliques(snap, 0.9, 0.04, ["YDL140"])
 
     def test_graph_file_path_gives_vertex_numbers(self):
         with tempfile.TemporaryDirectory() as work:
@@ -103,20 +119,20 @@ class CommandLineEquality(unittest.TestCase):
             with open(path, "w") as out:
                 out.write("5 4\n0 1\n0 2\n1 2\n2 3\n")  # vertex 4 is isolated
             expected = command_line_sets(5, [(0, 1), (0, 2), (1, 2), (2, 3)], 0.5, 0.5, [0, 4])
-            self.assertEqual(korvex.quasi_cliques(path, 0.5, 0.5, [0, 4]), expected)
-            self.assertEqual(korvex.quasi_cliques(os.fsencode(path), 1.0),
+            self.assertEqual(quasi_cliques(path, 0.5, 0.5, [0, 4]), expected)
+            self.assertEqual(quasi_cliques(os.fsencode(path), 1.0),
                              [[0, 1, 2], [2, 3], [4]])
 
     def test_networkx_nodes_without_edges_are_vertices(self):
         graph = networkx.Graph([("x", "y")])
         graph.add_node("alone")
-        self.assertEqual(korvex.quasi_cliques(graph, 1.0), [["x", "y"], ["alone"]])
+        self.assertEqual(quasi_cliques(graph, 1.0), [["x", "y"], ["alone"]])
         multi = networkx.MultiGraph([(1, 2), (1, 2), (2, 2)])
-        self.assertEqual(korvex.quasi_cliques(multi, 1.0), [[1, 2]])
+        self.assertEqual(quasi_cliques(multi, 1.0), [[1, 2]])
 
     def test_labels_equal_as_dictionary_keys_are_one_vertex(self):
         # 1, 1.0 and True are one key in Python, and so one vertex, as in networkx.
-        found = korvex.quasi_cliques([(1, "a"), (1.0, "b"), (True, "c")], 1.0)
+        found = quasi_cliques([(1, "a"), (1.0, "b"), (True, "c")], 1.0)
         self.assertEqual(sorted(found, key=str), [[1, "a"], [1, "b"], [1, "c"]])
 
 
@@ -129,7 +145,7 @@ class RealGraphs(unittest.TestCase):
         edges = read_edges(data_file(folder, "edges.txt"))
         graph = networkx.Graph(edges)
         cliques = {frozenset(c) for c in networkx.find_cliques(graph)}
-        found = korvex.quasi_cliques(graph, 1.0)
+        found = quasi_cliques(graph, 1.0)
         self.assertEqual(len(found), len(cliques), folder)
         self.assertEqual({frozenset(s) for s in found}, cliques, folder)
 
@@ -149,7 +165,7 @@ class RealGraphs(unittest.TestCase):
                            stdout=subprocess.DEVNULL)
             with open(output) as lines:
                 expected = lines.read()
-        found = korvex.quasi_cliques(path, 0.9, 0.5, min_size=10)
+        found = quasi_cliques(path, 0.9, 0.5, min_size=10)
         self.assertEqual("".join(" ".join(map(str, s)) + "\n" for s in found), expected)
 
 

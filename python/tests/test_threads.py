@@ -10,6 +10,22 @@ import korvex
 from korvex_test_support import EXAMPLES, SANITIZED
 from test_iteration import SILENT, communities
 
+
+def _classic(function):
+    """function on the classic search, with the former default mu 1.0 where query vertices are
+    given: the sets and the order of the classic command line these tests compare with."""
+    def call(*args, **kwargs):
+        if len(args) < 3 and "mu" not in kwargs and kwargs.get("queries") is not None:
+            kwargs["mu"] = 1.0
+        return function(*args, engine="classic", **kwargs)
+    call.__name__ = function.__name__
+    return call
+
+
+quasi_cliques = _classic(korvex.quasi_cliques)
+iter_quasi_cliques = _classic(korvex.iter_quasi_cliques)
+
+
 THREADS = (1, 2, 4)
 # Every vertex a query vertex of loose communities: many seeds whose sets cut each other's
 # searches (612 sets in a tenth of a second)...
@@ -32,12 +48,12 @@ def read_example():
 
 class SameSetsInTheSameOrder(unittest.TestCase):
     def assert_same_for_every_count(self, graph, *args, **kwargs):
-        sequential = korvex.quasi_cliques(graph, *args, **kwargs)
+        sequential = quasi_cliques(graph, *args, **kwargs)
         for threads in THREADS:
             with self.subTest(threads=threads, args=args, kwargs=kwargs):
-                self.assertEqual(korvex.quasi_cliques(graph, *args, threads=threads, **kwargs),
+                self.assertEqual(quasi_cliques(graph, *args, threads=threads, **kwargs),
                                  sequential)
-                self.assertEqual(list(korvex.iter_quasi_cliques(graph, *args, threads=threads,
+                self.assertEqual(list(iter_quasi_cliques(graph, *args, threads=threads,
                                                                 **kwargs)), sequential)
         return sequential
 
@@ -67,10 +83,10 @@ class SameSetsInTheSameOrder(unittest.TestCase):
 
     def test_max_results_keeps_the_first_sets(self):
         edges, gamma, min_size = MANY_SEEDS
-        everything = korvex.quasi_cliques(edges, gamma, min_size=min_size)
+        everything = quasi_cliques(edges, gamma, min_size=min_size)
         for limit in (1, 7, len(everything) - 1):
             with self.subTest(limit=limit):
-                self.assertEqual(korvex.quasi_cliques(edges, gamma, min_size=min_size, threads=4,
+                self.assertEqual(quasi_cliques(edges, gamma, min_size=min_size, threads=4,
                                                       max_results=limit), everything[:limit])
 
 
@@ -80,7 +96,7 @@ class Stopping(unittest.TestCase):
         before = len(os.listdir("/proc/self/task"))
         for stop in ("break", "close", "drop"):
             with self.subTest(stop=stop):
-                sets = korvex.iter_quasi_cliques(edges, gamma, min_size=min_size, threads=4)
+                sets = iter_quasi_cliques(edges, gamma, min_size=min_size, threads=4)
                 first = next(sets)
                 self.assertGreaterEqual(len(first), min_size)
                 if stop == "close":
@@ -89,7 +105,7 @@ class Stopping(unittest.TestCase):
                 del sets
                 self.assertEqual(len(os.listdir("/proc/self/task")), before)
         for _ in range(5 if not SANITIZED else 2):
-            next(korvex.iter_quasi_cliques(edges, gamma, min_size=min_size, threads=4))
+            next(iter_quasi_cliques(edges, gamma, min_size=min_size, threads=4))
         self.assertEqual(len(os.listdir("/proc/self/task")), before)
 
     def test_time_limit_ends_a_long_parallel_search(self):
@@ -99,15 +115,15 @@ class Stopping(unittest.TestCase):
         # seconds), so that some sets are committed before it.
         edges, gamma, min_size = LONG
         started = time.monotonic()
-        next(korvex.iter_quasi_cliques(edges, gamma, min_size=min_size, threads=4))
+        next(iter_quasi_cliques(edges, gamma, min_size=min_size, threads=4))
         limit = max(TIME_LIMIT, 3 * (time.monotonic() - started))
-        limited = korvex.quasi_cliques(edges, gamma, min_size=min_size, threads=4,
+        limited = quasi_cliques(edges, gamma, min_size=min_size, threads=4,
                                        time_limit=limit)
         self.assertGreater(len(limited), 0)
-        self.assertEqual(limited, korvex.quasi_cliques(edges, gamma, min_size=min_size,
+        self.assertEqual(limited, quasi_cliques(edges, gamma, min_size=min_size,
                                                        max_results=len(limited)))
         edges, gamma, min_size = SILENT
-        self.assertEqual(korvex.quasi_cliques(edges, gamma, min_size=min_size, threads=4,
+        self.assertEqual(quasi_cliques(edges, gamma, min_size=min_size, threads=4,
                                               time_limit=TIME_LIMIT), [])
 
 
@@ -122,7 +138,7 @@ class Refused(unittest.TestCase):
             (4097, "threads must be at most 4096, not 4097"),
         ]
         for threads, message in cases:
-            for function in (korvex.quasi_cliques, korvex.iter_quasi_cliques):
+            for function in (quasi_cliques, iter_quasi_cliques):
                 with self.subTest(threads=threads, function=function.__name__):
                     with self.assertRaises(ValueError) as raised:
                         function([(0, 1)], 1.0, threads=threads)
