@@ -1,12 +1,40 @@
 // One seed's search (its subproblem, then the branch search) and the sequential run over all
 // seeds.
+#include <algorithm>
+
 #include "fast_search.hpp"
+#include "seed_family.hpp"
 #include "workspace.hpp"
 
 namespace fast {
 
 void search_subproblem(const PreparedGraph& prepared, WorkspaceData& data, SeedSets& sets,
                        const StopHook& stop, const SeedStream& stream, StreamLimits limits);
+
+namespace {
+
+// A seed with at least this many buffered sets first asks the bounds which of them a set can
+// hold at all: fewer are settled quickly without.
+constexpr std::size_t bounded_sets = 4096;
+
+// Drops the sets in found order that a set of the seed kept before holds (filter_found_sets),
+// the family of the seed's kept sets started at the first part.
+struct FoundFilter {
+  const PreparedGraph& prepared;
+  WorkspaceData& data;
+  const SeedStream& stream;
+  bool started = false;
+
+  void apply(SeedSets& found) {
+    if (!started) {
+      start_family(prepared, data, data.family);
+      started = true;
+    }
+    filter_found_sets(prepared, data, data.family, found);
+  }
+};
+
+}  // namespace
 
 Workspace::Workspace() : data(std::make_unique<WorkspaceData>()) {}
 Workspace::~Workspace() = default;
@@ -28,17 +56,39 @@ void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspac
   sets.settled = false;
   sets.found_order = false;
   if (build_subproblem(prepared, seed_index, data, sets.counters)) {
-    search_subproblem(prepared, data, sets, stop, stream, workspace.stream_limits);
+    const bool hereditary = prepared.thresholds.hereditary;
+    // A seed's sets in found order are tested against the seed's own kept sets here, on the
+    // searching thread, part by part; the commit then asks only the earlier seeds' sets.
+    FoundFilter filter{.prepared = prepared, .data = data, .stream = stream};
+    SeedStream parts;
+    if (stream && !hereditary) {
+      parts = [&filter](SeedSets& part) {
+        filter.apply(part);
+        return filter.stream(part);
+      };
+    }
+    StreamLimits limits = workspace.stream_limits;
+    limits.nodes = std::min(limits.nodes, std::max<std::int64_t>(limits.work / data.size, 1));
+    search_subproblem(prepared, data, sets, stop, parts ? parts : stream, limits);
     // Settled here, the sets ask the commit, which takes the seeds one at a time, only about
     // earlier seeds' sets. At gamma 1 no set holds another.
-    if (sets.complete && !prepared.thresholds.hereditary && !sets.found_order) {
+    if (sets.complete && !hereditary && !sets.found_order) {
+      std::span<const std::uint8_t> held;
+      if (sets.ends.size() >= bounded_sets) {
+        start_family(prepared, data, data.family);
+        holders_of_sets(prepared, data, data.family, sets, data.held);
+        held = data.held;
+      }
       settle_seed_sets(sets, data.local, static_cast<std::size_t>(data.size), settle_row_bytes,
-                       data.settle);
+                       data.settle, held);
     }
     // The search kept the prepared graph's vertices; the sets go out as G's. The two numberings
     // have the same order, so each set stays seed first, then ascending.
     prepared.to_graph_vertices(sets.members);
     prepared.to_graph_vertices(sets.row_vertices);
+    if (sets.complete && !hereditary && sets.found_order) {
+      filter.apply(sets);
+    }
   }
   for (std::int32_t p = 0; p < data.size; ++p) {
     data.local[static_cast<std::size_t>(data.vertex[static_cast<std::size_t>(p)])] = -1;
