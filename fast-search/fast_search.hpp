@@ -161,8 +161,9 @@ using StopHook = std::function<bool()>;
 // longest seed of the benchmark tables). The second catches a seed whose sets come late in the
 // common order: with the branches that take a vertex first it writes as it goes. The output's
 // order depends on them, so every search of one run must use the same limits.
-// The node limit is also work / (positions of the subproblem), whichever is lower, so that a
-// seed of a large subproblem, whose nodes cost more, streams within a fraction of a second.
+// The node limit is also work / (positions of the subproblem), whichever is lower: a node costs
+// more in a larger subproblem, so what a restart repeats stays bounded (the benchmark tables'
+// longest seed takes 0.8 of it).
 struct StreamLimits {
   std::size_t entries = std::size_t{1} << 22;
   std::int64_t nodes = std::int64_t{1} << 22;
