@@ -162,12 +162,13 @@ using StopHook = std::function<bool()>;
 // common order: with the branches that take a vertex first it writes as it goes. The output's
 // order depends on them, so every search of one run must use the same limits.
 // The node limit is also work / (positions of the subproblem), whichever is lower: a node costs
-// more in a larger subproblem, so what a restart repeats stays bounded (the benchmark tables'
-// longest seed takes 0.8 of it).
+// more in a larger subproblem, so that a seed of thousands of positions starts again (and hands
+// its sets over as found) within about half a second, and what a restart repeats stays bounded.
+// The benchmark tables' seeds stay far below it (the largest takes 2.6e7 of 5.4e8).
 struct StreamLimits {
   std::size_t entries = std::size_t{1} << 22;
   std::int64_t nodes = std::int64_t{1} << 22;
-  std::int64_t work = std::int64_t{1} << 25;
+  std::int64_t work = std::int64_t{1} << 29;
 };
 
 struct WorkspaceData;

@@ -1,6 +1,7 @@
 // One seed's search (its subproblem, then the branch search) and the sequential run over all
 // seeds.
 #include <algorithm>
+#include <chrono>
 
 #include "fast_search.hpp"
 #include "seed_family.hpp"
@@ -17,20 +18,56 @@ namespace {
 // hold at all: fewer are settled quickly without.
 constexpr std::size_t bounded_sets = 4096;
 
-// Drops the sets in found order that a set of the seed kept before holds (filter_found_sets),
-// the family of the seed's kept sets started at the first part.
-struct FoundFilter {
+// The longest a seed that hands its sets over in parts keeps found sets before it hands them
+// over: the search asks the stop hook every few thousand nodes, and there the sets found since
+// the last part go too, so that the seed's groups go out while it is searched however slowly
+// they come. Where the parts end changes nothing of what is written, nor its order.
+constexpr auto part_interval = std::chrono::milliseconds(100);
+
+// The parts of a seed that streams: each part is first filtered (filter_found_sets drops the
+// sets that a set of the seed kept before holds, against the family of the seed's kept sets,
+// started at the first part; at gamma 1 no set holds another), then handed to stream. poll is
+// the stop hook the search asks, which also hands over the sets found since the last part once
+// part_interval has passed.
+struct SeedParts {
   const PreparedGraph& prepared;
   WorkspaceData& data;
+  SeedSets& sets;
+  const StopHook& stop;
   const SeedStream& stream;
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
   bool started = false;
 
-  void apply(SeedSets& found) {
+  void filter(SeedSets& found) {
+    if (prepared.thresholds.hereditary) {
+      return;
+    }
     if (!started) {
       start_family(prepared, data, data.family);
       started = true;
     }
     filter_found_sets(prepared, data, data.family, found);
+  }
+  bool hand_over(SeedSets& part) {
+    filter(part);
+    last = std::chrono::steady_clock::now();
+    return stream(part);
+  }
+  bool poll() {
+    if (stop && stop()) {
+      return true;
+    }
+    if (!sets.found_order || sets.ends.empty() ||
+        std::chrono::steady_clock::now() - last < part_interval) {
+      return false;
+    }
+    // Between two nodes the buffer holds whole sets of the prepared graph's vertices.
+    prepared.to_graph_vertices(sets.members);
+    const bool taken = hand_over(sets);
+    sets.members.clear();
+    sets.ends.clear();
+    sets.earlier.clear();
+    return !taken;
   }
 };
 
@@ -59,17 +96,18 @@ void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspac
     const bool hereditary = prepared.thresholds.hereditary;
     // A seed's sets in found order are tested against the seed's own kept sets here, on the
     // searching thread, part by part; the commit then asks only the earlier seeds' sets.
-    FoundFilter filter{.prepared = prepared, .data = data, .stream = stream};
+    SeedParts seed_parts{
+        .prepared = prepared, .data = data, .sets = sets, .stop = stop, .stream = stream};
     SeedStream parts;
-    if (stream && !hereditary) {
-      parts = [&filter](SeedSets& part) {
-        filter.apply(part);
-        return filter.stream(part);
-      };
+    StopHook poll;
+    if (stream) {
+      parts = [&seed_parts](SeedSets& part) { return seed_parts.hand_over(part); };
+      poll = [&seed_parts] { return seed_parts.poll(); };
     }
     StreamLimits limits = workspace.stream_limits;
     limits.nodes = std::min(limits.nodes, std::max<std::int64_t>(limits.work / data.size, 1));
-    search_subproblem(prepared, data, sets, stop, parts ? parts : stream, limits);
+    search_subproblem(prepared, data, sets, stream ? static_cast<const StopHook&>(poll) : stop,
+                      parts, limits);
     // Settled here, the sets ask the commit, which takes the seeds one at a time, only about
     // earlier seeds' sets. At gamma 1 no set holds another.
     if (sets.complete && !hereditary && !sets.found_order) {
@@ -86,8 +124,8 @@ void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspac
     // have the same order, so each set stays seed first, then ascending.
     prepared.to_graph_vertices(sets.members);
     prepared.to_graph_vertices(sets.row_vertices);
-    if (sets.complete && !hereditary && sets.found_order) {
-      filter.apply(sets);
+    if (sets.complete && sets.found_order) {
+      seed_parts.filter(sets);
     }
   }
   for (std::int32_t p = 0; p < data.size; ++p) {
