@@ -123,9 +123,14 @@ void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspac
     // The search kept the prepared graph's vertices; the sets go out as G's. The two numberings
     // have the same order, so each set stays seed first, then ascending.
     prepared.to_graph_vertices(sets.members);
-    prepared.to_graph_vertices(sets.row_vertices);
-    if (sets.complete && sets.found_order) {
-      seed_parts.filter(sets);
+    if (sets.found_order) {
+      // The parts handed over left the subproblem's vertices of G here; the filter sets them.
+      sets.row_vertices.clear();
+      if (sets.complete) {
+        seed_parts.filter(sets);
+      }
+    } else {
+      prepared.to_graph_vertices(sets.row_vertices);
     }
   }
   for (std::int32_t p = 0; p < data.size; ++p) {

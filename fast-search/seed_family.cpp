@@ -79,14 +79,25 @@ void start_family(const PreparedGraph& prepared, const WorkspaceData& data, Seed
   family.bits.assign(static_cast<std::size_t>(data.words), 0);
 }
 
-Holders holders_of(const PreparedGraph& prepared, const WorkspaceData& data, SeedFamily& family,
-                   std::span<const std::int32_t> set) {
-  const Thresholds& t = prepared.thresholds;
-  const auto size = static_cast<std::int32_t>(set.size());
+namespace {
+
+// The largest quasi-clique of the subproblem that can hold set, by the query positions and the
+// members' degrees.
+std::int32_t upper_size(const SeedFamily& family, std::span<const std::int32_t> set) {
   std::int32_t upper = family.query_cap;
   for (const std::int32_t p : set) {
     upper = std::min(upper, family.cap[static_cast<std::size_t>(p)]);
   }
+  return upper;
+}
+
+}  // namespace
+
+Holders holders_of(const PreparedGraph& prepared, const WorkspaceData& data, SeedFamily& family,
+                   std::span<const std::int32_t> set) {
+  const Thresholds& t = prepared.thresholds;
+  const auto size = static_cast<std::int32_t>(set.size());
+  const std::int32_t upper = upper_size(family, set);
   if (upper < size + 2) {
     return Holders::none;
   }
@@ -120,7 +131,7 @@ Holders holders_of(const PreparedGraph& prepared, const WorkspaceData& data, See
   return earlier ? Holders::earlier : Holders::own;
 }
 
-void holders_of_sets(const PreparedGraph& prepared, const WorkspaceData& data,
+void holders_of_sets(const PreparedGraph& /*prepared*/, const WorkspaceData& data,
                      SeedFamily& family, const SeedSets& sets, std::vector<std::uint8_t>& out) {
   out.clear();
   std::int64_t begin = 0;
@@ -130,7 +141,10 @@ void holders_of_sets(const PreparedGraph& prepared, const WorkspaceData& data,
       family.set.push_back(
           data.local[static_cast<std::size_t>(sets.members[static_cast<std::size_t>(k)])]);
     }
-    out.push_back(static_cast<std::uint8_t>(holders_of(prepared, data, family, family.set)));
+    // The first bound alone: it costs a step per member, where counting the outside positions
+    // that may join costs a step per position and word, more than the settling saves.
+    const bool held = upper_size(family, family.set) >= static_cast<std::int32_t>(end - begin) + 2;
+    out.push_back(static_cast<std::uint8_t>(held ? Holders::earlier : Holders::none));
     begin = end;
   }
 }
