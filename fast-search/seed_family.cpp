@@ -67,16 +67,19 @@ void start_family(const PreparedGraph& prepared, const WorkspaceData& data, Seed
   const auto count = static_cast<std::size_t>(data.size);
   family.full = !reset_rows(family.rows, count, first_capacity, family.row_bytes);
   family.cap.resize(count);
+  family.degree.resize(count);
   family.positions.resize(count);
   for (std::size_t p = 0; p < count; ++p) {
     const word_t* row = data.rows.data() + p * static_cast<std::size_t>(data.words);
-    family.cap[p] = t.size_cap[static_cast<std::size_t>(count_bits(row, data.words))];
+    family.degree[p] = count_bits(row, data.words);
+    family.cap[p] = t.size_cap[static_cast<std::size_t>(family.degree[p])];
     family.positions[p] = {prepared.graph_vertex(data.vertex[p]), static_cast<std::int32_t>(p)};
   }
   std::sort(family.positions.begin(), family.positions.end());
   family.query_cap = t.query_cap[static_cast<std::size_t>(
       std::min(count_bits(data.query_mask.data(), data.words), t.max_size))];
   family.bits.assign(static_cast<std::size_t>(data.words), 0);
+  family.candidates.assign(static_cast<std::size_t>(data.words), 0);
 }
 
 namespace {
@@ -103,24 +106,52 @@ Holders holders_of(const PreparedGraph& prepared, const WorkspaceData& data, See
   }
   // A vertex x of a quasi-clique M that strictly holds the set, outside it, has need[|M|]
   // neighbours in M, at most |M| - size - 1 of them outside the set; since need[t] - t never
-  // grows with t, at least need[upper] - upper + size + 1 in the set.
+  // grows with t, at least need[upper] - upper + size + 1 in the set. It is then adjacent to
+  // one of any size - least + 1 members: those of least degree give the fewest candidates.
   const std::int32_t least = t.need[static_cast<std::size_t>(upper)] - upper + size + 1;
   const std::int32_t words = data.words;
   word_t* const bits = family.bits.data();
+  word_t* const candidates = family.candidates.data();
   std::fill_n(bits, words, word_t{0});
   for (const std::int32_t p : set) {
     set_bit(bits, p);
   }
+  const std::int32_t spread = size - least + 1;
+  if (least > 0 && spread < size) {
+    family.by_degree.clear();
+    for (const std::int32_t p : set) {
+      family.by_degree.emplace_back(family.degree[static_cast<std::size_t>(p)], p);
+    }
+    std::partial_sort(family.by_degree.begin(), family.by_degree.begin() + spread,
+                      family.by_degree.end());
+    std::fill_n(candidates, words, word_t{0});
+    for (std::int32_t j = 0; j < spread; ++j) {
+      const word_t* row = data.rows.data() + static_cast<std::size_t>(family.by_degree[static_cast<std::size_t>(j)].second) *
+                                                 static_cast<std::size_t>(words);
+      for (std::int32_t i = 0; i < words; ++i) {
+        candidates[i] |= row[i];
+      }
+    }
+  } else {
+    std::copy_n(data.all_mask.data(), words, candidates);
+  }
+  for (std::int32_t i = 0; i < words; ++i) {
+    candidates[i] &= data.all_mask[static_cast<std::size_t>(i)] & ~bits[i];
+  }
+  // The positions of earlier seeds first (they decide the verdict), then the others until two.
   std::int32_t outside = 0;
   bool earlier = false;
-  for (std::int32_t i = 0; i < words; ++i) {
-    for (word_t w = data.all_mask[static_cast<std::size_t>(i)] & ~bits[i]; w != 0; w &= w - 1) {
-      const auto x = static_cast<std::int32_t>(i * 64 + std::countr_zero(w));
-      const word_t* row = data.rows.data() + static_cast<std::size_t>(x) *
-                                                 static_cast<std::size_t>(words);
-      if (count_common(row, bits, words) >= least) {
-        ++outside;
-        earlier = earlier || !test_bit(data.eligible_mask.data(), x);
+  for (const bool eligible : {false, true}) {
+    for (std::int32_t i = 0; i < words && (!eligible || outside < 2); ++i) {
+      const word_t mask = data.eligible_mask[static_cast<std::size_t>(i)];
+      for (word_t w = candidates[i] & (eligible ? mask : ~mask); w != 0; w &= w - 1) {
+        const auto x = static_cast<std::int32_t>(i * 64 + std::countr_zero(w));
+        const word_t* row = data.rows.data() + static_cast<std::size_t>(x) *
+                                                   static_cast<std::size_t>(words);
+        if (count_common(row, bits, words) >= least) {
+          ++outside;
+          earlier = earlier || !eligible;
+        }
       }
     }
   }

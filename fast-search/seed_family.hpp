@@ -35,7 +35,10 @@ struct SeedFamily {
   // Per vertex of G in the subproblem, ascending: (vertex, position).
   std::vector<std::pair<vertex_t, std::int32_t>> positions;
   std::vector<std::int32_t> set;   // scratch: the positions of a tested set
+  std::vector<std::int32_t> degree;  // per position: neighbours in the subproblem
   std::vector<std::uint64_t> bits;  // scratch: the same as a bit row of the subproblem
+  std::vector<std::uint64_t> candidates;  // scratch: positions that may join it
+  std::vector<std::pair<std::int32_t, std::int32_t>> by_degree;  // scratch: (degree, member)
   std::vector<std::uint32_t> tested;
   std::vector<vertex_t> members;   // scratch of filter_found_sets
   std::vector<std::int64_t> ends;
