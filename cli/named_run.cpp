@@ -276,10 +276,18 @@ void run_fast(NamedRun& named, const readers::InputGraph& input,
   named.seeds_done = &named.fast_seeds_done;
   named.progress.update(-1, 0, run_clock::now());  // drawn at once, before the first poll
   FastSink sink(named);
-  const fast::StopHook stop = [&named] {
+  // The groups written reach the file at least five times a second while the search runs, however
+  // slowly they come (the hook is asked on the writing thread, between whole lines).
+  run_clock::time_point flushed = run_clock::now();
+  const fast::StopHook stop = [&named, &out, &flushed] {
     const std::optional<Ending> ending = poll(named);
     if (ending) {
       named.facts.ending = *ending;
+    }
+    if (const run_clock::time_point now = run_clock::now();
+        out.is_open() && now - flushed >= std::chrono::milliseconds(200)) {
+      flushed = now;
+      out.flush();
     }
     return ending.has_value();
   };

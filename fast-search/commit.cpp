@@ -76,7 +76,8 @@ void for_each_common_block(std::span<const containment::Block> seed,
 // 32 j .. 32 j + 31 of the rows, a set of the block the bit of its place in the block, so that
 // the row of a vertex is its list ANDed with the seed's, block by block (the lists are read in
 // order; the sets' members are not read at all).
-Tests build_rows(Committer& committer, const SeedSets& sets, std::int64_t more) {
+Tests build_rows(Committer& committer, const SeedSets& sets, std::int64_t more,
+                 bool rows_given = false) {
   const containment::List* const seed_list = containment::list_of(committer.index, sets.seed);
   const std::span<const containment::Block> seed_blocks =
       seed_list == nullptr ? std::span<const containment::Block>{} : seed_list->blocks;
@@ -86,7 +87,7 @@ Tests build_rows(Committer& committer, const SeedSets& sets, std::int64_t more) 
   if (committer.row_of.size() == 0) {
     return Tests::index;
   }
-  for (const vertex_t u : sets.members) {
+  for (const vertex_t u : rows_given ? std::span<const vertex_t>{} : sets.members) {
     std::uint32_t& row = committer.row_of[static_cast<std::size_t>(u)];
     if (row == 0) {
       committer.row_vertex.push_back(u);
@@ -131,7 +132,8 @@ bool committed_rows_hold(Committer& committer, std::span<const vertex_t> members
 }  // namespace
 
 void settle_seed_sets(SeedSets& sets, std::span<const std::int32_t> row_of, std::size_t row_count,
-                      std::size_t max_bytes, SettleScratch& scratch) {
+                      std::size_t max_bytes, SettleScratch& scratch,
+                      std::span<const std::uint8_t> held) {
   if (sets.settled) {
     return;
   }
@@ -161,8 +163,11 @@ void settle_seed_sets(SeedSets& sets, std::span<const std::int32_t> row_of, std:
   scratch.ends.clear();
   scratch.earlier.clear();
   for (const std::int64_t i : order) {
-    const std::span<const vertex_t> members = set_members(sets, static_cast<std::size_t>(i));
-    if (rows_hold_seed_set(rows, members, row, scratch.tested)) {
+    const auto at = static_cast<std::size_t>(i);
+    const std::span<const vertex_t> members = set_members(sets, at);
+    // A set that no quasi-clique can hold needs no test, by this seed's sets or earlier ones.
+    const bool may_be_held = held.empty() || held[at] != 0;
+    if (may_be_held && rows_hold_seed_set(rows, members, row, scratch.tested)) {
       continue;
     }
     const std::int64_t bit = rows.bits++;
@@ -171,7 +176,7 @@ void settle_seed_sets(SeedSets& sets, std::span<const std::int32_t> row_of, std:
     }
     scratch.members.insert(scratch.members.end(), members.begin(), members.end());
     scratch.ends.push_back(static_cast<std::int64_t>(scratch.members.size()));
-    scratch.earlier.push_back(earlier_of(sets, static_cast<std::size_t>(i)));
+    scratch.earlier.push_back(may_be_held ? earlier_of(sets, at) : 0);
   }
   sets.members.swap(scratch.members);
   sets.ends.swap(scratch.ends);
@@ -193,29 +198,74 @@ void init_committer(Committer& committer, vertex_t num_vertices, const Threshold
   committer.record = !thresholds.hereditary;
   committer.order.clear();
   committer.row_vertex.clear();
+  committer.rows_seed = -1;
   // Without the row numbers every set asks the index, which answers the same.
   if (!committer.record || !committer.row_of.allocate(static_cast<std::size_t>(num_vertices))) {
     committer.row_of.release();
   }
 }
 
+namespace {
+
+// The rows over the seed's subproblem (sets.row_vertices) of the sets written before its first
+// part that asks, kept for the seed's later parts: the seed's own sets need no rows, the
+// searching thread tested its sets against them.
+Tests found_order_rows(Committer& committer, const SeedSets& sets) {
+  if (committer.rows_seed == sets.seed) {
+    return static_cast<Tests>(committer.rows_tests);
+  }
+  forget_rows(committer);
+  Tests tests = Tests::index;
+  if (!sets.row_vertices.empty() && committer.row_of.size() != 0) {
+    for (const vertex_t u : sets.row_vertices) {
+      committer.row_vertex.push_back(u);
+      committer.row_of[static_cast<std::size_t>(u)] =
+          static_cast<std::uint32_t>(committer.row_vertex.size());
+    }
+    tests = build_rows(committer, sets, 0, true);
+  }
+  committer.rows_seed = sets.seed;
+  committer.rows_tests = static_cast<int>(tests);
+  return tests;
+}
+
+// Commits sets in the order found. Every set of the seed that holds a set came before it, and
+// the searching thread dropped those that one of them holds: a set asks what its earlier entry
+// names (the earlier seeds' sets by rows, or every set written before by the index). At gamma 1
+// every set is maximal.
+std::int64_t commit_found_order(Committer& committer, const SeedSets& sets, SetSink& sink) {
+  std::int64_t written = 0;
+  for (std::size_t i = 0; i < sets.ends.size(); ++i) {
+    const std::span<const vertex_t> members = set_members(sets, i);
+    if (committer.record) {
+      const std::uint8_t ask = i < sets.earlier.size() ? sets.earlier[i] : found_order_index;
+      Tests tests = Tests::none;
+      if (ask == found_order_earlier) {
+        tests = found_order_rows(committer, sets);
+      } else if (ask != found_order_none) {
+        tests = Tests::index;
+      }
+      if ((tests == Tests::rows && committed_rows_hold(committer, members)) ||
+          (tests == Tests::index && containment::has_container(committer.index, members))) {
+        continue;
+      }
+      containment::add_set(committer.index, members);
+    }
+    sink.write_set(members);
+    ++written;
+  }
+  return written;
+}
+
+}  // namespace
+
 std::int64_t commit_seed(Committer& committer, const SeedSets& sets, SetSink& sink) {
   if (sets.found_order) {
-    // Every set of the seed that holds a set came before it, so the index answers for both the
-    // earlier seeds' sets and this seed's. At gamma 1 every set is maximal.
-    std::int64_t written = 0;
-    for (std::size_t i = 0; i < sets.ends.size(); ++i) {
-      const std::span<const vertex_t> members = set_members(sets, i);
-      if (committer.record) {
-        if (containment::has_container(committer.index, members)) {
-          continue;
-        }
-        containment::add_set(committer.index, members);
-      }
-      sink.write_set(members);
-      ++written;
-    }
-    return written;
+    return commit_found_order(committer, sets, sink);
+  }
+  if (committer.rows_seed >= 0) {
+    forget_rows(committer);
+    committer.rows_seed = -1;
   }
   std::vector<std::int64_t>& order = committer.order;
   if (sets.settled) {

@@ -132,10 +132,16 @@ struct SeedSets {
   std::vector<vertex_t> row_vertices;
   std::vector<std::uint64_t> rows;
   // The sets are in the order found, not settled: every set of the seed that holds one of them
-  // came before it (in an earlier part or earlier in this one), so the commit tests each against
-  // every set written before it. A seed past its StreamLimits gives its sets this way, in parts.
+  // came before it (in an earlier part or earlier in this one). A seed past its StreamLimits
+  // gives its sets this way, in parts. The searching thread has dropped those that a set of the
+  // seed holds; earlier then says per set what the commit must ask (found_order_none: nothing,
+  // found_order_earlier: the earlier seeds' sets, over rows of row_vertices, the vertices of the
+  // seed's subproblem; found_order_index, or no entry: every set written before it).
   bool found_order = false;
 };
+inline constexpr std::uint8_t found_order_none = 0;
+inline constexpr std::uint8_t found_order_earlier = 1;
+inline constexpr std::uint8_t found_order_index = 2;
 
 // Takes a part of a seed's sets (part.found_order) while the seed is still searched, on the
 // searching thread: the parts of a seed come in the order found, before the seed's own record,
@@ -155,9 +161,14 @@ using StopHook = std::function<bool()>;
 // longest seed of the benchmark tables). The second catches a seed whose sets come late in the
 // common order: with the branches that take a vertex first it writes as it goes. The output's
 // order depends on them, so every search of one run must use the same limits.
+// The node limit is also work / (positions of the subproblem), whichever is lower: a node costs
+// more in a larger subproblem, so that a seed of thousands of positions starts again (and hands
+// its sets over as found) within about half a second, and what a restart repeats stays bounded.
+// The benchmark tables' seeds stay far below it (the largest takes 2.6e7 of 5.4e8).
 struct StreamLimits {
   std::size_t entries = std::size_t{1} << 22;
   std::int64_t nodes = std::int64_t{1} << 22;
+  std::int64_t work = std::int64_t{1} << 29;
 };
 
 struct WorkspaceData;
@@ -225,8 +236,11 @@ struct SettleScratch {
 // holding it is written before it, so the commit would drop it too. row_of[v] is the row number
 // (below row_count) of every member v. Sets settled, with their rows (row_vertices, rows), unless
 // the rows would pass max_bytes; then sets stays as it was, for the commit to settle.
+// held, when given, has an entry per set: 0 when no quasi-clique holds that set, which then needs
+// no test.
 void settle_seed_sets(SeedSets& sets, std::span<const std::int32_t> row_of, std::size_t row_count,
-                      std::size_t max_bytes, SettleScratch& scratch);
+                      std::size_t max_bytes, SettleScratch& scratch,
+                      std::span<const std::uint8_t> held = {});
 
 // The ordered commit: every set written so far, in the containment index. Every container of a
 // set of the seed being committed holds the seed, so once the seed has a set to test, the sets
@@ -243,6 +257,10 @@ struct Committer {
   std::vector<std::uint32_t> tested;            // scratch: the rows of a tested set
   std::vector<std::uint64_t> written;           // scratch: per set of a seed with rows, written
   std::size_t row_bytes = container_row_bytes;  // the most bytes of the rows of one seed
+  // The seed whose sets in found order the rows (or the index, by rows_tests) answer for, from
+  // its first part that asks to its end; -1 for none.
+  vertex_t rows_seed = -1;
+  int rows_tests = 0;
 };
 
 // Makes committer empty, for a graph of num_vertices vertices and the prepared run's thresholds.

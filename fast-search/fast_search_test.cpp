@@ -109,6 +109,133 @@ TEST(FastSearch, CounterexampleGivesOnlyMaximalSets) {
   EXPECT_EQ(found, expected);
 }
 
+// The quasi-cliques of G (at most 12 vertices) with params around queries, by brute force over
+// the subsets: the maximal ones, and those that no single vertex extends but a larger one holds
+// (the sets a search may find and must drop), as bit masks over the vertices.
+struct BruteForce {
+  std::vector<std::uint32_t> maximal;
+  std::vector<std::uint32_t> held;
+};
+BruteForce brute_force(const graph::Graph& G, const Params& params,
+                       const std::vector<vertex_t>& queries) {
+  const int n = G.num_vertices;
+  std::vector<std::uint32_t> adjacent(static_cast<std::size_t>(n), 0);
+  for (vertex_t v = 0; v < n; ++v) {
+    for (const graph::Edge& e : std::span(G.vertex[v].edge_list, G.vertex[v].degree)) {
+      adjacent[static_cast<std::size_t>(v)] |= 1U << e.vertex;
+    }
+  }
+  std::uint32_t query = 0;
+  for (const vertex_t q : queries) {
+    query |= 1U << q;
+  }
+  std::vector<std::uint8_t> quasi_clique(std::size_t{1} << n, 0);
+  for (std::uint32_t s = 1; s < (1U << n); ++s) {
+    const int size = std::popcount(s);
+    bool dense = std::popcount(s & query) >= params.mu * size - 1e-10;
+    for (int v = 0; v < n && dense; ++v) {
+      dense = (s >> v & 1U) == 0 || std::popcount(adjacent[static_cast<std::size_t>(v)] & s) >=
+                                        params.gamma * (size - 1) - 1e-10;
+    }
+    quasi_clique[s] = dense ? 1 : 0;
+  }
+  BruteForce result;
+  for (std::uint32_t s = 1; s < (1U << n); ++s) {
+    if ((s & query) == 0 || std::popcount(s) < params.min_size || quasi_clique[s] == 0) {
+      continue;
+    }
+    bool extended = false;
+    bool held = false;
+    for (std::uint32_t t = s + 1; t < (1U << n); ++t) {
+      if ((t & s) == s && quasi_clique[t] != 0) {
+        held = true;
+        extended = extended || std::popcount(t) == std::popcount(s) + 1;
+      }
+    }
+    if (!held) {
+      result.maximal.push_back(s);
+    } else if (!extended) {
+      result.held.push_back(s);
+    }
+  }
+  return result;
+}
+
+Set members_of(std::uint32_t mask) {
+  Set set;
+  for (vertex_t v = 0; mask != 0; ++v, mask >>= 1) {
+    if ((mask & 1U) != 0) {
+      set.push_back(v);
+    }
+  }
+  return set;
+}
+
+// The maximality decision inside a seed, buffered and streaming (every seed past its buffer at
+// once: its sets tested on the searching thread against its own kept sets, by the commit against
+// the earlier seeds' sets): small random graphs whose only sets to drop are held by sets of an
+// earlier seed alone, or by sets of their own seed alone, and sets that nothing holds. Each
+// instance's output is the brute force's, and the table holds instances of each kind where the
+// search found a set to drop.
+TEST(FastSearch, SeedLocalMaximalityTestDecidesAsTheBruteForce) {
+  enum Kind { own = 0, earlier = 1 };
+  int dropped[2] = {0, 0};  // instances of each kind where a found set was dropped
+  std::mt19937_64 random(29);
+  const double gammas[] = {0.6, 0.7, 0.75, 0.8};
+  for (int round = 0; round < 400 && (dropped[own] < 3 || dropped[earlier] < 3); ++round) {
+    const vertex_t n = 9 + static_cast<vertex_t>(random() % 3);
+    std::vector<std::pair<vertex_t, vertex_t>> edges;
+    for (vertex_t u = 0; u < n; ++u) {
+      for (vertex_t v = u + 1; v < n; ++v) {
+        if (random() % 100 < 70) {
+          edges.emplace_back(u, v);
+        }
+      }
+    }
+    const graph::GraphPtr G = read_edges(test_graphs::graph_text(n, edges));
+    std::vector<vertex_t> queries(2 + random() % 2);
+    std::generate(queries.begin(), queries.end(),
+                  [&] { return static_cast<vertex_t>(random() % static_cast<std::uint32_t>(n)); });
+    const Params params{gammas[round % 4], 0.2, 4};
+    const BruteForce expected = brute_force(*G, params, queries);
+    // The kind of every set to drop, from the seed order: its seed against its holders'.
+    const PreparedGraph prepared = prepare_graph(*G, params, queries);
+    const auto first_seed = [&](std::uint32_t mask) {
+      std::size_t i = 0;
+      while (i < prepared.seeds.size() && (mask >> prepared.seeds[i] & 1U) == 0) {
+        ++i;
+      }
+      return i;
+    };
+    int kinds[2] = {0, 0};
+    for (const std::uint32_t s : expected.held) {
+      for (const std::uint32_t m : expected.maximal) {
+        if ((m & s) == s) {
+          ++kinds[first_seed(m) < first_seed(s) ? earlier : own];
+        }
+      }
+    }
+    std::set<Set> maximal;
+    for (const std::uint32_t m : expected.maximal) {
+      maximal.insert(members_of(m));
+    }
+    for (const StreamLimits limits : {StreamLimits{}, StreamLimits{.entries = 1}}) {
+      CollectingSink sink;
+      const Summary summary = run_fast_search(*G, params, queries, sink, {}, limits);
+      const std::string label =
+          "round " + std::to_string(round) + ", entries " + std::to_string(limits.entries);
+      ASSERT_EQ(std::set<Set>(sink.sets.begin(), sink.sets.end()), maximal) << label;
+      ASSERT_EQ(sink.sets.size(), maximal.size()) << label;
+      if (summary.counters.found > summary.counters.written && limits.entries == 1 &&
+          (kinds[own] == 0) != (kinds[earlier] == 0)) {
+        ++dropped[kinds[own] == 0 ? earlier : own];
+      }
+    }
+  }
+  EXPECT_GE(dropped[own], 3) << "instances where a set of the seed itself held a found set";
+  EXPECT_GE(dropped[earlier], 3) << "instances where an earlier seed's set held a found set";
+}
+
 TEST(FastSearch, WorkedExampleAndQueryListForms) {
   // 0 --- 1
   //  \   /

@@ -1,12 +1,77 @@
 // One seed's search (its subproblem, then the branch search) and the sequential run over all
 // seeds.
+#include <algorithm>
+#include <chrono>
+
 #include "fast_search.hpp"
+#include "seed_family.hpp"
 #include "workspace.hpp"
 
 namespace fast {
 
 void search_subproblem(const PreparedGraph& prepared, WorkspaceData& data, SeedSets& sets,
                        const StopHook& stop, const SeedStream& stream, StreamLimits limits);
+
+namespace {
+
+// A seed with at least this many buffered sets first asks the bounds which of them a set can
+// hold at all: fewer are settled quickly without.
+constexpr std::size_t bounded_sets = 4096;
+
+// The longest a seed that hands its sets over in parts keeps found sets before it hands them
+// over: the search asks the stop hook every few thousand nodes, and there the sets found since
+// the last part go too, so that the seed's groups go out while it is searched however slowly
+// they come. Where the parts end changes nothing of what is written, nor its order.
+constexpr auto part_interval = std::chrono::milliseconds(100);
+
+// The parts of a seed that streams: each part is first filtered (filter_found_sets drops the
+// sets that a set of the seed kept before holds, against the family of the seed's kept sets,
+// started at the first part; at gamma 1 no set holds another), then handed to stream. poll is
+// the stop hook the search asks, which also hands over the sets found since the last part once
+// part_interval has passed.
+struct SeedParts {
+  const PreparedGraph& prepared;
+  WorkspaceData& data;
+  SeedSets& sets;
+  const StopHook& stop;
+  const SeedStream& stream;
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+  bool started = false;
+
+  void filter(SeedSets& found) {
+    if (prepared.thresholds.hereditary) {
+      return;
+    }
+    if (!started) {
+      start_family(prepared, data, data.family);
+      started = true;
+    }
+    filter_found_sets(prepared, data, data.family, found);
+  }
+  bool hand_over(SeedSets& part) {
+    filter(part);
+    last = std::chrono::steady_clock::now();
+    return stream(part);
+  }
+  bool poll() {
+    if (stop && stop()) {
+      return true;
+    }
+    if (!sets.found_order || sets.ends.empty() ||
+        std::chrono::steady_clock::now() - last < part_interval) {
+      return false;
+    }
+    // Between two nodes the buffer holds whole sets of the prepared graph's vertices.
+    prepared.to_graph_vertices(sets.members);
+    const bool taken = hand_over(sets);
+    sets.members.clear();
+    sets.ends.clear();
+    sets.earlier.clear();
+    return !taken;
+  }
+};
+
+}  // namespace
 
 Workspace::Workspace() : data(std::make_unique<WorkspaceData>()) {}
 Workspace::~Workspace() = default;
@@ -28,17 +93,45 @@ void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspac
   sets.settled = false;
   sets.found_order = false;
   if (build_subproblem(prepared, seed_index, data, sets.counters)) {
-    search_subproblem(prepared, data, sets, stop, stream, workspace.stream_limits);
+    const bool hereditary = prepared.thresholds.hereditary;
+    // A seed's sets in found order are tested against the seed's own kept sets here, on the
+    // searching thread, part by part; the commit then asks only the earlier seeds' sets.
+    SeedParts seed_parts{
+        .prepared = prepared, .data = data, .sets = sets, .stop = stop, .stream = stream};
+    SeedStream parts;
+    StopHook poll;
+    if (stream) {
+      parts = [&seed_parts](SeedSets& part) { return seed_parts.hand_over(part); };
+      poll = [&seed_parts] { return seed_parts.poll(); };
+    }
+    StreamLimits limits = workspace.stream_limits;
+    limits.nodes = std::min(limits.nodes, std::max<std::int64_t>(limits.work / data.size, 1));
+    search_subproblem(prepared, data, sets, stream ? static_cast<const StopHook&>(poll) : stop,
+                      parts, limits);
     // Settled here, the sets ask the commit, which takes the seeds one at a time, only about
     // earlier seeds' sets. At gamma 1 no set holds another.
-    if (sets.complete && !prepared.thresholds.hereditary && !sets.found_order) {
+    if (sets.complete && !hereditary && !sets.found_order) {
+      std::span<const std::uint8_t> held;
+      if (sets.ends.size() >= bounded_sets) {
+        start_family(prepared, data, data.family);
+        holders_of_sets(prepared, data, data.family, sets, data.held);
+        held = data.held;
+      }
       settle_seed_sets(sets, data.local, static_cast<std::size_t>(data.size), settle_row_bytes,
-                       data.settle);
+                       data.settle, held);
     }
     // The search kept the prepared graph's vertices; the sets go out as G's. The two numberings
     // have the same order, so each set stays seed first, then ascending.
     prepared.to_graph_vertices(sets.members);
-    prepared.to_graph_vertices(sets.row_vertices);
+    if (sets.found_order) {
+      // The parts handed over left the subproblem's vertices of G here; the filter sets them.
+      sets.row_vertices.clear();
+      if (sets.complete) {
+        seed_parts.filter(sets);
+      }
+    } else {
+      prepared.to_graph_vertices(sets.row_vertices);
+    }
   }
   for (std::int32_t p = 0; p < data.size; ++p) {
     data.local[static_cast<std::size_t>(data.vertex[static_cast<std::size_t>(p)])] = -1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fast_search.hpp"
+#include "seed_family.hpp"
 
 namespace fast {
 
@@ -47,6 +48,8 @@ struct WorkspaceData {
   std::vector<std::int32_t> member_degree;  // per position: neighbours among the members
   std::vector<vertex_t> found;              // scratch: one found set as vertex numbers
   SettleScratch settle;                     // the rows that settle a seed's sets
+  SeedFamily family;                        // the maximality test inside the seed
+  std::vector<std::uint8_t> held;           // scratch: per buffered set, its Holders
 
   [[nodiscard]] word_t* row(std::int32_t p) {
     return rows.data() + static_cast<std::size_t>(p) * static_cast<std::size_t>(words);

@@ -4,6 +4,7 @@
 // the run with its failure.
 #include "fast_parallel.hpp"
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -59,6 +60,48 @@ TEST(FastParallel, SeedsHandingOverPartsGiveTheSequentialLines) {
         ASSERT_EQ(parallel.lines, sequential.lines) << label;
       }
     }
+  }
+}
+
+// One seed with thousands of sets in a dense random graph, past its buffer so that it streams in
+// parts, tested against its own kept sets on the searching thread: the same lines in the same
+// order on every thread count, and the same sets as the buffered run.
+TEST(FastParallel, OneSeedStreamingManySetsGivesTheSequentialLines) {
+  std::mt19937_64 random(41);
+  const int n = 30;
+  std::vector<std::pair<int, int>> edges;
+  for (int u = 0; u < n; ++u) {
+    for (int v = u + 1; v < n; ++v) {
+      if (random() % 100 < 75) {
+        edges.emplace_back(u, v);
+      }
+    }
+  }
+  const graph::GraphPtr G = graph::read_graph(
+      ::test_support::write_file("graph.txt", fast::test_graphs::graph_text(n, edges)), -1, -1);
+  const std::vector<vertex_t> queries = {0, 1};
+  const fast::Params params{0.7, 0.1, 4};
+  LinesSink buffered;
+  (void)fast::run_fast_search(*G, params, queries, buffered);
+  ASSERT_GT(buffered.lines.size(), 1000U);
+  const auto sorted = [](std::vector<std::vector<vertex_t>> lines) {
+    for (std::vector<vertex_t>& line : lines) {
+      std::sort(line.begin(), line.end());
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  const fast::StreamLimits limit{.entries = 256};
+  LinesSink sequential;
+  (void)fast::run_fast_search(*G, params, queries, sequential, {}, limit);
+  EXPECT_EQ(sorted(sequential.lines), sorted(buffered.lines));
+  for (const int threads : {1, 2, 3, 8}) {
+    LinesSink parallel;
+    const fast::Summary summary = run_fast_parallel(
+        ProcessWorld{}, threads, WindowLimits{.items = 2, .bytes = 256}, *G, params, queries,
+        parallel, {}, limit);
+    EXPECT_FALSE(summary.stopped) << threads << " threads";
+    ASSERT_EQ(parallel.lines, sequential.lines) << threads << " threads";
   }
 }
 
