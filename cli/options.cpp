@@ -33,6 +33,7 @@ struct RawOptions {
   std::string engine = "fast";
   std::string input_format = "auto";
   std::string header = "auto";
+  std::string columns;
   bool quiet = false;
   bool stats = false;
   // The long names of the options given, so that an empty value ("--min-size ''") is refused
@@ -134,8 +135,12 @@ void configure(CLI::App& app, RawOptions& raw) {
       ->type_name("FILE");
   app.add_option("--format", raw.format, "numbers, labels (default), tsv or jsonl")
       ->type_name("FORMAT");
-  app.add_option("--input-format", raw.input_format, "auto (default), numbered or edges")
+  app.add_option("--input-format", raw.input_format, "auto (default), numbered, edges or sif")
       ->type_name("FORMAT");
+  app.add_option("--columns", raw.columns,
+                 "An edge list's columns of the two names and an optional weight, A,B or A,B,W: "
+                 "numbers from 1 or titles of its header line")
+      ->type_name("A,B[,W]");
   app.add_option("--header", raw.header,
                  "Whether an edge list's first line is a header: auto (default), yes or no")
       ->type_name("WHEN");
@@ -396,9 +401,13 @@ Options checked(const RawOptions& raw) {
   static constexpr std::pair<const char*, readers::InputFormat> inputs[] = {
       {"auto", readers::InputFormat::automatic},
       {"numbered", readers::InputFormat::numbered},
-      {"edges", readers::InputFormat::edge_list}};
+      {"edges", readers::InputFormat::edge_list},
+      {"sif", readers::InputFormat::sif}};
   options.read.format =
-      choice("--input-format", raw.input_format, inputs, "auto, numbered or edges");
+      choice("--input-format", raw.input_format, inputs, "auto, numbered, edges or sif");
+  if (!raw.columns.empty()) {
+    options.read.columns = readers::parse_columns(raw.columns);
+  }
   static constexpr std::pair<const char*, readers::HeaderRule> headers[] = {
       {"auto", readers::HeaderRule::automatic},
       {"yes", readers::HeaderRule::present},
