@@ -182,6 +182,8 @@ bool detect_sif(std::string_view head, bool whole) {
   std::vector<std::string_view> nodes;  // first and third columns
   std::int64_t long_lines = 0;          // of three columns or more
   bool not_edges = false;
+  bool wide = false;        // a line of four columns or more: several targets
+  bool text_third = false;  // a third column that is no number: a name
   bool first = true;
   while (!head.empty()) {
     const std::size_t end = head.find('\n');
@@ -195,6 +197,8 @@ bool detect_sif(std::string_view head, bool whole) {
       return false;
     }
     not_edges = not_edges || edge.columns != 3 || (!first && !edge.weight_ok);
+    wide = wide || edge.columns > 3;
+    text_third = text_third || (edge.columns >= 3 && !is_number(edge.tokens[2]));
     first = false;
     nodes.push_back(edge.tokens[0]);
     if (edge.columns == 1) {
@@ -213,12 +217,12 @@ bool detect_sif(std::string_view head, bool whole) {
     }
   }
   const auto words = static_cast<std::int64_t>(relations.size());
-  const bool few = words == 1 || (words > 0 && words < long_lines);
+  const bool few = words > 0 && (words == 1 || words < long_lines || wide);
   // A relation is no node: a middle column whose words are also names is a table's.
   const bool apart = std::none_of(nodes.begin(), nodes.end(), [&](std::string_view node) {
     return std::find(relations.begin(), relations.end(), node) != relations.end();
   });
-  return not_edges && few && apart;
+  return not_edges && text_third && few && apart;
 }
 
 void check_columns(const std::vector<std::string>& columns) {

@@ -132,8 +132,9 @@ class EdgeListBuilder {
 // Whether an input whose first bytes are head, not numbered, is a SIF file: the whole lines of
 // head that are no comment cannot be an edge list (one of them holds one column or four or
 // more, or a line after the first a third column that is no number), none holds two columns,
-// and their middle column is a small set of words that are no numbers and no names of the
-// first or third column: at most 16, fewer than the lines of three or more columns (or one).
+// some third column is no number (a target's name), and their middle column is a small set of
+// words that are no numbers and no names of the first or third column: at most 16, and one, or
+// fewer than the lines of three or more columns, or some line of four or more.
 [[nodiscard]] bool detect_sif(std::string_view head, bool whole);
 
 // Checks the entries of --columns: two or three, each a column number from 1 to 1000000 or a

@@ -646,6 +646,9 @@ TEST(ReadInput, SifFilesAreReadAsSuch) {
   EXPECT_FALSE(readers::detect_sif("A B physical\nB C genetic\nC D physical\n", true));
   EXPECT_FALSE(readers::detect_sif("a pp b\nc d\n", true));
   EXPECT_FALSE(readers::detect_sif("from to weight\nx y 1\ny z 2\n", true));
+  EXPECT_FALSE(readers::detect_sif("A B physical\nC D genetic\n", true));
+  EXPECT_FALSE(readers::detect_sif("A B 0.5 x\nC D 0.7 y\n", true));  // a table of weights
+  EXPECT_TRUE(readers::detect_sif("a pp b c\nb pd c\nd\n", true));
 }
 
 TEST(ReadInput, DetectFormat) {
