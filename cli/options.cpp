@@ -72,7 +72,12 @@ Input (--input-format auto detects it from the content):
              or ids, kept as names) and an optional weight, which is read and ignored;
              columns separated by tabs or blanks; lines starting with # or % are comments;
              the first line is a header when --header yes, or under --header auto when its
-             third column is no number or its two names appear on no other line.
+             third column is no number, or its two names are column titles ("gene_a gene_b",
+             "source target") found on no other line; any other first line is an edge.
+             --columns A,B[,W] chooses the names' and the weight's columns of a wider table,
+             by number from 1 or by title in the header line.
+  sif        SIF: "node relation node [node ...]" or a lone "node" per line; detected when
+             the lines cannot be an edge list and their middle column is a few words.
   A file may be gzip-compressed; GRAPH "-" reads standard input.
 
 Output (--format):
