@@ -399,7 +399,7 @@ void find_header(Run& run) {
       continue;
     }
     if (first_line == 0) {
-      first = std::string(line);
+      first = std::string(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
       first_line = number;
       if (run.rules.header != HeaderRule::automatic) {
         break;
