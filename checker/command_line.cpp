@@ -58,10 +58,11 @@ int thread_count(const std::string& text) {
 }
 
 FileFormat file_format(const std::string& text) {
-  static constexpr std::pair<const char*, FileFormat> formats[] = {
-      {"auto", FileFormat::automatic}, {"numbers", FileFormat::numbers},
-      {"labels", FileFormat::labels},  {"tsv", FileFormat::tsv},
-      {"jsonl", FileFormat::jsonl}};
+  static constexpr std::pair<const char*, FileFormat> formats[] = {{"auto", FileFormat::automatic},
+                                                                   {"numbers", FileFormat::numbers},
+                                                                   {"labels", FileFormat::labels},
+                                                                   {"tsv", FileFormat::tsv},
+                                                                   {"jsonl", FileFormat::jsonl}};
   for (const auto& [name, format] : formats) {
     if (text == name) {
       return format;

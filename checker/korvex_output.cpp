@@ -35,7 +35,8 @@ class Numbering {
   }
   // Adds member to the current group.
   void add(std::string_view member) {
-    const auto [at, added] = numbers_.try_emplace(member, static_cast<std::int64_t>(numbers_.size()));
+    const auto [at, added] =
+        numbers_.try_emplace(member, static_cast<std::int64_t>(numbers_.size()));
     if (added && at->second > largest_vertex) {
       common::fail(1, "Clique file \"%s\" has more than %lld distinct members\n", name_.c_str(),
                    static_cast<long long>(largest_vertex) + 1);

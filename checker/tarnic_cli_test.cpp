@@ -158,8 +158,9 @@ TEST(TarnicProgram, ChecksTheOutputOfKorvex) {
 // to the end (then contained in line 1, and line 1 in it).
 TEST(TarnicProgram, ReadsEveryOutputFormatOfKorvex) {
   const std::string graph = test_support::write_file(
-      "edges", "% a labelled graph\nRPB2 RPB3\nRPB3 RPO21\nRPO21 RPB2\nRPB2 RPB11\nRPB11 RPB3\n"
-               "SRB4 MED6\nMED6 MED8\nMED8 SRB4\nSRB4 RPB3\n");
+      "edges",
+      "% a labelled graph\nRPB2 RPB3\nRPB3 RPO21\nRPO21 RPB2\nRPB2 RPB11\nRPB11 RPB3\n"
+      "SRB4 MED6\nMED6 MED8\nMED8 SRB4\nSRB4 RPB3\n");
   const std::string duplicate =
       "Mu, gamma-quasi-clique #1 is a subset of #LAST\nMu, gamma-quasi-clique #LAST is a subset of "
       "#1\n";
@@ -169,8 +170,8 @@ TEST(TarnicProgram, ReadsEveryOutputFormatOfKorvex) {
                                                   quoted(out) + " " + quoted(graph));
     ASSERT_EQ(korvex.status, 0) << korvex.err;
     const std::string written = test_support::read_file(out);
-    for (const std::string& how : {quoted(out), "- < " + quoted(out),
-                                   "--format " + format + " " + quoted(out)}) {
+    for (const std::string& how :
+         {quoted(out), "- < " + quoted(out), "--format " + format + " " + quoted(out)}) {
       const Result r = run_tarnic(how);
       EXPECT_EQ(r.status, 0) << format << ": " << how << r.err;
       EXPECT_EQ(r.out, "") << format << ": " << how;

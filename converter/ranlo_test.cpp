@@ -342,8 +342,8 @@ TEST(Convert, NamedFormSkipsCommentsAndHeaders) {
       {"gene_a gene_b\nx y\n", HeaderRule::absent, "4 2\n0 1 1\n2 3 1\n"},
   };
   for (const auto& c : cases) {
-    const Outcome got =
-        convert_path(write_file("named", c.input), {.comments_and_header = true, .header = c.header});
+    const Outcome got = convert_path(write_file("named", c.input),
+                                     {.comments_and_header = true, .header = c.header});
     EXPECT_EQ(got.graph, c.graph) << c.input;
   }
 }

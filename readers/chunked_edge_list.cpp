@@ -642,8 +642,7 @@ InputGraph finish(ChunkedReader& reader) {
   InputReport& report = reader.report;
   std::vector<graph_enum_t>& edges = reader.edges;
   const bool isolated = !reader.candidate.empty() && edges.size() >= 2 && edges[0] == 0 &&
-                        edges[1] == 1 && reader.appearances[0] == 1 &&
-                        reader.appearances[1] == 1;
+                        edges[1] == 1 && reader.appearances[0] == 1 && reader.appearances[1] == 1;
   const bool header = isolated && reader.candidate_titles;
   if (isolated && !header) {
     report.header_doubt = reader.candidate;

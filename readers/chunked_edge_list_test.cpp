@@ -37,8 +37,9 @@ std::string outcome(const std::string& path, const readers::ReadOptions& options
     }
     const readers::InputReport& r = input.report;
     out << "format " << static_cast<int>(r.format) << " lines " << r.edge_lines << " comments "
-        << r.comment_lines << " header [" << r.header << "] doubt [" << r.header_doubt << "] weights " << r.weights << " loops "
-        << r.self_loops << " repeats " << r.repeated_edges << "\n";
+        << r.comment_lines << " header [" << r.header << "] doubt [" << r.header_doubt
+        << "] weights " << r.weights << " loops " << r.self_loops << " repeats " << r.repeated_edges
+        << "\n";
   } catch (const common::Failure& failure) {
     out << "status " << failure.status() << ": " << failure.message();
   }
@@ -75,8 +76,7 @@ void expect_same_reads(const std::string& label, const std::string& text,
                        const std::vector<Mode>& modes = {Mode{}}) {
   const std::string path = test_support::write_file("edges.txt", text);
   for (const Mode& mode : modes) {
-    for (const HeaderRule rule :
-         {HeaderRule::automatic, HeaderRule::present, HeaderRule::absent}) {
+    for (const HeaderRule rule : {HeaderRule::automatic, HeaderRule::present, HeaderRule::absent}) {
       readers::ReadOptions sequential = one_thread(rule);
       sequential.format = mode.format;
       sequential.columns = mode.columns;
@@ -263,8 +263,7 @@ TEST(ChunkedEdgeList, SifAndChosenColumnsReadAsOnOneThread) {
     expect_same_reads("wide round " + std::to_string(round), random_wide_table(random, lines),
                       {2, 3}, {1, 7, 64, 1000}, modes);
   }
-  expect_same_reads("SIF with lone nodes", "a pp b c\nd\nb pd a\ne\n", {2, 3}, {1, 5, 100},
-                    modes);
+  expect_same_reads("SIF with lone nodes", "a pp b c\nd\nb pd a\ne\n", {2, 3}, {1, 5, 100}, modes);
 }
 
 // Lines longer than the longest the readers take are refused naming the same line, whether

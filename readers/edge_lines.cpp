@@ -136,8 +136,8 @@ LineRules line_rules(const ReadOptions& options, InputFormat format) {
   return rules;
 }
 
-LineRules with_header_columns(const ReadOptions& options, LineRules rules,
-                              std::string_view header, const std::string& name) {
+LineRules with_header_columns(const ReadOptions& options, LineRules rules, std::string_view header,
+                              const std::string& name) {
   std::vector<std::string_view> titles;
   split_tokens(header, titles);
   std::size_t* const slots[3] = {&rules.source, &rules.target, &rules.weight};
@@ -148,13 +148,12 @@ LineRules with_header_columns(const ReadOptions& options, LineRules rules,
     }
     const auto count = std::count(titles.begin(), titles.end(), std::string_view(entry));
     if (count != 1) {
-      common::fail(1,
-                   "Column \"%s\" of --columns is %s the header line of edge list \"%s\": %s\n",
+      common::fail(1, "Column \"%s\" of --columns is %s the header line of edge list \"%s\": %s\n",
                    shown(entry).c_str(), count == 0 ? "not a column of" : "more than one column of",
                    escaped(name).c_str(), escaped_keeping_tabs(header).c_str());
     }
-    *slots[i] = static_cast<std::size_t>(std::find(titles.begin(), titles.end(), entry) -
-                                         titles.begin());
+    *slots[i] =
+        static_cast<std::size_t>(std::find(titles.begin(), titles.end(), entry) - titles.begin());
   }
   return rules;
 }
@@ -173,9 +172,9 @@ std::string lower(std::string_view text) {
 // Words that name a column of vertex names when a suffix 1, 2, a or b follows them.
 bool is_title_word(std::string_view word) {
   static constexpr std::string_view words[] = {
-      "node",   "vertex", "gene",  "protein", "prot",   "interactor", "id",     "name",
-      "symbol", "source", "target", "partner", "member", "item",       "entity", "actor",
-      "label",  "uniprot", "entrez", "ensembl", "orf",   "locus",      "accession", "identifier"};
+      "node",   "vertex",  "gene",   "protein", "prot",   "interactor", "id",        "name",
+      "symbol", "source",  "target", "partner", "member", "item",       "entity",    "actor",
+      "label",  "uniprot", "entrez", "ensembl", "orf",    "locus",      "accession", "identifier"};
   return std::find(std::begin(words), std::end(words), word) != std::end(words);
 }
 
@@ -200,7 +199,7 @@ bool split_title(std::string_view title, std::string& stem, char& suffix) {
 
 bool looks_like_titles(std::string_view u, std::string_view v) {
   static constexpr std::pair<std::string_view, std::string_view> pairs[] = {
-      {"source", "target"}, {"from", "to"},  {"src", "dst"},      {"src", "tgt"},
+      {"source", "target"}, {"from", "to"},   {"src", "dst"},        {"src", "tgt"},
       {"head", "tail"},     {"start", "end"}, {"sender", "receiver"}};
   const std::string a = lower(u);
   const std::string b = lower(v);

@@ -36,8 +36,8 @@ enum class LineKind { blank, comment, data };
 struct LineRules {
   static constexpr std::size_t no_column = static_cast<std::size_t>(-1);
   bool sif = false;
-  bool chosen = false;      // the columns below were chosen; every other column is ignored
-  std::size_t source = 0;   // from 0
+  bool chosen = false;     // the columns below were chosen; every other column is ignored
+  std::size_t source = 0;  // from 0
   std::size_t target = 1;
   std::size_t weight = no_column;  // a chosen weight column, no_column for none
   // The most columns a line needs under chosen columns: one past the largest.

@@ -109,8 +109,7 @@ void EdgeListBuilder::drop_first_edge() {
 
 InputGraph EdgeListBuilder::finish(std::int64_t matrix_cutoff, std::int64_t hash_cutoff) {
   const bool isolated = !header_candidate_.empty() && edges_.size() >= 2 && edges_[0] == 0 &&
-                        edges_[1] == 1 && first_appearances_[0] == 1 &&
-                        first_appearances_[1] == 1;
+                        edges_[1] == 1 && first_appearances_[0] == 1 && first_appearances_[1] == 1;
   if (isolated && candidate_titles_) {
     drop_first_edge();
     report_.header = std::move(header_candidate_);
@@ -520,8 +519,9 @@ InputGraph read_input(const std::string& path, const ReadOptions& options) {
   ReadOptions resolved = options;
   if (columns_by_name(options)) {
     if (options.header == HeaderRule::absent) {
-      common::fail(1, "--columns names a column by its title, so the first line is a header: "
-                      "it cannot be given with --header no\n");
+      common::fail(1,
+                   "--columns names a column by its title, so the first line is a header: "
+                   "it cannot be given with --header no\n");
     }
     resolved.header = HeaderRule::present;  // the titles are those of the first line
   }

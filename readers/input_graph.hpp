@@ -1,8 +1,9 @@
 // Graph input as users have it: the numbered graph file, an edge list of vertex names (two
 // columns, or three with a weight that is read and ignored, or the columns chosen of a wider
 // table; blanks or tabs; '#' and '%' comment lines; an optional header line) or a SIF file,
-// plain, gzip-compressed or on standard input, the format detected from the content. The result is a graph of the graph store with the names kept for
-// the output, and the queries are resolved by name.
+// plain, gzip-compressed or on standard input, the format detected from the content. The result is
+// a graph of the graph store with the names kept for the output, and the queries are resolved by
+// name.
 #pragma once
 
 #include <cstddef>
@@ -62,11 +63,13 @@ struct InputReport {
   std::int64_t edge_lines = 0;                 // edge lines (edge lists) or records read
   std::int64_t comment_lines = 0;              // '#' and '%' lines skipped
   std::string header;                          // the header line skipped, "" when none
-  std::string header_doubt;  // the first line read as an edge although its names appear on no
-                             // other line (it may be a header: --header yes), "" when none
   bool weights = false;                        // a weight column was read
   std::int64_t self_loops = 0;                 // edge-list lines u u, left out
   std::int64_t repeated_edges = 0;             // edge-list lines repeating an edge, left out
+
+  // The first line read as an edge although its names appear on no other line (it may be a
+  // header: --header yes), "" when none.
+  std::string header_doubt;
 };
 
 // A graph with its vertex names. For a numbered graph file the names are the vertex numbers

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "block_reader.hpp"
+#include "edge_lines.hpp"
 #include "failure.hpp"
 #include "fuzz_input.hpp"
-#include "edge_lines.hpp"
 #include "graph.hpp"
 #include "input_graph.hpp"
 

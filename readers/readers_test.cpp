@@ -561,27 +561,35 @@ TEST(ReadInput, ColumnsThatCannotBeReadAreRefused) {
     readers::HeaderRule header;
     std::string message;
   } cases[] = {
-      {{"1", "2", "3"}, readers::HeaderRule::automatic,
+      {{"1", "2", "3"},
+       readers::HeaderRule::automatic,
        "Line 3 of edge list \"" + path + "\" holds 2 columns: --columns reads column 3\n"},
-      {{"src", "weight"}, readers::HeaderRule::automatic,
+      {{"src", "weight"},
+       readers::HeaderRule::automatic,
        "Column \"weight\" of --columns is not a column of the header line of edge list \"" + path +
            "\": src dst w\n"},
-      {{"src", "dst"}, readers::HeaderRule::absent,
+      {{"src", "dst"},
+       readers::HeaderRule::absent,
        "--columns names a column by its title, so the first line is a header: it cannot be "
        "given with --header no\n"},
-      {{"1"}, readers::HeaderRule::automatic,
+      {{"1"},
+       readers::HeaderRule::automatic,
        "--columns must be two or three columns, A,B or A,B,W (the names' and the weight's), not "
        "\"1\"\n"},
-      {{"1", "2", "3", "4"}, readers::HeaderRule::automatic,
+      {{"1", "2", "3", "4"},
+       readers::HeaderRule::automatic,
        "--columns must be two or three columns, A,B or A,B,W (the names' and the weight's), not "
        "\"1,2,3,4\"\n"},
-      {{"0", "2"}, readers::HeaderRule::automatic,
+      {{"0", "2"},
+       readers::HeaderRule::automatic,
        "--columns must be column numbers from 1 to 1000000 or titles of the header line, not "
        "\"0,2\"\n"},
-      {{"", "2"}, readers::HeaderRule::automatic,
+      {{"", "2"},
+       readers::HeaderRule::automatic,
        "--columns must be column numbers from 1 to 1000000 or titles of the header line, not "
        "\",2\"\n"},
-      {{"2", "2"}, readers::HeaderRule::automatic,
+      {{"2", "2"},
+       readers::HeaderRule::automatic,
        "--columns must be two or three different columns, not \"2,2\"\n"},
   };
   for (const auto& c : cases) {
@@ -612,12 +620,18 @@ TEST(ReadInput, SifFilesAreReadAsSuch) {
   } cases[] = {
       {"a pp b\nb pp c\n", InputFormat::automatic, InputFormat::sif, {"a-b", "b-c"}, 3},
       {"a pd b c d\n", InputFormat::automatic, InputFormat::sif, {"a-b", "a-c", "a-d"}, 4},
-      {"a pp b\nb pd c d\ne\nd pp a\n", InputFormat::automatic, InputFormat::sif,
-       {"a-b", "b-c", "b-d", "a-d"}, 5},
+      {"a pp b\nb pd c d\ne\nd pp a\n",
+       InputFormat::automatic,
+       InputFormat::sif,
+       {"a-b", "b-c", "b-d", "a-d"},
+       5},
       {"1 pp 2\n2 pp 3\n", InputFormat::sif, InputFormat::sif, {"1-2", "2-3"}, 3},
       // Three columns, a number third: a weighted edge list, whatever its middle column.
-      {"x hub 0.5\ny hub 0.3\n", InputFormat::automatic, InputFormat::edge_list,
-       {"hub-x", "hub-y"}, 3},
+      {"x hub 0.5\ny hub 0.3\n",
+       InputFormat::automatic,
+       InputFormat::edge_list,
+       {"hub-x", "hub-y"},
+       3},
   };
   for (const auto& c : cases) {
     readers::ReadOptions options;
@@ -687,10 +701,12 @@ TEST(ReadInput, MalformedInputIsRefusedWithItsLine) {
   const Case cases[] = {
       {"a b\nc\n",
        "Line 2 of edge list \"PATH\" holds 1 columns: an edge is two vertex names "
-       "and an optional weight" + wider},
+       "and an optional weight" +
+           wider},
       {"a b 1\nb c 1 2\n",
        "Line 2 of edge list \"PATH\" holds 4 columns: an edge is two vertex "
-       "names and an optional weight" + wider},
+       "names and an optional weight" +
+           wider},
       {"a b 1\nb c heavy\n",
        "Line 2 of edge list \"PATH\" has the weight \"heavy\", which is not a number" + text},
       {"a b 1\nb c +-5\n",
