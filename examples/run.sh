@@ -34,11 +34,8 @@ echo
 echo "Groups found (query protein first), in $groups:"
 awk '{ print "  " FNR ": " $0 }' "$groups"
 
-# tarnic reads vertex numbers: the same run with --format numbers.
-"$build/enumerator/korvex" --gamma "$gamma" --mu "$mu" --min-size "$min_size" --quiet \
-  --query-file "$data/queries.txt" --format numbers --output "$results/groups-numbers.txt" \
-  "$data/edges_weighted.txt"
+# tarnic reads the groups of names as korvex wrote them.
 echo
 echo "tarnic (a line for each group contained in another; none expected):"
-"$build/checker/tarnic" "$results/groups-numbers.txt"
+"$build/checker/tarnic" "$groups"
 echo "  done, $(wc -l <"$groups") groups checked."
