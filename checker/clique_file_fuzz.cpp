@@ -110,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(report != nullptr, "no temporary file");
   try {
     tarnic::Checker checker;
+    checker.format = tarnic::FileFormat::numbers;  // the clique file rules, not korvex's others
     if (lines && largest > largest_checked_vertex) {
       // Only the first pass: the format is checked, the index is not built.
       tarnic::open_clique_file(checker.file, path);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <string>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 
@@ -21,9 +22,12 @@ constexpr const char* description =
     "of another one of the same file, naming the lowest-numbered container.";
 
 constexpr const char* footer = R"(The file:
-  FILE   korvex's output: one quasi-clique per line, vertex numbers separated by
-         single blanks, each line ended by a line feed. Line k (from 1) is
-         quasi-clique #k. A line out of this format is refused with its number.
+  FILE   korvex's output, - for standard input: one quasi-clique per line, vertex
+         numbers separated by single blanks, each line ended by a line feed. Line
+         k (from 1) is quasi-clique #k. A line out of this format is refused with
+         its number. korvex's other formats are read too, detected from the first
+         line or given with --format: labels (names separated by single blanks),
+         tsv (after its header line, group k on line k + 1) and jsonl.
 
 Report, on standard output, one line per contained quasi-clique, in line order:
   Mu, gamma-quasi-clique #I is a subset of #J
@@ -53,6 +57,21 @@ int thread_count(const std::string& text) {
   return value;
 }
 
+FileFormat file_format(const std::string& text) {
+  static constexpr std::pair<const char*, FileFormat> formats[] = {{"auto", FileFormat::automatic},
+                                                                   {"numbers", FileFormat::numbers},
+                                                                   {"labels", FileFormat::labels},
+                                                                   {"tsv", FileFormat::tsv},
+                                                                   {"jsonl", FileFormat::jsonl}};
+  for (const auto& [name, format] : formats) {
+    if (text == name) {
+      return format;
+    }
+  }
+  common::fail(1, "--format must be auto, numbers, labels, tsv or jsonl, not \"%s\"\n",
+               common::excerpt(text).c_str());
+}
+
 }  // namespace
 
 CommandLine read_command_line(std::span<const char* const> argv) {
@@ -78,11 +97,17 @@ CommandLine read_command_line(std::span<const char* const> argv) {
                      "Threads of the containment tests, a positive whole number (default: every "
                      "core this process may run on)")
           ->type_name("N");
+  std::string format = "auto";
+  app.add_option("--format", format,
+                 "The file's format: auto (default, from its first line), numbers, labels, tsv "
+                 "or jsonl")
+      ->type_name("F");
   if (const std::optional<int> status = common::parse_named(app, argv)) {
     return {"", status};
   }
   return {path, std::nullopt,
-          threads_option->count() > 0 ? thread_count(threads) : common::usable_cores()};
+          threads_option->count() > 0 ? thread_count(threads) : common::usable_cores(),
+          file_format(format)};
 }
 
 }  // namespace tarnic

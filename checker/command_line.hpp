@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "korvex_output.hpp"
+
 namespace tarnic {
 
 // What a command line asks for: the clique file to check, or the exit status of a command line
@@ -15,13 +17,15 @@ struct CommandLine {
   std::string path;
   std::optional<int> status;
   int threads = 1;  // threads of the containment tests
+  FileFormat format = FileFormat::automatic;
 };
 
 // Reads argv. Without an option, exactly one word must follow the program's name; otherwise the
 // usage line goes to standard output and the status is 1, as always, and the check runs on one
 // thread. With an option it is parsed by the named rules: tarnic [OPTIONS] FILE, with -h,--help,
-// --version and --threads N (default: every core this process may run on). Raises
-// common::Failure(1) "--threads must be a positive whole number, not "X"" for any other N.
+// --version, --threads N (default: every core this process may run on) and --format F (auto,
+// numbers, labels, tsv or jsonl). Raises common::Failure(1) "--threads must be a positive whole
+// number, not "X"" for any other N, and "--format must be ..." for any other F.
 // Named options refused with a message are returned as status 1, as are wrong counts of words.
 [[nodiscard]] CommandLine read_command_line(std::span<const char* const> argv);
 

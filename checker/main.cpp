@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     common::catch_stop_signals();
     tarnic::Checker checker;
     checker.threads = command.threads;
+    checker.format = command.format;
     tarnic::check_clique_file(checker, command.path, stdout);
     return 0;
   } catch (const common::Failure& f) {

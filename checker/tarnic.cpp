@@ -144,7 +144,7 @@ void finish_report(std::FILE* report) {
 }
 
 void check_clique_file(Checker& checker, const std::string& path, std::FILE* report) {
-  open_clique_file(checker.file, path);
+  open_korvex_output(checker.file, path, checker.format);
   size_cliques(checker);
   allocate_state(checker);
   if (checker.num_cliques == 0) {

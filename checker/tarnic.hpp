@@ -12,6 +12,7 @@
 
 #include "clique_file.hpp"
 #include "containment_index.hpp"
+#include "korvex_output.hpp"
 
 namespace tarnic {
 
@@ -35,6 +36,7 @@ struct Checker {
   std::int64_t num_qcs = 0;     // quasi-cliques recorded so far
   containment::Index index;     // line k of the file (from 0) is set number k
   int threads = 1;              // threads of the containment tests (1: the calling thread alone)
+  FileFormat format = FileFormat::automatic;  // how the file is read (see open_korvex_output)
 };
 
 // The usage line, printed on standard output for a wrong argument count.
@@ -94,7 +96,8 @@ void finish_report(std::FILE* report);
 // common::catch_stop_signals), so that the check ends between two lines.
 void stop_if_signalled(const Checker& checker);
 
-// The whole check of the clique file at path, reporting to report: open, the three passes.
+// The whole check of the clique file at path ("-": standard input), in checker.format (see
+// open_korvex_output), reporting to report: open, the three passes.
 // Nothing is written to report before the whole file has been read and found in the format. A
 // stop signal (see common::catch_stop_signals) ends the check between two lines with a Failure of
 // status 128 + its number; the report then holds complete lines only.

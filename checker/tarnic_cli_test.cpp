@@ -153,5 +153,52 @@ TEST(TarnicProgram, ChecksTheOutputOfKorvex) {
   EXPECT_EQ(r.err, "");
 }
 
+// Every output format of korvex's named command line, from a file and from standard input: the
+// report on each is the report on the numbers output, before and after the first line is copied
+// to the end (then contained in line 1, and line 1 in it).
+TEST(TarnicProgram, ReadsEveryOutputFormatOfKorvex) {
+  const std::string graph = test_support::write_file(
+      "edges",
+      "% a labelled graph\nRPB2 RPB3\nRPB3 RPO21\nRPO21 RPB2\nRPB2 RPB11\nRPB11 RPB3\n"
+      "SRB4 MED6\nMED6 MED8\nMED8 SRB4\nSRB4 RPB3\n");
+  const std::string duplicate =
+      "Mu, gamma-quasi-clique #1 is a subset of #LAST\nMu, gamma-quasi-clique #LAST is a subset of "
+      "#1\n";
+  for (const std::string format : {"numbers", "labels", "tsv", "jsonl"}) {
+    const std::string out = test_support::temp_path("out." + format);
+    const Result korvex = run(KORVEX_PROGRAM, "--all -g 0.6 --quiet --format " + format + " -o " +
+                                                  quoted(out) + " " + quoted(graph));
+    ASSERT_EQ(korvex.status, 0) << korvex.err;
+    const std::string written = test_support::read_file(out);
+    for (const std::string& how :
+         {quoted(out), "- < " + quoted(out), "--format " + format + " " + quoted(out)}) {
+      const Result r = run_tarnic(how);
+      EXPECT_EQ(r.status, 0) << format << ": " << how << r.err;
+      EXPECT_EQ(r.out, "") << format << ": " << how;
+    }
+    // The first group again at the end.
+    const std::size_t header = format == "tsv" ? written.find('\n') + 1 : 0;
+    const std::string first = written.substr(header, written.find('\n', header) + 1 - header);
+    const std::string again = test_support::write_file("again." + format, written + first);
+    const auto groups = static_cast<std::size_t>(std::count(written.begin(), written.end(), '\n')) +
+                        (format == "tsv" ? 0 : 1);
+    std::string expected = duplicate;
+    for (std::size_t at; (at = expected.find("LAST")) != std::string::npos;) {
+      expected.replace(at, 4, std::to_string(groups));
+    }
+    for (const std::string& how : {quoted(again), "- < " + quoted(again)}) {
+      const Result r = run_tarnic(how);
+      EXPECT_EQ(r.status, 0) << format << ": " << how << r.err;
+      EXPECT_EQ(r.out, expected) << format << ": " << how;
+    }
+  }
+  const Result wrong = run_tarnic("--format jsonl " + quoted(graph));
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_EQ(wrong.err, "Line 1 of clique file \"" + graph +
+                           "\" is no JSON line of korvex: {\"size\":...,\"members\":[...]}\n");
+  EXPECT_EQ(run_tarnic("--format csv " + quoted(graph)).err,
+            "--format must be auto, numbers, labels, tsv or jsonl, not \"csv\"\n");
+}
+
 }  // namespace
 }  // namespace tarnic

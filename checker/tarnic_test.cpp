@@ -231,3 +231,85 @@ TEST(Tarnic, AFileChangedAfterSizingIsRefused) {
 
 }  // namespace
 }  // namespace tarnic
+
+namespace tarnic {
+namespace {
+
+// The first line decides a file's format: the TSV header, a JSON object, a name; a line of
+// numbers, or one holding a control byte, keeps the clique file rules.
+TEST(KorvexOutput, FormatsAreDetectedFromTheFirstLine) {
+  const struct {
+    const char* head;
+    FileFormat format;
+  } cases[] = {
+      {"size\tdensity\tmembers\n3\t1.0000\ta b c\n", FileFormat::tsv},
+      {"size\tdensity\tmembers\r\n", FileFormat::tsv},
+      {"{\"size\":2,\"density\":1.0000,\"members\":[\"a\",\"b\"]}\n", FileFormat::jsonl},
+      {"YDL140C YGL043W\n", FileFormat::labels},
+      {"0 1 2\nx y\n", FileFormat::numbers},
+      {"0 1\x1b[2J\n", FileFormat::numbers},
+      {"", FileFormat::numbers},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(detect_file_format(c.head), c.format) << c.head;
+  }
+}
+
+TEST(KorvexOutput, GroupsAreNumberedInOrderOfFirstAppearance) {
+  const struct {
+    std::string text;
+    FileFormat format;
+    std::string numbered;
+  } cases[] = {
+      {"b a c\nc a\r\nd\n", FileFormat::labels, "0 1 2\n2 1\n3\n"},
+      {"size\tdensity\tmembers\n2\t1.0000\tx y\n1\t1.0000\ty", FileFormat::tsv, "0 1\n1\n"},
+      {"{\"size\":2,\"density\":1.0000,\"members\":[\"a,\\\"b\",\"c\"]}\n"
+       "{\"size\":1,\"density\":1.0000,\"members\":[\"c\"]}\n"
+       "{\"size\":2,\"density\":1.0000,\"members\":[7,8]}\n",
+       FileFormat::jsonl, "0 1\n1\n2 3\n"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<char> got = numbered_groups(c.text, c.format, "f");
+    EXPECT_EQ(std::string(got.begin(), got.end()), c.numbered) << c.text;
+  }
+}
+
+TEST(KorvexOutput, LinesOutOfTheirFormatAreRefusedWithTheirNumber) {
+  const struct {
+    std::string text;
+    FileFormat format;
+    std::string message;
+  } cases[] = {
+      {"a b\n\nc\n", FileFormat::labels, "Line 2 of clique file \"f\" is empty\n"},
+      {"a  b\n", FileFormat::labels, "Line 1 of clique file \"f\" has two blanks in a row\n"},
+      {"a b \n", FileFormat::labels, "Line 1 of clique file \"f\" ends with a blank\n"},
+      {" a\n", FileFormat::labels, "Line 1 of clique file \"f\" starts with a blank\n"},
+      {"size density members\n", FileFormat::tsv,
+       "Line 1 of clique file \"f\" is not the TSV header of korvex, size, density and members\n"},
+      {"size\tdensity\tmembers\n3\t1.0000\ta b\n", FileFormat::tsv,
+       "Line 2 of clique file \"f\" gives a size that is not the count of its members\n"},
+      {"size\tdensity\tmembers\na b\n", FileFormat::tsv,
+       "Line 2 of clique file \"f\" is no TSV line of korvex: size, density and members, "
+       "tab-separated\n"},
+      {"{\"size\":1,\"members\":[\"a\"]}\n{\"size\":1}\n", FileFormat::jsonl,
+       "Line 2 of clique file \"f\" is no JSON line of korvex: {\"size\":...,\"members\":[...]}\n"},
+      {"{\"size\":1,\"members\":[\"a]}\n", FileFormat::jsonl,
+       "Line 1 of clique file \"f\" holds a member name without its closing quote\n"},
+      {"{\"size\":2,\"members\":[\"a\",]}\n", FileFormat::jsonl,
+       "Line 1 of clique file \"f\" holds a member list out of korvex's JSON form\n"},
+      {"{\"size\":0,\"members\":[]}\n", FileFormat::jsonl,
+       "Line 1 of clique file \"f\" has no members\n"},
+  };
+  for (const auto& c : cases) {
+    try {
+      (void)numbered_groups(c.text, c.format, "f");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const common::Failure& f) {
+      EXPECT_EQ(f.message(), c.message) << c.text;
+      EXPECT_EQ(f.status(), 1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarnic

@@ -537,6 +537,60 @@ TEST(NamedRun, BiologistsTaskInOneCommand) {
   EXPECT_EQ(as_sets(read_file(groups)), as_sets(joined));
 }
 
+// The bundled example as examples/run.sh runs it: its query file read as it is, an ORF name a
+// line and its description after '#'.
+TEST(NamedRun, TheBundledExampleReadsItsQueryFileAsItIs) {
+  const std::string folder = std::string(KORVEX_SOURCE_DIR) + "/examples/yeast-collins2007/";
+  const test_support::ProgramRun r =
+      korvex("-g 0.9 -m 0.04 --min-size 5 --query-file " + quoted(folder + "queries.txt") + " " +
+             quoted(folder + "edges_weighted.txt"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lines_of(r.out).size(), 81U);
+  EXPECT_NE(r.err.find("6 query vertices"), std::string::npos) << r.err;
+}
+
+// Files as people have them: an isolated protein pair first (an edge, the summary saying how to
+// read it as a header), SIF, and a wide table whose columns are named.
+TEST(NamedRun, FilesAsPeopleHaveThem) {
+  const struct {
+    const char* content;
+    const char* options;
+    const char* groups;   // the groups written, a line each, members sorted
+    const char* summary;  // a line of the summary
+  } cases[] = {
+      {"CYP51A1 LSS\nUSH1C CDH23\nCDH23 RALA\nRALA USH1C\n", "-g 1 --mu 0.5 -q LSS",
+       "CYP51A1 LSS\n",
+       "its first line was read as an edge, though its names are on no other line: CYP51A1 LSS\n"
+       "          (if it is a header, give --header yes)"},
+      {"CYP51A1 LSS\nUSH1C CDH23\n", "-g 1 --all --header yes", "CDH23 USH1C\n",
+       "its first line was read as a header: CYP51A1 LSS"},
+      {"a pp b c\nb pd c\nd\n", "-g 1 --all", "a b c\nd\n", "SIF file, 4 vertices, 3 edges"},
+      {"src\tkind\tdst\tscore\na\tpp\tb\t0.5\nb\tpp\tc\t0.2\n",
+       "-g 1 --all --columns src,dst,score", "a b\nb c\n", "its first line was read as a header"},
+  };
+  for (const auto& c : cases) {
+    const std::string graph = write_file("people.txt", c.content);
+    const test_support::ProgramRun r = korvex(std::string(c.options) + " " + quoted(graph));
+    ASSERT_EQ(r.status, 0) << c.content << r.err;
+    std::set<std::string> groups;
+    for (const std::string& line : lines_of(r.out)) {
+      std::vector<std::string> members = words_of(line);
+      std::sort(members.begin(), members.end());
+      std::string sorted;
+      for (const std::string& member : members) {
+        sorted += (sorted.empty() ? "" : " ") + member;
+      }
+      groups.insert(sorted + "\n");
+    }
+    std::string joined;
+    for (const std::string& group : groups) {
+      joined += group;
+    }
+    EXPECT_EQ(joined, c.groups) << c.content;
+    EXPECT_NE(r.err.find(c.summary), std::string::npos) << c.content << r.err;
+  }
+}
+
 // The network scientist: a SNAP edge list (# comments, tabs, ids not contiguous, every edge in
 // both directions), every vertex a query vertex; --format numbers against the classic command
 // line on the shared numbered graph, byte for byte.

@@ -33,6 +33,7 @@ struct RawOptions {
   std::string engine = "fast";
   std::string input_format = "auto";
   std::string header = "auto";
+  std::string columns;
   bool quiet = false;
   bool stats = false;
   // The long names of the options given, so that an empty value ("--min-size ''") is refused
@@ -71,7 +72,12 @@ Input (--input-format auto detects it from the content):
              or ids, kept as names) and an optional weight, which is read and ignored;
              columns separated by tabs or blanks; lines starting with # or % are comments;
              the first line is a header when --header yes, or under --header auto when its
-             third column is no number or its two names appear on no other line.
+             third column is no number, or its two names are column titles ("gene_a gene_b",
+             "source target") found on no other line; any other first line is an edge.
+             --columns A,B[,W] chooses the names' and the weight's columns of a wider table,
+             by number from 1 or by title in the header line.
+  sif        SIF: "node relation node [node ...]" or a lone "node" per line; detected when
+             the lines cannot be an edge list and their middle column is a few words.
   A file may be gzip-compressed; GRAPH "-" reads standard input.
 
 Output (--format):
@@ -134,8 +140,12 @@ void configure(CLI::App& app, RawOptions& raw) {
       ->type_name("FILE");
   app.add_option("--format", raw.format, "numbers, labels (default), tsv or jsonl")
       ->type_name("FORMAT");
-  app.add_option("--input-format", raw.input_format, "auto (default), numbered or edges")
+  app.add_option("--input-format", raw.input_format, "auto (default), numbered, edges or sif")
       ->type_name("FORMAT");
+  app.add_option("--columns", raw.columns,
+                 "An edge list's columns of the two names and an optional weight, A,B or A,B,W: "
+                 "numbers from 1 or titles of its header line")
+      ->type_name("A,B[,W]");
   app.add_option("--header", raw.header,
                  "Whether an edge list's first line is a header: auto (default), yes or no")
       ->type_name("WHEN");
@@ -396,9 +406,13 @@ Options checked(const RawOptions& raw) {
   static constexpr std::pair<const char*, readers::InputFormat> inputs[] = {
       {"auto", readers::InputFormat::automatic},
       {"numbered", readers::InputFormat::numbered},
-      {"edges", readers::InputFormat::edge_list}};
+      {"edges", readers::InputFormat::edge_list},
+      {"sif", readers::InputFormat::sif}};
   options.read.format =
-      choice("--input-format", raw.input_format, inputs, "auto, numbered or edges");
+      choice("--input-format", raw.input_format, inputs, "auto, numbered, edges or sif");
+  if (!raw.columns.empty()) {
+    options.read.columns = readers::parse_columns(raw.columns);
+  }
   static constexpr std::pair<const char*, readers::HeaderRule> headers[] = {
       {"auto", readers::HeaderRule::automatic},
       {"yes", readers::HeaderRule::present},

@@ -80,6 +80,10 @@ TEST(ParseOptions, EveryOptionReachesTheRecord) {
   EXPECT_EQ(o.read.header, readers::HeaderRule::absent);
   EXPECT_TRUE(o.stats);
   EXPECT_FALSE(o.quiet);
+  const cli::Options sif = parsed({"--all", "--gamma=1", "--input-format", "sif", "g"});
+  EXPECT_EQ(sif.read.format, readers::InputFormat::sif);
+  const cli::Options columns = parsed({"--all", "--gamma=1", "--columns", "gene_a,gene_b,3", "g"});
+  EXPECT_EQ(columns.read.columns, (std::vector<std::string>{"gene_a", "gene_b", "3"}));
 
   // Each --query takes one value: a graph file named after it is the graph, not a query.
   const cli::Options last = parsed({"--gamma", "0.9", "--mu", "0.5", "--query", "a", "graph.tsv"});
@@ -134,7 +138,10 @@ TEST(ParseOptions, StrictValuesAreRefusedNamingTheOption) {
       {with({"--gamma", "0.9", "--format", "csv"}),
        "--format must be numbers, labels, tsv or jsonl, not \"csv\"\n"},
       {with({"--gamma", "0.9", "--input-format", "snap"}),
-       "--input-format must be auto, numbered or edges, not \"snap\"\n"},
+       "--input-format must be auto, numbered, edges or sif, not \"snap\"\n"},
+      {with({"--gamma", "0.9", "--columns", "2"}),
+       "--columns must be two or three columns, A,B or A,B,W (the names' and the weight's), not "
+       "\"2\"\n"},
       {with({"--gamma", "0.9", "--engine", "quick"}),
        "--engine must be classic or fast, not \"quick\"\n"},
       {with({"--gamma", "0.9", "--gamma", "1"}), "--gamma given twice\n"},

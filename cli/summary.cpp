@@ -16,7 +16,16 @@ namespace cli {
 namespace {
 
 const char* format_name(readers::InputFormat format) {
-  return format == readers::InputFormat::edge_list ? "edge list" : "numbered graph file";
+  switch (format) {
+    case readers::InputFormat::edge_list:
+      return "edge list";
+    case readers::InputFormat::sif:
+      return "SIF file";
+    case readers::InputFormat::automatic:
+    case readers::InputFormat::numbered:
+      break;
+  }
+  return "numbered graph file";
 }
 
 // The input's path and header line are shown with their control bytes but the tab as \xNN, so
@@ -30,6 +39,13 @@ void print_input(const RunFacts& facts, std::FILE* stream) {
   if (!in.header.empty()) {
     std::fprintf(stream, "          its first line was read as a header: %s\n",
                  readers::escaped_keeping_tabs(in.header).c_str());
+  }
+  if (!in.header_doubt.empty()) {
+    std::fprintf(stream,
+                 "          its first line was read as an edge, though its names are on no "
+                 "other line: %s\n"
+                 "          (if it is a header, give --header yes)\n",
+                 readers::escaped_keeping_tabs(in.header_doubt).c_str());
   }
   if (in.repeated_edges > 0 || in.self_loops > 0) {
     std::fprintf(stream,

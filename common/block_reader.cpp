@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "excerpt.hpp"
 #include "failure.hpp"
@@ -20,6 +21,21 @@ bool BlockReader::open(const std::string& path) {
   }
   // The stream's own buffer would only add a copy: blocks are read straight into buffer_.
   std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+  buffer_.resize(block_size);
+  return true;
+}
+
+bool BlockReader::open_bytes(std::vector<char> bytes, const std::string& name) {
+  bytes_ = std::move(bytes);
+  bytes_.reserve(1);  // a stream over no bytes still needs an address
+  file_.reset(fmemopen(bytes_.data(), bytes_.size(), "r"));
+  path_ = name;
+  begin_ = end_ = 0;
+  buffer_start_ = 0;
+  eof_ = false;
+  if (!file_) {
+    return false;
+  }
   buffer_.resize(block_size);
   return true;
 }

@@ -32,6 +32,9 @@ class BlockReader {
   // Opens path for reading. Returns false, with errno set by the failed call, when it cannot be
   // opened; the reader is then closed.
   [[nodiscard]] bool open(const std::string& path);
+  // Reads bytes held in memory (kept by the reader) as if they were a file named name. Returns
+  // false, with errno set, when the memory stream cannot be opened.
+  [[nodiscard]] bool open_bytes(std::vector<char> bytes, const std::string& name);
 
   // The bytes read and not yet consumed. Empty at the start and whenever everything read so far
   // has been consumed; refill() tells whether more follows.
@@ -67,6 +70,7 @@ class BlockReader {
   std::unique_ptr<std::FILE, FileCloser> file_;
   std::string path_;
   std::vector<char> buffer_;
+  std::vector<char> bytes_;  // what open_bytes reads
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   std::uint64_t buffer_start_ = 0;  // the file offset of buffer_[0]

@@ -15,8 +15,12 @@ constexpr const char* description =
 
 constexpr const char* footer = R"(Files:
   INPUT    one edge per line: two labels and a weight, or two labels (weight 1),
-           separated by blanks or tabs; blank lines are skipped. It is read three
-           times, so it must be a regular file.
+           separated by blanks or tabs; blank lines are skipped; gzip data is
+           decompressed; - reads standard input. In this form, as korvex reads an
+           edge list, lines starting with # or % are comments, and a first line is
+           a header when --header yes says so, or (auto) when its third column is
+           no number over a number below, or its labels look like column titles
+           ("gene_a gene_b", "source target") and appear on no other line.
   OUTPUT   the weighted graph file: "n m", then one line "u v weight" per edge.
   KEY      the key file: one line "number label" per vertex, in number order.
   The outputs are created only once the whole input has been read and checked, so a
@@ -32,6 +36,7 @@ The classic command line is read as always:
 )";
 
 struct Files {
+  std::string header = "auto";
   std::string input;
   std::string output_positional;
   std::string key_positional;
@@ -49,6 +54,9 @@ void configure(CLI::App& app, Files& files) {
   app.add_option("KEY", files.key_positional, "The key file (or --key)")->type_name("FILE");
   app.add_option("-o,--output", files.output, "The weighted graph file")->type_name("FILE");
   app.add_option("-k,--key", files.key, "The key file from numbers to labels")->type_name("FILE");
+  app.add_option("--header", files.header,
+                 "Whether the input's first line is a header: auto (default), yes or no")
+      ->type_name("WHEN");
   for (CLI::Option* option : app.get_options()) {
     option->multi_option_policy(CLI::MultiOptionPolicy::Throw);
   }
@@ -66,7 +74,7 @@ std::string help_text(const std::string& program) {
 CommandLine read_command_line(std::span<const char* const> argv) {
   const std::string program = !argv.empty() && argv[0] != nullptr ? argv[0] : "ranlo";
   if (!common::has_option(argv)) {
-    return {std::vector<std::string>(argv.begin(), argv.end()), std::nullopt};
+    return {std::vector<std::string>(argv.begin(), argv.end()), std::nullopt, {}};
   }
   // The named form's usage and messages show the program's name, not the path it was run by.
   const std::string name = program.substr(program.rfind('/') + 1);
@@ -74,11 +82,13 @@ CommandLine read_command_line(std::span<const char* const> argv) {
   Files files;
   configure(app, files);
   if (const std::optional<int> status = common::parse_named(app, argv)) {
-    return {{}, status};
+    return {{}, status, {}};
   }
   const auto refuse = [&name](const std::string& what) {
     return CommandLine{
-        {}, common::report(common::Failure(name + ": " + what + "; see " + name + " --help\n", 1))};
+        {},
+        common::report(common::Failure(name + ": " + what + "; see " + name + " --help\n", 1)),
+        {}};
   };
   if (!files.output.empty() && !files.output_positional.empty()) {
     return refuse("the weighted graph file is given twice, as OUTPUT and as --output");
@@ -91,11 +101,19 @@ CommandLine read_command_line(std::span<const char* const> argv) {
   if (output.empty()) {
     return refuse("no weighted graph file: give OUTPUT or --output");
   }
+  ReadRules rules{.comments_and_header = true};
+  if (files.header == "yes") {
+    rules.header = HeaderRule::present;
+  } else if (files.header == "no") {
+    rules.header = HeaderRule::absent;
+  } else if (files.header != "auto") {
+    return refuse("--header must be auto, yes or no, not \"" + files.header + "\"");
+  }
   std::vector<std::string> args = {program, files.input, output};
   if (!key.empty()) {
     args.push_back(key);
   }
-  return {std::move(args), std::nullopt};
+  return {std::move(args), std::nullopt, rules};
 }
 
 }  // namespace ranlo

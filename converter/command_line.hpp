@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ranlo.hpp"
+
 namespace ranlo {
 
 // What a command line asks for: the arguments of a conversion in the classic form (args[0] the
@@ -15,12 +17,14 @@ namespace ranlo {
 struct CommandLine {
   std::vector<std::string> args;
   std::optional<int> status;
+  ReadRules rules;  // the named form skips comments and a header line, as korvex does
 };
 
 // Reads argv. Without an option it is taken as it is, so that a wrong count of words still gets
 // the classic usage message from ranlo::run. With one it is parsed by the named rules:
 //   ranlo [OPTIONS] INPUT [OUTPUT] [KEY]   with -o,--output FILE and -k,--key FILE in place of
-//   the positional OUTPUT and KEY, -h,--help and --version.
+//   the positional OUTPUT and KEY, --header auto|yes|no, -h,--help and --version; it reads the
+//   input with korvex's comment and header rules.
 [[nodiscard]] CommandLine read_command_line(std::span<const char* const> argv);
 
 // The text of ranlo --help, with program as the invocation name.

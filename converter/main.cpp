@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
       return *command.status;
     }
     common::catch_stop_signals();
-    return ranlo::run(command.args, stdout);
+    return ranlo::run(command.args, stdout, command.rules);
   } catch (const common::Failure& failure) {
     return common::report(failure);
   } catch (const std::bad_alloc&) {

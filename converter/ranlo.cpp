@@ -2,11 +2,18 @@
 // numbering, the edge lines and the key file.
 #include "ranlo.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 
+#include <unistd.h>
+#include <zlib.h>
+
+#include "edge_lines.hpp"
 #include "failure.hpp"
+#include "input_source.hpp"
 #include "lookup3.hpp"
 #include "same_file.hpp"
 #include "stop_signals.hpp"
@@ -120,6 +127,40 @@ void enter_label(Run& run, const Probe& probe, std::int64_t line) {
                  run.in.path().c_str(), static_cast<long long>(line), max_labels);
   }
   static_cast<void>(add_label(run.table, slot, probe.label));
+}
+
+// Counts the appearances of vertices 0 and 1, the labels of a header candidate.
+void count_candidate(Run& run, const Probe& probe) {
+  const std::int32_t id = find_in_chain(run.table, probe.chain, probe.label).id;
+  if (id == 0 || id == 1) {
+    ++run.appearances[id];
+  }
+}
+
+// The whole of a gzip stream or of standard input (zlib reads plain data as it is), named name.
+std::vector<char> read_whole(gzFile file, const std::string& name) {
+  if (file == nullptr) {
+    common::fail_system(1, "Error opening input file \"" + name + "\"");
+  }
+  std::vector<char> bytes;
+  constexpr std::size_t block = std::size_t{1} << 20;
+  for (;;) {
+    const std::size_t size = bytes.size();
+    bytes.resize(size + block);
+    const int got = gzread(file, bytes.data() + size, static_cast<unsigned>(block));
+    bytes.resize(size + static_cast<std::size_t>(std::max(got, 0)));
+    int status = Z_OK;
+    const char* why = gzerror(file, &status);
+    if (got < 0 || (status != Z_OK && status != Z_STREAM_END)) {
+      const std::string reason = status == Z_ERRNO ? std::strerror(errno) : why;
+      gzclose(file);
+      common::fail(1, "Error reading \"%s\": %s\n", name.c_str(), reason.c_str());
+    }
+    if (got == 0) {
+      gzclose(file);
+      return bytes;
+    }
+  }
 }
 
 // Looks up the labels of records together: probes[2i] and probes[2i + 1] are the first and
@@ -271,6 +312,10 @@ std::size_t read_records(RecordReader& reader, std::span<Record> records) {
     // Only the first line of a batch may refill the reader, which moves the window.
     while (count < records.size() && next_line(reader.in, line, count == 0)) {
       ++reader.line;
+      if (reader.skip_comments && (reader.line == reader.header_line ||
+                                   readers::classify(line) == readers::LineKind::comment)) {
+        continue;
+      }
       std::string_view tokens[3];
       const std::size_t tokens_in_line = split(line, tokens);
       if (tokens_in_line == 3 || tokens_in_line == 2) {
@@ -325,6 +370,72 @@ std::int32_t count_records(common::BlockReader& in) {
   return static_cast<std::int32_t>(records);
 }
 
+std::int32_t count_data_records(common::BlockReader& in, std::int64_t header_line) {
+  std::int64_t records = 0;
+  std::int64_t number = 0;
+  try {
+    std::string_view line;
+    while (records <= max_records && next_line(in, line, true)) {
+      ++number;
+      records += number != header_line && readers::classify(line) == readers::LineKind::data;
+    }
+  } catch (const std::bad_alloc&) {
+    fail_token_storage();
+  }
+  if (records > max_records) {
+    common::fail(1, "Error in input file \"%s\": more than %d records\n", in.path().c_str(),
+                 max_records);
+  }
+  return static_cast<std::int32_t>(records);
+}
+
+void find_header(Run& run) {
+  run.in.rewind();
+  std::string first;
+  std::int64_t first_line = 0;
+  std::string_view line;
+  for (std::int64_t number = 1; next_line(run.in, line, true); ++number) {
+    if (readers::classify(line) != readers::LineKind::data) {
+      continue;
+    }
+    if (first_line == 0) {
+      first = std::string(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
+      first_line = number;
+      if (run.rules.header != HeaderRule::automatic) {
+        break;
+      }
+      continue;
+    }
+    // The first line cannot be an edge when its third column is no number over a number here.
+    const readers::EdgeLine next(line);
+    const readers::EdgeLine head(first);
+    if (head.columns == 3 && !readers::is_number(head.tokens[2]) && next.columns == 3 &&
+        readers::is_number(next.tokens[2])) {
+      run.header_line = first_line;
+    }
+    break;
+  }
+  run.in.rewind();
+  if (first_line == 0 || run.rules.header == HeaderRule::absent) {
+    run.header_line = 0;
+    return;
+  }
+  if (run.rules.header == HeaderRule::present) {
+    run.header_line = first_line;
+  }
+  if (run.header_line != 0) {
+    run.header = std::move(first);
+    return;
+  }
+  const readers::EdgeLine head(first);
+  const std::string_view a = head.tokens[0];
+  const std::string_view b = head.tokens[1];
+  run.title_candidate = head.shaped() && a != b && !readers::is_number(a) &&
+                        !readers::is_number(b) && readers::looks_like_titles(a, b);
+  run.candidate_line = first_line;
+  run.candidate = std::move(first);
+}
+
 void open_input(Run& run, std::span<const std::string> args) {
   if (args.size() < 3 || args.size() > 4) {
     common::fail(1,
@@ -332,8 +443,23 @@ void open_input(Run& run, std::span<const std::string> args) {
                  "file]\n",
                  args.empty() ? "ranlo" : args[0].c_str());
   }
+  if (args[1] == "-") {
+    const std::string name = "standard input";
+    std::vector<char> bytes = read_whole(gzdopen(::dup(STDIN_FILENO), "rb"), name);
+    if (!run.in.open_bytes(std::move(bytes), name)) {
+      common::fail_system(1, "Error opening input file \"" + name + "\"");
+    }
+    return;
+  }
   if (!run.in.open(args[1])) {
-    common::fail_system(1, "Error opening input file");
+    common::fail_system(1, "Error opening input file \"" + args[1] + "\"");
+  }
+  // Gzip data is read whole, decompressed, and the passes go over it.
+  if (run.in.refill() && run.in.window().starts_with("\x1f\x8b")) {
+    std::vector<char> bytes = read_whole(gzopen(args[1].c_str(), "rb"), args[1]);
+    if (!run.in.open_bytes(std::move(bytes), args[1])) {
+      common::fail_system(1, "Error opening input file \"" + args[1] + "\"");
+    }
   }
   // Opening the input or the other output for writing would destroy it: refused before any
   // file is opened for writing.
@@ -345,9 +471,9 @@ void open_input(Run& run, std::span<const std::string> args) {
 }
 
 void open_outputs(Run& run, std::span<const std::string> args) {
-  open_output(run.out, args[2], "Error opening output file");
+  open_output(run.out, args[2], ("Error opening output file \"" + args[2] + "\"").c_str());
   if (args.size() == 4) {
-    open_output(run.key, args[3], "Error opening key output file");
+    open_output(run.key, args[3], ("Error opening key output file \"" + args[3] + "\"").c_str());
   }
 }
 
@@ -357,7 +483,7 @@ void open_outputs(Run& run, std::span<const std::string> args) {
 template <class Visit>
 void for_each_batch(Run& run, Visit visit) {
   run.in.rewind();
-  RecordReader reader{run.in};
+  RecordReader reader{run.in, 0, run.rules.comments_and_header, run.header_line};
   Record records[batch_size];
   Probe probes[2 * batch_size];
   std::int32_t read = 0;
@@ -382,8 +508,22 @@ void first_pass(Run& run) {
     // Numbers go to the labels in record order, the first label of a record before the second.
     for (std::size_t i = 0; i < probes.size(); ++i) {
       enter_label(run, probes[i], records[i / 2].line);
+      if (run.title_candidate) {
+        count_candidate(run, probes[i]);
+      }
     }
   });
+  // A first line of column titles whose labels appear nowhere else is the header: the labels
+  // are numbered again without it.
+  if (run.title_candidate && run.table.maxid >= 2 && run.appearances[0] == 1 &&
+      run.appearances[1] == 1) {
+    run.title_candidate = false;
+    run.header_line = run.candidate_line;
+    run.header = std::move(run.candidate);
+    --run.lines;
+    run.table = make_table(run.lines);
+    first_pass(run);
+  }
 }
 
 void second_pass(Run& run) {
@@ -416,10 +556,16 @@ void write_key(Run& run) {
   }
 }
 
-int run(std::span<const std::string> args, std::FILE* summary) {
+int run(std::span<const std::string> args, std::FILE* summary, const ReadRules& rules) {
   Run state;
+  state.rules = rules;
   open_input(state, args);
-  state.lines = count_records(state.in);
+  if (rules.comments_and_header) {
+    find_header(state);
+    state.lines = count_data_records(state.in, state.header_line);
+  } else {
+    state.lines = count_records(state.in);
+  }
   state.table = make_table(state.lines);
   first_pass(state);
   // Every record has been read and checked: only now are the outputs created, so that a refused
@@ -430,6 +576,11 @@ int run(std::span<const std::string> args, std::FILE* summary) {
   // Every file is complete and closed before the summary tells of a complete run.
   state.out.close();
   state.key.close();
+  if (!state.header.empty()) {
+    std::fprintf(stderr, "ranlo: the first line of \"%s\" was read as a header: %s\n",
+                 readers::escaped(state.in.path()).c_str(),
+                 readers::escaped_keeping_tabs(state.header).c_str());
+  }
   if (std::fprintf(summary, "%d vertices, %d edges\n", state.table.maxid, state.lines) < 0 ||
       std::fflush(summary) != 0) {
     common::fail_system(1, "Error writing standard output");

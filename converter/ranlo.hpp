@@ -1,8 +1,9 @@
 // The label converter ranlo: turns a raw graph file (an edge list whose vertices are text
 // labels and whose edges carry a weight) into a weighted graph file whose vertices are numbered
 // from 0 in order of first appearance, and optionally writes a key file from numbers to labels.
-// The input is read three times in sequence (a record count and two passes over the records)
-// and never held in memory; only the distinct labels are.
+// A plain file is read three times in sequence (a record count and two passes over the records)
+// and never held in memory; only the distinct labels are. Gzip data and standard input are read
+// once, whole, into memory, and the passes go over that.
 #pragma once
 
 #include <cstdint>
@@ -122,12 +123,23 @@ struct Record {
   std::int64_t line;
 };
 
+// How the lines of the input are read beyond the classic rules (which the classic command line
+// keeps): the named form skips '#' and '%' comment lines and a header line, as korvex does.
+enum class HeaderRule { automatic, present, absent };
+struct ReadRules {
+  bool comments_and_header = false;
+  HeaderRule header = HeaderRule::automatic;  // when comments_and_header
+};
+
 // Reads the records of a raw graph file line by line. A record is a line of three white-space
 // separated tokens, or of two, whose weight is then "1"; a line of only white space is skipped;
-// the last line may lack its newline. Tokens are of any length.
+// the last line may lack its newline. Tokens are of any length. Under rules that skip them,
+// comment lines and the line header_line (from 1; 0 for none) are skipped too.
 struct RecordReader {
   common::BlockReader& in;
   std::int64_t line = 0;  // the number of the line read last, from 1
+  bool skip_comments = false;
+  std::int64_t header_line = 0;
 };
 
 // The number of records read and looked up together.
@@ -141,6 +153,8 @@ constexpr std::size_t batch_size = 16;
 // Counts the records of the file from its current position to its end: the lines that hold
 // anything but white space. Fails when there are more than max_records.
 [[nodiscard]] std::int32_t count_records(common::BlockReader& in);
+// As count_records, leaving out comment lines and the line header_line (0: none).
+[[nodiscard]] std::int32_t count_data_records(common::BlockReader& in, std::int64_t header_line);
 
 // The state of one conversion.
 struct Run {
@@ -149,11 +163,26 @@ struct Run {
   common::OutputFile key;  // the key file; open only when one is asked for
   std::int32_t lines = 0;  // the number of records
   LabelTable table;
+  ReadRules rules;
+  std::int64_t header_line = 0;  // the header's line, from 1; 0 for none
+  std::string header;            // ... its text
+  // Under the automatic header rule: the first data line, whose labels look like column titles;
+  // it is the header when neither label appears again (appearances of vertices 0 and 1).
+  bool title_candidate = false;
+  std::int64_t candidate_line = 0;
+  std::string candidate;
+  std::int64_t appearances[2] = {0, 0};
 };
 
-// Checks the argument count (args[0] is the program's name), opens the input file and refuses
-// an output or key file that is the input or each other (by device and inode).
+// Checks the argument count (args[0] is the program's name), opens the input file ("-":
+// standard input; gzip data is decompressed, both read whole into memory) and refuses an output
+// or key file that is the input or each other (by device and inode).
 void open_input(Run& run, std::span<const std::string> args);
+
+// Under rules that skip comments and headers: finds the first data line and settles whether it
+// is the header (told so, or its third column is no number over a number in the next data line)
+// or may be one (its two labels look like column titles: see the first pass).
+void find_header(Run& run);
 
 // Creates the output file and, when asked for, the key file.
 void open_outputs(Run& run, std::span<const std::string> args);
@@ -173,6 +202,8 @@ void write_key(Run& run);
 // only after the whole input has been read and checked, so that a refused input leaves them as
 // they were. A stop signal (see common::catch_stop_signals) during the writing raises a Failure
 // with status 128 + its number, the files cut back to their last complete line.
-[[nodiscard]] int run(std::span<const std::string> args, std::FILE* summary);
+// Under rules that skip comments and headers, a header line skipped is told on standard error.
+[[nodiscard]] int run(std::span<const std::string> args, std::FILE* summary,
+                      const ReadRules& rules = {});
 
 }  // namespace ranlo

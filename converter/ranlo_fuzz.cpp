@@ -98,6 +98,9 @@ void check(bool ok, const char* what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (text.starts_with("\x1f\x8b")) {
+    return 0;  // gzip data, decompressed before it is converted: not the plain conversion
+  }
   const std::string stem = "/tmp/ranlo_fuzz_" + std::to_string(::getpid());
   const std::string in = stem + "_raw";
   const std::string out = stem + "_graph";

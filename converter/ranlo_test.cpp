@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <zlib.h>
 
 #include "failure.hpp"
 #include "lookup3.hpp"
@@ -263,10 +264,11 @@ TEST(Convert, ArgumentAndOpenFailures) {
       {{"ranlo", in, "a", "b", "c"}, "Usage:  ranlo" + usage},
       {{}, "Usage:  ranlo" + usage},
       {{"ranlo", missing_dir, temp_path("o")},
-       "Error opening input file: No such file or directory\n"},
-      {{"ranlo", in, missing_dir}, "Error opening output file: No such file or directory\n"},
+       "Error opening input file \"" + missing_dir + "\": No such file or directory\n"},
+      {{"ranlo", in, missing_dir},
+       "Error opening output file \"" + missing_dir + "\": No such file or directory\n"},
       {{"ranlo", in, temp_path("o"), missing_dir},
-       "Error opening key output file: No such file or directory\n"},
+       "Error opening key output file \"" + missing_dir + "\": No such file or directory\n"},
       {{"ranlo", in, in},
        "Output file \"" + in + "\" is the same file as the input file \"" + in + "\"\n"},
       {{"ranlo", in, temp_path("o"), in},
@@ -286,6 +288,64 @@ TEST(Convert, ArgumentAndOpenFailures) {
     EXPECT_EQ(failure_of(c.args), c.message) << "arguments: " << command;
   }
   EXPECT_EQ(read_file(in), "x y 1\n") << "the input file is never emptied";
+}
+
+// Converts the file at in (any path, "-" too) under rules, with a key file.
+Outcome convert_path(const std::string& in, const ranlo::ReadRules& rules) {
+  const std::string out = temp_path("out");
+  const std::string key = temp_path("key");
+  std::FILE* summary = std::tmpfile();
+  const std::vector<std::string> args = {"ranlo", in, out, key};
+  EXPECT_EQ(ranlo::run(args, summary, rules), 0);
+  Outcome outcome{read_file(out), read_file(key), read_stream(summary)};
+  std::fclose(summary);
+  return outcome;
+}
+
+// gzip data is decompressed in either form, and the outputs are those of the plain file.
+TEST(Convert, GzipInputGivesThePlainFilesOutput) {
+  const std::string text = "x y 1\n# z 2\ny z 2.5\n";
+  const std::string path = temp_path("in.gz");
+  gzFile file = gzopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(gzwrite(file, text.data(), static_cast<unsigned>(text.size())),
+            static_cast<int>(text.size()));
+  ASSERT_EQ(gzclose(file), Z_OK);
+  const Outcome plain = convert(text);
+  const Outcome gzip = convert_path(path, {});
+  EXPECT_EQ(gzip.graph, plain.graph);
+  EXPECT_EQ(gzip.key, plain.key);
+  // Cut short, it is refused naming the file.
+  const std::string whole = read_file(path);
+  const std::string cut = write_file("cut.gz", whole.substr(0, whole.size() - 6));
+  EXPECT_EQ(failure_of({"ranlo", cut, temp_path("o")}).substr(0, 16 + cut.size()),
+            "Error reading \"" + cut + "\"");
+}
+
+// The named form reads the input as korvex does: comment lines skipped, and a header line when
+// it is told so, when its third column is no number over a number below, or when its labels look
+// like column titles and appear on no other line. A first line of other labels stays an edge.
+TEST(Convert, NamedFormSkipsCommentsAndHeaders) {
+  using ranlo::HeaderRule;
+  const struct {
+    const char* input;
+    HeaderRule header;
+    const char* graph;
+  } cases[] = {
+      {"# a comment\n% another\nx y 1\ny z 2\n", HeaderRule::automatic, "3 2\n0 1 1\n1 2 2\n"},
+      {"gene_a\tgene_b\nx y\ny z\n", HeaderRule::automatic, "3 2\n0 1 1\n1 2 1\n"},
+      {"protein1 protein2 combined_score\nx y 900\n", HeaderRule::automatic, "2 1\n0 1 900\n"},
+      {"CYP51A1 LSS\nx y 1\n", HeaderRule::automatic, "4 2\n0 1 1\n2 3 1\n"},
+      {"node1 node2\nnode2 node3\n", HeaderRule::automatic, "3 2\n0 1 1\n1 2 1\n"},
+      {"x y abc\ny z def\n", HeaderRule::automatic, "3 2\n0 1 abc\n1 2 def\n"},
+      {"# c\nCYP51A1 LSS\nx y 1\n", HeaderRule::present, "2 1\n0 1 1\n"},
+      {"gene_a gene_b\nx y\n", HeaderRule::absent, "4 2\n0 1 1\n2 3 1\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome got = convert_path(write_file("named", c.input),
+                                     {.comments_and_header = true, .header = c.header});
+    EXPECT_EQ(got.graph, c.graph) << c.input;
+  }
 }
 
 // Ends a death-test child as the program would end on the failure.
@@ -401,9 +461,24 @@ TEST(Program, ExitStatusAndStreams) {
                            " <input raw graph file> <output weighted graph file> [output key "
                            "file]\n");
 
+  // Standard input, in either form; the named form tells of a header it skipped.
+  const std::string stdin_out = temp_path("stdin_out");
+  const test_support::ProgramRun from_stdin =
+      run_program("- " + stdin_out, "printf 'x y 1\\ny z 2\\n' | ");
+  EXPECT_EQ(from_stdin.status, 0) << from_stdin.err;
+  EXPECT_EQ(read_file(stdin_out), "3 2\n0 1 1\n1 2 2\n");
+  const test_support::ProgramRun titled =
+      run_program("-o " + stdin_out + " -", "printf 'source target\\nx y\\n' | ");
+  EXPECT_EQ(titled.status, 0) << titled.err;
+  EXPECT_EQ(titled.out, "2 vertices, 1 edges\n");
+  EXPECT_EQ(titled.err,
+            "ranlo: the first line of \"standard input\" was read as a header: source target\n");
+  EXPECT_EQ(read_file(stdin_out), "2 1\n0 1 1\n");
+
   const test_support::ProgramRun missing = run_program(temp_path("no-such-file") + " " + out);
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "Error opening input file: No such file or directory\n");
+  EXPECT_EQ(missing.err, "Error opening input file \"" + temp_path("no-such-file") +
+                             "\": No such file or directory\n");
   EXPECT_EQ(read_file(out), "3 2\n0 1 1\n1 2 2\n") << "the output is not opened";
 
   const std::string bad = write_file("prog_bad", "x y 1\ny\n");

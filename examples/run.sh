@@ -23,23 +23,19 @@ groups="$results/groups.txt"
 
 echo
 echo "korvex: gamma $gamma, mu $mu, at least $min_size proteins, around:"
-sed 's/^/  /' "$data/queries.txt"
+grep -v '^#' "$data/queries.txt" | sed 's/^/  /'
 echo
 # One command from the labelled edge list to named groups: the weights are read and ignored, the
-# query proteins named in the first column of queries.txt (the rest of a line is a comment).
-sed 's/ .*$//' "$data/queries.txt" >"$results/query-proteins.txt"
+# query proteins read from queries.txt as it is (one a line, a description after '#').
 "$build/enumerator/korvex" --gamma "$gamma" --mu "$mu" --min-size "$min_size" \
-  --query-file "$results/query-proteins.txt" --output "$groups" "$data/edges_weighted.txt"
+  --query-file "$data/queries.txt" --output "$groups" "$data/edges_weighted.txt"
 
 echo
 echo "Groups found (query protein first), in $groups:"
 awk '{ print "  " FNR ": " $0 }' "$groups"
 
-# tarnic reads vertex numbers: the same run with --format numbers.
-"$build/enumerator/korvex" --gamma "$gamma" --mu "$mu" --min-size "$min_size" --quiet \
-  --query-file "$results/query-proteins.txt" --format numbers --output "$results/groups-numbers.txt" \
-  "$data/edges_weighted.txt"
+# tarnic reads the groups of names as korvex wrote them.
 echo
 echo "tarnic (a line for each group contained in another; none expected):"
-"$build/checker/tarnic" "$results/groups-numbers.txt"
+"$build/checker/tarnic" "$groups"
 echo "  done, $(wc -l <"$groups") groups checked."

@@ -42,8 +42,9 @@ def read_queries(arguments):
     names = {}
     with open(os.path.join(here, "yeast-collins2007", "queries.txt")) as lines:
         for line in lines:
-            orf, gene = line.split()[:2]
-            names[orf] = gene
+            entry, _, note = line.partition("#")
+            if entry.strip():
+                names[entry.strip()] = note.split()[0]
     return list(names), names
 
 

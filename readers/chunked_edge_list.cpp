@@ -64,7 +64,8 @@ struct Chunk {
   std::int64_t lines = 0;  // lines taken, a malformed or too long one included
   std::int64_t comment_lines = 0;
   std::int64_t weighted = 0;   // edge lines with a weight column
-  std::int64_t non_loops = 0;  // edge lines whose two names differ
+  std::int64_t non_loops = 0;  // edges whose two names differ
+  std::int64_t lone = 0;       // lone SIF nodes, among the ends as self-loops
   Stop stop = Stop::none;
   std::string_view bad_line;                         // the malformed line
   std::vector<std::uint16_t> shards;                 // per end its name shard
@@ -164,8 +165,8 @@ void clear_shard_vectors(Chunk& chunk, std::size_t count) {
 
 // Parses chunk's lines of text, up to the first line the reader refuses: the counts, and the
 // names of every edge line with their shards, among shards.
-void parse_chunk(std::string_view text, Chunk& chunk, std::size_t shards) {
-  chunk.lines = chunk.comment_lines = chunk.weighted = chunk.non_loops = 0;
+void parse_chunk(std::string_view text, Chunk& chunk, std::size_t shards, const LineRules& rules) {
+  chunk.lines = chunk.comment_lines = chunk.weighted = chunk.non_loops = chunk.lone = 0;
   chunk.stop = Stop::none;
   chunk.shards.clear();
   clear_shard_vectors(chunk, shards);
@@ -184,19 +185,22 @@ void parse_chunk(std::string_view text, Chunk& chunk, std::size_t shards) {
     if (kind != LineKind::data) {
       continue;
     }
-    const EdgeLine edge(line);
+    const EdgeLine edge(line, rules);
     if (!edge.shaped() || !edge.weight_ok) {
       chunk.stop = Stop::malformed;
       chunk.bad_line = line;
       return;
     }
-    chunk.weighted += edge.columns == 3 ? 1 : 0;
-    chunk.non_loops += edge.tokens[0] != edge.tokens[1] ? 1 : 0;
-    for (const std::string_view end : {edge.tokens[0], edge.tokens[1]}) {
-      const std::uint16_t shard = shard_of(name_hash(end), shards);
-      chunk.names[shard].push_back(end);
-      chunk.shards.push_back(shard);
-    }
+    chunk.weighted += edge.weighted ? 1 : 0;
+    chunk.lone += edge.lone() ? 1 : 0;
+    edge.for_each_edge([&](std::string_view u, std::string_view v) {
+      chunk.non_loops += u != v ? 1 : 0;
+      for (const std::string_view end : {u, v}) {
+        const std::uint16_t shard = shard_of(name_hash(end), shards);
+        chunk.names[shard].push_back(end);
+        chunk.shards.push_back(shard);
+      }
+    });
   }
 }
 
@@ -341,6 +345,8 @@ struct ChunkedReader {
   std::int64_t lines = 0;         // lines of the file before the segment
   bool data_seen = false;         // the first line holding data has been found
   std::string candidate;          // the first edge line, while it may be a header
+  bool candidate_titles = false;  // ... whose names look like column titles
+  LineRules rules;                // how the lines are taken apart
   std::int64_t first_weighted = 0;
   std::int64_t non_loops = 0;            // edge lines that are no self-loop, before the segment
   std::int64_t weighted = 0;             // edge lines with a weight column
@@ -354,7 +360,8 @@ struct ChunkedReader {
 
   ChunkedReader(const std::string& path, const ReadOptions& read_options, int thread_count)
       : name(path), options(read_options), threads(std::min(thread_count, max_threads)) {
-    report.format = InputFormat::edge_list;
+    report.format = options.format == InputFormat::sif ? InputFormat::sif : InputFormat::edge_list;
+    rules = line_rules(options, report.format);
   }
 };
 
@@ -420,21 +427,23 @@ std::size_t read_leading_lines(ChunkedReader& reader, std::string_view text) {
       continue;
     }
     reader.data_seen = true;
-    const EdgeLine edge(line);
+    const EdgeLine edge(line, reader.rules);
     switch (first_line_use(edge, reader.options.header)) {
       case FirstLineUse::header:
         ++reader.lines;
         reader.report.header = std::string(line);
+        reader.rules = with_header_columns(reader.options, reader.rules, line, reader.name);
         return pos;
       case FirstLineUse::refused:
         refuse_edge_line(reader.name, reader.lines + 1, edge);
       case FirstLineUse::candidate:
         reader.candidate = std::string(line);
+        reader.candidate_titles = looks_like_titles(edge.tokens[0], edge.tokens[1]);
         break;
       case FirstLineUse::edge:
         break;
     }
-    reader.first_weighted = edge.columns == 3 ? 1 : 0;
+    reader.first_weighted = edge.weighted ? 1 : 0;
     return start;
   }
   return pos;
@@ -502,7 +511,7 @@ Chunk* merge_chunks(ChunkedReader& reader) {
     }
     reader.non_loops += chunk.non_loops;
     reader.report.comment_lines += chunk.comment_lines;
-    reader.report.edge_lines += static_cast<std::int64_t>(chunk.shards.size() / 2);
+    reader.report.edge_lines += static_cast<std::int64_t>(chunk.shards.size() / 2) - chunk.lone;
     reader.weighted += chunk.weighted;
     if (chunk.stop != Stop::none) {
       stopped = &chunk;
@@ -526,7 +535,7 @@ Chunk* merge_chunks(ChunkedReader& reader) {
     case Stop::malformed:
       break;
   }
-  refuse_edge_line(reader.name, line, EdgeLine(chunk.bad_line));
+  refuse_edge_line(reader.name, line, EdgeLine(chunk.bad_line, reader.rules));
 }
 
 // Vertex numbers for the names first seen in the segment: by chunk in file order, each chunk's
@@ -573,7 +582,7 @@ void keep_segment_edges(ChunkedReader& reader) {
       kept += shard.kept[c];
     }
     size += 2 * static_cast<std::size_t>(kept);
-    reader.report.self_loops += chunk.self_loops;
+    reader.report.self_loops += chunk.self_loops - chunk.lone;
     reader.report.repeated_edges +=
         static_cast<std::int64_t>(chunk.ids.size() / 2) - chunk.self_loops - kept;
     reader.appearances[0] += chunk.appearances[0];
@@ -590,7 +599,9 @@ void keep_segment_edges(ChunkedReader& reader) {
 void read_chunks(ChunkedReader& reader, std::string_view text, std::size_t start) {
   split_chunks(reader.chunks, text, start);
   const auto shards = static_cast<std::size_t>(reader.threads);
-  for_chunks(reader, [&](Chunk& chunk, std::size_t /*c*/) { parse_chunk(text, chunk, shards); });
+  for_chunks(reader, [&](Chunk& chunk, std::size_t /*c*/) {
+    parse_chunk(text, chunk, shards, reader.rules);
+  });
   const Chunk* stopped = merge_chunks(reader);
   common::run_threads(reader.threads, [&](int t) {
     intern_shard(reader.chunks, reader.name_shards[static_cast<std::size_t>(t)],
@@ -622,15 +633,20 @@ NameTable gather_names(const ChunkedReader& reader, std::size_t first) {
 }
 
 // The graph of the edges kept, with the header decided as the one-thread builder decides it:
-// the first edge line is a header when neither of its names appears on any other line.
+// the first edge line is a header when its names look like column titles and neither appears on
+// any other line, and a doubt when they do not look so and neither appears elsewhere.
 InputGraph finish(ChunkedReader& reader) {
   reader.chunks = std::vector<Chunk>();  // the last segment's working memory
   reader.buffer = std::vector<char>();
   reader.edge_shards.clear();
   InputReport& report = reader.report;
   std::vector<graph_enum_t>& edges = reader.edges;
-  const bool header = !reader.candidate.empty() && edges.size() >= 2 && edges[0] == 0 &&
-                      edges[1] == 1 && reader.appearances[0] == 1 && reader.appearances[1] == 1;
+  const bool isolated = !reader.candidate.empty() && edges.size() >= 2 && edges[0] == 0 &&
+                        edges[1] == 1 && reader.appearances[0] == 1 && reader.appearances[1] == 1;
+  const bool header = isolated && reader.candidate_titles;
+  if (isolated && !header) {
+    report.header_doubt = reader.candidate;
+  }
   if (header) {
     edges.erase(edges.begin(), edges.begin() + 2);
     for (graph_enum_t& end : edges) {

@@ -37,8 +37,9 @@ std::string outcome(const std::string& path, const readers::ReadOptions& options
     }
     const readers::InputReport& r = input.report;
     out << "format " << static_cast<int>(r.format) << " lines " << r.edge_lines << " comments "
-        << r.comment_lines << " header [" << r.header << "] weights " << r.weights << " loops "
-        << r.self_loops << " repeats " << r.repeated_edges << "\n";
+        << r.comment_lines << " header [" << r.header << "] doubt [" << r.header_doubt
+        << "] weights " << r.weights << " loops " << r.self_loops << " repeats " << r.repeated_edges
+        << "\n";
   } catch (const common::Failure& failure) {
     out << "status " << failure.status() << ": " << failure.message();
   }
@@ -63,18 +64,34 @@ readers::ReadOptions chunked(HeaderRule rule, int threads, std::size_t chunk_byt
 
 // Reads text on one thread and then chunked with every thread count and chunk size given,
 // under every header rule, and expects the same outcome each time.
+// How a file is read beside its header rule: its format (edge list or SIF) and chosen columns.
+struct Mode {
+  InputFormat format = InputFormat::edge_list;
+  std::vector<std::string> columns;
+};
+
 void expect_same_reads(const std::string& label, const std::string& text,
                        const std::vector<int>& thread_counts,
-                       const std::vector<std::size_t>& chunk_sizes) {
+                       const std::vector<std::size_t>& chunk_sizes,
+                       const std::vector<Mode>& modes = {Mode{}}) {
   const std::string path = test_support::write_file("edges.txt", text);
-  for (const HeaderRule rule : {HeaderRule::automatic, HeaderRule::present, HeaderRule::absent}) {
-    const std::string expected = outcome(path, one_thread(rule));
-    for (const int threads : thread_counts) {
-      for (const std::size_t chunk : chunk_sizes) {
-        ASSERT_EQ(outcome(path, chunked(rule, threads, chunk)), expected)
-            << label << ", header rule " << static_cast<int>(rule) << ", threads " << threads
-            << ", chunk " << chunk << ", file:\n"
-            << text;
+  for (const Mode& mode : modes) {
+    for (const HeaderRule rule : {HeaderRule::automatic, HeaderRule::present, HeaderRule::absent}) {
+      readers::ReadOptions sequential = one_thread(rule);
+      sequential.format = mode.format;
+      sequential.columns = mode.columns;
+      const std::string expected = outcome(path, sequential);
+      for (const int threads : thread_counts) {
+        for (const std::size_t chunk : chunk_sizes) {
+          readers::ReadOptions options = chunked(rule, threads, chunk);
+          options.format = mode.format;
+          options.columns = mode.columns;
+          ASSERT_EQ(outcome(path, options), expected)
+              << label << ", header rule " << static_cast<int>(rule) << ", format "
+              << static_cast<int>(mode.format) << ", columns " << mode.columns.size()
+              << ", threads " << threads << ", chunk " << chunk << ", file:\n"
+              << text;
+        }
       }
     }
   }
@@ -199,6 +216,54 @@ TEST(ChunkedEdgeList, RandomEdgeListsReadAsOnOneThread) {
                                                : std::vector<std::size_t>{61, 500, 4096};
     expect_same_reads("round " + std::to_string(round), text, {2, 3, 8}, sizes);
   }
+}
+
+// A random SIF file or wide table: lines of one to six columns (a lone node, a node, a relation
+// and targets; or columns to choose from), titles first now and then, and now and then a line of
+// two columns or a weight that is no number.
+std::string random_wide_table(std::mt19937_64& random, int lines) {
+  const auto pick = [&](std::uint64_t n) { return random() % n; };
+  const char* const relations[] = {"pp", "pd", "interacts_with"};
+  std::string text = pick(3) == 0 ? "src kind dst w\n" : "";
+  for (int i = 0; i < lines; ++i) {
+    const std::uint64_t kind = pick(30);
+    if (kind == 0) {
+      text += "# comment\n";
+      continue;
+    }
+    std::string line = std::string("n").append(std::to_string(pick(30)));
+    const std::uint64_t columns = kind == 1 ? 1 : kind == 2 ? 2 : 3 + pick(4);
+    for (std::uint64_t c = 1; c < columns; ++c) {
+      line += pick(4) == 0 ? "\t" : " ";
+      if (c == 1) {
+        line += relations[pick(3)];
+      } else if (c == 3 && pick(2) == 0) {
+        line += pick(20) == 0 ? "x" : std::to_string(pick(100));
+      } else {
+        line.append("n").append(std::to_string(pick(30)));
+      }
+    }
+    text.append(line).append("\n");
+  }
+  return text;
+}
+
+// SIF files and chosen columns, by number and by title, read in chunks as on one thread: the
+// lone nodes, the targets of a line beyond the first, the header and the refusals.
+TEST(ChunkedEdgeList, SifAndChosenColumnsReadAsOnOneThread) {
+  const std::vector<Mode> modes = {
+      {InputFormat::sif, {}},
+      {InputFormat::edge_list, {"1", "3"}},
+      {InputFormat::edge_list, {"3", "1", "4"}},
+      {InputFormat::edge_list, {"src", "dst", "w"}},
+  };
+  std::mt19937_64 random(21);
+  for (int round = 0; round < random_rounds / 3; ++round) {
+    const int lines = 1 + static_cast<int>(random() % 60);
+    expect_same_reads("wide round " + std::to_string(round), random_wide_table(random, lines),
+                      {2, 3}, {1, 7, 64, 1000}, modes);
+  }
+  expect_same_reads("SIF with lone nodes", "a pp b c\nd\nb pd a\ne\n", {2, 3}, {1, 5, 100}, modes);
 }
 
 // Lines longer than the longest the readers take are refused naming the same line, whether

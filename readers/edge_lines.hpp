@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "block_reader.hpp"
 #include "input_graph.hpp"
 
 namespace readers {
@@ -29,23 +30,106 @@ enum class LineKind { blank, comment, data };
 // of them returned.
 [[nodiscard]] std::size_t split_columns(std::string_view line, std::string_view (&columns)[3]);
 
-// A data line taken apart: its column count, its first three columns and whether the third, if
-// any, is a number.
-struct EdgeLine {
-  std::string_view tokens[3];  // first: split_columns fills it as columns is initialised
-  std::size_t columns = 0;
-  bool weight_ok = true;
-
-  explicit EdgeLine(std::string_view line)
-      : columns(split_columns(line, tokens)), weight_ok(columns != 3 || is_number(tokens[2])) {}
-  // Two names and an optional weight.
-  [[nodiscard]] bool shaped() const noexcept { return columns >= 2 && columns <= 3; }
+// How the data lines of an edge list are taken apart: by default the first two columns are the
+// names and a third, if any, a weight; --columns chooses the name and weight columns (the others
+// are ignored); a SIF line is "source relation target [target ...]" or a lone "node".
+struct LineRules {
+  static constexpr std::size_t no_column = static_cast<std::size_t>(-1);
+  bool sif = false;
+  bool chosen = false;     // the columns below were chosen; every other column is ignored
+  std::size_t source = 0;  // from 0
+  std::size_t target = 1;
+  std::size_t weight = no_column;  // a chosen weight column, no_column for none
+  // The most columns a line needs under chosen columns: one past the largest.
+  [[nodiscard]] std::size_t needed() const noexcept;
 };
 
+// A data line taken apart under its rules: its column count, its two names (a SIF line's source
+// and first target) and its weight column, if any, and whether that is a number.
+struct EdgeLine {
+  std::string_view tokens[3];  // source, target, weight (a SIF line: source, relation, target)
+  std::size_t columns = 0;
+  bool weight_ok = true;
+  bool weighted = false;  // the line has a weight column
+  bool sif = false;
+  std::size_t needed = 0;  // the columns chosen columns need, 0 when none were chosen
+  std::string_view line;
+
+  // The default rules: two names and an optional weight.
+  explicit EdgeLine(std::string_view text)
+      : columns(split_columns(text, tokens)),
+        weight_ok(columns != 3 || is_number(tokens[2])),
+        weighted(columns == 3),
+        line(text) {}
+  EdgeLine(std::string_view text, const LineRules& rules);
+  // Two names and an optional weight; the columns chosen; a SIF line of one or three and more.
+  [[nodiscard]] bool shaped() const noexcept {
+    if (sif) {
+      return columns == 1 || columns >= 3;
+    }
+    return needed > 0 ? columns >= needed : columns >= 2 && columns <= 3;
+  }
+  // The names of the line's edges: calls edge(u, v) for each, in order; a lone SIF node gives
+  // edge(u, u). Requires shaped().
+  template <class Edge>
+  void for_each_edge(const Edge& edge) const {
+    if (!sif) {
+      edge(tokens[0], tokens[1]);
+      return;
+    }
+    if (columns == 1) {
+      edge(tokens[0], tokens[0]);
+      return;
+    }
+    edge(tokens[0], tokens[2]);
+    for_each_more_target([&](std::string_view target) { edge(tokens[0], target); });
+  }
+  // A lone SIF node: a vertex without edges.
+  [[nodiscard]] bool lone() const noexcept { return sif && columns == 1; }
+
+ private:
+  // Calls take(t) for every target of a SIF line after its first.
+  template <class Take>
+  void for_each_more_target(const Take& take) const {
+    std::size_t i = static_cast<std::size_t>(tokens[2].data() - line.data()) + tokens[2].size();
+    while (i < line.size()) {
+      while (i < line.size() && common::is_space(line[i])) {
+        ++i;
+      }
+      const std::size_t start = i;
+      while (i < line.size() && !common::is_space(line[i])) {
+        ++i;
+      }
+      if (i > start) {
+        take(line.substr(start, i - start));
+      }
+    }
+  }
+};
+
+// The rules of an input's lines from the options: SIF for InputFormat::sif, the columns chosen by
+// number; columns chosen by name are resolved by with_header_columns once the header is read.
+[[nodiscard]] LineRules line_rules(const ReadOptions& options, InputFormat format);
+// rules with the column names of options.columns found in the header line header of the input
+// name. Raises common::Failure(1) for a name the header does not hold exactly once.
+[[nodiscard]] LineRules with_header_columns(const ReadOptions& options, LineRules rules,
+                                            std::string_view header, const std::string& name);
+// Whether options.columns names a column by its header title (any entry that is no number).
+[[nodiscard]] bool columns_by_name(const ReadOptions& options);
+
+// True when the two names of a first line look like column titles: "source target", "from to",
+// or one title word with the suffixes 1 and 2 or a and b ("gene_a gene_b", "protein1 protein2",
+// "node1 node2"), letters in any case.
+[[nodiscard]] bool looks_like_titles(std::string_view u, std::string_view v);
+
 // How the first data line of an edge list is taken under rule: skipped as the header (under
-// HeaderRule::present whatever it holds, under the automatic rule when its third column is no
-// number), read as an edge (a header candidate under the automatic rule, which the builder
-// drops when neither of its names appears on any other line), or refused as any other line.
+// HeaderRule::present whatever it holds; under the automatic rule when it cannot be an edge: its
+// weight column holds no number), read as an edge, or refused as any other line. Under the
+// automatic rule a line of two names that look like column titles is a header candidate, which
+// the builder drops as the header when neither of its names appears on any other line; any
+// other line whose names appear on no other line is kept as an edge and reported as a doubt
+// (a line that holds a number among its names is an edge, no candidate).
+// A SIF line is never taken for a header under the automatic rule.
 enum class FirstLineUse { header, edge, candidate, refused };
 [[nodiscard]] FirstLineUse first_line_use(const EdgeLine& line, HeaderRule rule);
 
@@ -53,7 +137,9 @@ enum class FirstLineUse { header, edge, candidate, refused };
 [[noreturn]] void refuse_columns(const std::string& name, std::int64_t line, std::size_t columns);
 [[noreturn]] void refuse_weight(const std::string& name, std::int64_t line,
                                 std::string_view weight);
-// The refusal of a malformed data line: wrong columns, or a weight that is no number.
+// The refusal of a malformed data line: wrong columns (for SIF: a relation without a target, for
+// chosen columns: fewer than they need), or a weight that is no number. The messages say how
+// --columns and --input-format sif read other tables.
 [[noreturn]] void refuse_edge_line(const std::string& name, std::int64_t line,
                                    const EdgeLine& edge);
 

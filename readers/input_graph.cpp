@@ -108,11 +108,14 @@ void EdgeListBuilder::drop_first_edge() {
 }
 
 InputGraph EdgeListBuilder::finish(std::int64_t matrix_cutoff, std::int64_t hash_cutoff) {
-  if (!header_candidate_.empty() && edges_.size() >= 2 && edges_[0] == 0 && edges_[1] == 1 &&
-      first_appearances_[0] == 1 && first_appearances_[1] == 1) {
+  const bool isolated = !header_candidate_.empty() && edges_.size() >= 2 && edges_[0] == 0 &&
+                        edges_[1] == 1 && first_appearances_[0] == 1 && first_appearances_[1] == 1;
+  if (isolated && candidate_titles_) {
     drop_first_edge();
     report_.header = std::move(header_candidate_);
     --report_.edge_lines;
+  } else if (isolated) {
+    report_.header_doubt = std::move(header_candidate_);
   }
   seen_.release();
   InputGraph input;
@@ -168,6 +171,100 @@ InputFormat detect_format(std::string_view head, bool whole) {
   return InputFormat::numbered;
 }
 
+bool detect_sif(std::string_view head, bool whole) {
+  if (!whole) {
+    const std::size_t last = head.rfind('\n');
+    head = head.substr(0, last == std::string_view::npos ? 0 : last);
+  }
+  constexpr std::size_t most_relations = 16;
+  std::vector<std::string_view> relations;
+  std::vector<std::string_view> nodes;  // first and third columns
+  std::int64_t long_lines = 0;          // of three columns or more
+  bool not_edges = false;
+  bool wide = false;        // a line of four columns or more: several targets
+  bool text_third = false;  // a third column that is no number: a name
+  bool first = true;
+  while (!head.empty()) {
+    const std::size_t end = head.find('\n');
+    const std::string_view line = head.substr(0, end);
+    head = end == std::string_view::npos ? std::string_view() : head.substr(end + 1);
+    if (classify(line) != LineKind::data) {
+      continue;
+    }
+    const EdgeLine edge(line);
+    if (edge.columns == 2) {
+      return false;
+    }
+    not_edges = not_edges || edge.columns != 3 || (!first && !edge.weight_ok);
+    wide = wide || edge.columns > 3;
+    text_third = text_third || (edge.columns >= 3 && !is_number(edge.tokens[2]));
+    first = false;
+    nodes.push_back(edge.tokens[0]);
+    if (edge.columns == 1) {
+      continue;
+    }
+    nodes.push_back(edge.tokens[2]);
+    if (is_number(edge.tokens[1])) {
+      return false;
+    }
+    ++long_lines;
+    if (std::find(relations.begin(), relations.end(), edge.tokens[1]) == relations.end()) {
+      if (relations.size() == most_relations) {
+        return false;
+      }
+      relations.push_back(edge.tokens[1]);
+    }
+  }
+  const auto words = static_cast<std::int64_t>(relations.size());
+  const bool few = words > 0 && (words == 1 || words < long_lines || wide);
+  // A relation is no node: a middle column whose words are also names is a table's.
+  const bool apart = std::none_of(nodes.begin(), nodes.end(), [&](std::string_view node) {
+    return std::find(relations.begin(), relations.end(), node) != relations.end();
+  });
+  return not_edges && text_third && few && apart;
+}
+
+void check_columns(const std::vector<std::string>& columns) {
+  std::string list;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    list.append(i == 0 ? "" : ",").append(columns[i]);
+  }
+  const auto refuse = [&](const char* why) {
+    common::fail(1, "--columns must be %s, not \"%s\"\n", why, shown(list).c_str());
+  };
+  if (columns.size() < 2 || columns.size() > 3) {
+    refuse("two or three columns, A,B or A,B,W (the names' and the weight's)");
+  }
+  constexpr std::int64_t most_columns = 1000000;
+  for (const std::string& entry : columns) {
+    std::int64_t number = 0;
+    if (entry.empty() || (is_integer(entry, number) && (number < 1 || number > most_columns))) {
+      refuse("column numbers from 1 to 1000000 or titles of the header line");
+    }
+  }
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    for (std::size_t j = i + 1; j < columns.size(); ++j) {
+      if (columns[i] == columns[j]) {
+        refuse("two or three different columns");
+      }
+    }
+  }
+}
+
+std::vector<std::string> parse_columns(std::string_view text) {
+  std::vector<std::string> columns;
+  for (;;) {
+    const std::size_t comma = text.find(',');
+    columns.emplace_back(text.substr(0, comma));
+    if (comma == std::string_view::npos) {
+      break;
+    }
+    text.remove_prefix(comma + 1);
+  }
+  check_columns(columns);
+  return columns;
+}
+
 namespace {
 
 // The edges of an edge list read but not yet given to the builder, their names viewing the
@@ -211,28 +308,32 @@ class PendingEdges {
   std::vector<std::string_view> ends_;
 };
 
-// Reads the lines of an edge list into the builder. Under HeaderRule::present the first line
-// that is no comment is the header whatever it holds; under the automatic rule it is one when
-// its third column is no number, or when the builder finds its names on no other line.
-InputGraph read_edge_list(InputSource& in, const ReadOptions& options) {
+// Reads the lines of an edge list (or SIF file, by format) into the builder. Under
+// HeaderRule::present the first line that is no comment is the header whatever it holds; under
+// the automatic rule see first_line_use and EdgeListBuilder::detect_header.
+InputGraph read_edge_list(InputSource& in, const ReadOptions& options, InputFormat format) {
   EdgeListBuilder builder(in.name());
   InputReport& report = builder.report();
   report.compressed = in.kind().compressed;
+  report.format = format;
   PendingEdges pending(builder);
+  LineRules rules = line_rules(options, format);
   std::string_view line;
   bool first = true;
   bool first_weighted = false;  // the first edge line, which finish() may still take for a header
+  std::int64_t lone = 0;        // lone SIF nodes, given to the builder as self-loops
   while (pending.next_line(in, line)) {
     const LineKind kind = classify(line);
     report.comment_lines += kind == LineKind::comment ? 1 : 0;
     if (kind != LineKind::data) {
       continue;
     }
-    const EdgeLine edge(line);
+    const EdgeLine edge(line, rules);
     const bool first_line = std::exchange(first, false);
     const FirstLineUse use = first_line ? first_line_use(edge, options.header) : FirstLineUse::edge;
     if (use == FirstLineUse::header) {
       report.header = std::string(line);
+      rules = with_header_columns(options, rules, line, in.name());
       continue;
     }
     if (use == FirstLineUse::refused || !edge.shaped() || !edge.weight_ok) {
@@ -240,17 +341,22 @@ InputGraph read_edge_list(InputSource& in, const ReadOptions& options) {
       refuse_edge_line(in.name(), in.line_number(), edge);
     }
     if (use == FirstLineUse::candidate) {
-      builder.detect_header(std::string(line));
+      builder.detect_header(std::string(line), looks_like_titles(edge.tokens[0], edge.tokens[1]));
     }
-    if (edge.columns == 3) {
+    if (edge.weighted) {
       (first_line ? first_weighted : report.weights) = true;
     }
-    ++report.edge_lines;
-    pending.add(edge.tokens[0], edge.tokens[1]);
+    lone += edge.lone() ? 1 : 0;
+    edge.for_each_edge([&](std::string_view u, std::string_view v) {
+      ++report.edge_lines;
+      pending.add(u, v);
+    });
   }
   pending.flush();
   InputGraph input = builder.finish(options.matrix_cutoff, options.hash_cutoff);
   input.report.weights = input.report.weights || (first_weighted && input.report.header.empty());
+  input.report.self_loops -= lone;
+  input.report.edge_lines -= lone;
   return input;
 }
 
@@ -403,17 +509,41 @@ InputGraph read_input(const std::string& path, const ReadOptions& options) {
   InputSource in;
   in.open(path);
   InputFormat format = options.format;
+  if (!options.columns.empty()) {
+    check_columns(options.columns);
+    if (format == InputFormat::numbered || format == InputFormat::sif) {
+      common::fail(1, "--columns chooses the columns of an edge list, not of a %s\n",
+                   format == InputFormat::sif ? "SIF file" : "numbered graph file");
+    }
+  }
+  ReadOptions resolved = options;
+  if (columns_by_name(options)) {
+    if (options.header == HeaderRule::absent) {
+      common::fail(1,
+                   "--columns names a column by its title, so the first line is a header: "
+                   "it cannot be given with --header no\n");
+    }
+    resolved.header = HeaderRule::present;  // the titles are those of the first line
+  }
+  if (!options.columns.empty() && format == InputFormat::automatic) {
+    format = InputFormat::edge_list;  // chosen columns are those of an edge list
+  }
   if (format == InputFormat::automatic) {
     const std::string_view head = in.peek();
-    format = detect_format(head, head.size() < InputSource::block_size);
+    const bool whole = head.size() < InputSource::block_size;
+    format = detect_format(head, whole);
+    if (format == InputFormat::edge_list && options.columns.empty() && detect_sif(head, whole)) {
+      format = InputFormat::sif;
+    }
   }
   const bool plain_file = in.kind().regular_file && !in.kind().compressed;
-  if (format == InputFormat::edge_list) {
+  if (format == InputFormat::edge_list || format == InputFormat::sif) {
+    resolved.format = format;
     const int threads = options.threads > 0 ? options.threads : common::usable_cores();
     if (plain_file && in.kind().size >= options.parallel_bytes && threads > 1) {
-      return read_edge_list_chunked(path, options, threads);
+      return read_edge_list_chunked(path, resolved, threads);
     }
-    return read_edge_list(in, options);
+    return read_edge_list(in, resolved, format);
   }
   if (!plain_file) {
     return read_numbered_stream(in, options);

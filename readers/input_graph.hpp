@@ -1,8 +1,9 @@
-// Graph input as users have it: the numbered graph file, or an edge list of vertex names (two
-// columns, or three with a weight that is read and ignored; blanks or tabs; '#' and '%' comment
-// lines; an optional header line), plain, gzip-compressed or on standard input, the format
-// detected from the content. The result is a graph of the graph store with the names kept for
-// the output, and the queries are resolved by name.
+// Graph input as users have it: the numbered graph file, an edge list of vertex names (two
+// columns, or three with a weight that is read and ignored, or the columns chosen of a wider
+// table; blanks or tabs; '#' and '%' comment lines; an optional header line) or a SIF file,
+// plain, gzip-compressed or on standard input, the format detected from the content. The result is
+// a graph of the graph store with the names kept for the output, and the queries are resolved by
+// name.
 #pragma once
 
 #include <cstddef>
@@ -22,12 +23,14 @@ enum class InputFormat {
   automatic,  // detected from the content (see detect_format)
   numbered,   // "n m", then m records "u v" of vertex numbers 0 .. n-1
   edge_list,  // lines "name name [weight]"
+  sif,        // lines "name relation name [name ...]" or "name": an edge to each later name
 };
 
 // Whether the first line of an edge list that is no comment is a header.
 enum class HeaderRule {
-  automatic,  // a header when its third column is no number, or when neither of its two names
-              // appears on any other line
+  automatic,  // a header when it cannot be an edge (its weight column holds no number), or
+              // when its two names look like column titles ("gene_a gene_b", "source
+              // target") and neither appears on any other line; never for SIF
   present,    // always a header
   absent,     // never a header
 };
@@ -41,6 +44,11 @@ enum class HeaderRule {
 struct ReadOptions {
   InputFormat format = InputFormat::automatic;
   HeaderRule header = HeaderRule::automatic;
+  // The columns of an edge list's names and weight (--columns): two or three entries, the
+  // source, the target and an optional weight column, each its number from 1 or its title in
+  // the header line (a title makes the first line the header); empty: the first two columns
+  // and an optional weight third. Checked by check_columns; other columns are ignored.
+  std::vector<std::string> columns;
   std::int64_t matrix_cutoff = 10000000;  // as graph::read_graph
   std::int64_t hash_cutoff = 10000000;
   int threads = 0;
@@ -58,6 +66,10 @@ struct InputReport {
   bool weights = false;                        // a weight column was read
   std::int64_t self_loops = 0;                 // edge-list lines u u, left out
   std::int64_t repeated_edges = 0;             // edge-list lines repeating an edge, left out
+
+  // The first line read as an edge although its names appear on no other line (it may be a
+  // header: --header yes), "" when none.
+  std::string header_doubt;
 };
 
 // A graph with its vertex names. For a numbered graph file the names are the vertex numbers
@@ -86,9 +98,14 @@ class EdgeListBuilder {
   void add_edges(std::span<const std::string_view> ends);
   // The report that finish() returns, for the reader to add what it saw.
   [[nodiscard]] InputReport& report() noexcept { return report_; }
-  // Under HeaderRule::automatic: treat the first edge as a header line when neither of its
-  // names appears in any other edge. Call before the first add_edge.
-  void detect_header(std::string first_line) { header_candidate_ = std::move(first_line); }
+  // Under HeaderRule::automatic: the first edge's line, whose names look like column titles
+  // when titles is true. finish() drops that edge as the header line when titles is true and
+  // neither of its names appears in any other edge, and reports it as a doubt when titles is
+  // false and neither appears elsewhere. Call before the first add_edge.
+  void detect_header(std::string first_line, bool titles) {
+    header_candidate_ = std::move(first_line);
+    candidate_titles_ = titles;
+  }
 
   // Builds the graph (see graph::build_graph for the cut-offs and the failures).
   [[nodiscard]] InputGraph finish(std::int64_t matrix_cutoff, std::int64_t hash_cutoff);
@@ -105,6 +122,7 @@ class EdgeListBuilder {
   std::vector<graph_enum_t> ids_;    // the numbers of the names add_edges looks up
   std::int64_t first_appearances_[2] = {0, 0};  // appearances of vertices 0 and 1
   std::string header_candidate_;
+  bool candidate_titles_ = false;
   InputReport report_;
 };
 
@@ -113,6 +131,20 @@ class EdgeListBuilder {
 // every later one is below n, and, when head is the whole input, at least 2 m follow; an edge
 // list otherwise.
 [[nodiscard]] InputFormat detect_format(std::string_view head, bool whole);
+
+// Whether an input whose first bytes are head, not numbered, is a SIF file: the whole lines of
+// head that are no comment cannot be an edge list (one of them holds one column or four or
+// more, or a line after the first a third column that is no number), none holds two columns,
+// some third column is no number (a target's name), and their middle column is a small set of
+// words that are no numbers and no names of the first or third column: at most 16, and one, or
+// fewer than the lines of three or more columns, or some line of four or more.
+[[nodiscard]] bool detect_sif(std::string_view head, bool whole);
+
+// Checks the entries of --columns: two or three, each a column number from 1 to 1000000 or a
+// title (no number), the three different. Raises common::Failure(1) naming the value.
+void check_columns(const std::vector<std::string>& columns);
+// The entries of a --columns value, "A,B" or "A,B,W", checked as check_columns does.
+[[nodiscard]] std::vector<std::string> parse_columns(std::string_view text);
 
 // Reads the graph at path ("-": standard input). A numbered graph file that is a plain regular
 // file is read by graph::read_graph, exactly as the classic command line reads it; gzip data and

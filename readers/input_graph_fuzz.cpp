@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "block_reader.hpp"
+#include "edge_lines.hpp"
 #include "failure.hpp"
 #include "fuzz_input.hpp"
 #include "graph.hpp"
@@ -299,7 +300,9 @@ bool edge_lines_of(std::string_view text, HeaderRule rule, Expected& e,
         e.report.header = std::string(line);
         continue;
       }
-      candidate = rule == HeaderRule::automatic && tokens[0] != tokens[1];
+      // A number is never a column title: such a first line is no candidate.
+      candidate = rule == HeaderRule::automatic && tokens[0] != tokens[1] &&
+                  !is_weight(tokens[0]) && !is_weight(tokens[1]);
     }
     if (!weight_ok) {
       e.failing_line = number;
@@ -364,9 +367,15 @@ Expected read_edge_list_slowly(std::string_view text, HeaderRule rule) {
     e.refused = true;
     return e;
   }
+  // An isolated first line is the header when its names look like column titles, else an edge
+  // reported as a doubt.
   if (candidate && first_edge_is_isolated(edges)) {
-    e.report.header = std::string(edges.front().line);
-    edges.erase(edges.begin());
+    if (readers::looks_like_titles(edges.front().u, edges.front().v)) {
+      e.report.header = std::string(edges.front().line);
+      edges.erase(edges.begin());
+    } else {
+      e.report.header_doubt = std::string(edges.front().line);
+    }
   }
   build_slowly(edges, e);
   return e;
@@ -424,6 +433,7 @@ void check_report(const readers::InputReport& got, const readers::InputReport& e
   check(got.edge_lines == expected.edge_lines, "edge_lines");
   check(got.comment_lines == expected.comment_lines, "comment_lines");
   check(got.header == expected.header, "the header line");
+  check(got.header_doubt == expected.header_doubt, "the first line in doubt");
   check(got.weights == expected.weights, "weights");
   check(got.self_loops == expected.self_loops, "self_loops");
   check(got.repeated_edges == expected.repeated_edges, "repeated_edges");
@@ -513,6 +523,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   InputFormat format = mode.options.format;
   if (format == InputFormat::automatic) {
     format = detected_format(text, true);
+    if (format == InputFormat::edge_list && readers::detect_sif(text, true)) {
+      return 0;  // read as SIF, which the chunked reader's tests compare
+    }
   }
   for (const bool whole : {true, false}) {
     check(readers::detect_format(text, whole) == detected_format(text, whole), "detect_format");

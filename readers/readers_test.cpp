@@ -456,13 +456,13 @@ TEST(ReadInput, FormatAndHeaderCanBeForced) {
     EXPECT_EQ(input.report.header, header);
     EXPECT_EQ(named_edges(input), (std::set<std::string>{"a-b"})) << header;
   }
-  // An isolated first edge is a header under the automatic rule, an edge when told so.
-  const std::string isolated = test_support::write_file("isolated", "p q\nr s\ns t\n");
-  EXPECT_EQ(readers::read_input(isolated, {}).report.header, "p q");
+  // An isolated first edge of titles is a header under the automatic rule, an edge when told so.
+  const std::string isolated = test_support::write_file("isolated", "node1 node2\nr s\ns t\n");
+  EXPECT_EQ(readers::read_input(isolated, {}).report.header, "node1 node2");
   readers::ReadOptions no_header;
   no_header.header = readers::HeaderRule::absent;
   EXPECT_EQ(named_edges(readers::read_input(isolated, no_header)),
-            (std::set<std::string>{"p-q", "r-s", "s-t"}));
+            (std::set<std::string>{"node1-node2", "r-s", "s-t"}));
 }
 
 // The weight column is reported when an edge line has one, not when only the header has.
@@ -473,8 +473,9 @@ TEST(ReadInput, WeightsAreThoseOfEdgeLines) {
     bool weights;
   } cases[] = {
       {"a b 1\nb c\n", "", true},
-      {"p q 1\nr s\ns t\n", "p q 1", false},  // its names are on no other line: a header
-      {"p q 1\nr s 2\ns t\n", "p q 1", true},
+      {"p q 1\nr s\ns t\n", "", true},  // its names are on no other line: an edge all the same
+      {"node_a node_b 1\nr s\ns t\n", "node_a node_b 1", false},  // titles on no other line
+      {"p q 1\nr s 2\ns t\n", "", true},
       {"from to weight\nr s\n", "from to weight", false},
   };
   for (const auto& c : cases) {
@@ -482,6 +483,186 @@ TEST(ReadInput, WeightsAreThoseOfEdgeLines) {
     EXPECT_EQ(input.report.header, c.header) << c.content;
     EXPECT_EQ(input.report.weights, c.weights) << c.content;
   }
+}
+
+// The first line is a header only when it cannot be an edge (its weight column is no number)
+// or when it looks like column titles and its names are on no other line; any other first line
+// is an edge, reported as a doubt when its names are on no other line.
+TEST(ReadInput, FirstLineIsAHeaderOnlyWhenItCannotBeAnEdge) {
+  const struct {
+    const char* content;
+    const char* header;
+    const char* doubt;
+    std::size_t edges;
+  } cases[] = {
+      // An isolated protein pair first, as in a protein network: kept, with a doubt.
+      {"CYP51A1 LSS\nUSH1C CDH23\nCDH23 RALA\n", "", "CYP51A1 LSS", 3},
+      {"p q\nr s\ns t\n", "", "p q", 3},
+      {"gene_a\tgene_b\nYAL001C\tYBR123W\nYBR123W\tYDL140C\n", "gene_a\tgene_b", "", 2},
+      {"protein1 protein2 combined_score\nA B 900\n", "protein1 protein2 combined_score", "", 1},
+      {"Source Target\nx y\ny z\n", "Source Target", "", 2},
+      {"geneA geneB 1\nx y 2\n", "geneA geneB 1", "", 1},
+      {"interactor_a interactor_b\nx y\n", "interactor_a interactor_b", "", 1},
+      {"from to\nx y\n", "from to", "", 1},
+      // Titles whose names recur are edges.
+      {"node1 node2\nnode2 node3\n", "", "", 2},
+      // Numbers are never titles: an edge, no doubt.
+      {"0 7\n2 3\n3 4\n", "", "", 3},
+      {"a a\nb c\n", "", "", 1},  // a self-loop first
+      // Names that only look alike are no titles.
+      {"PSMA1 PSMA2\nx y\n", "", "PSMA1 PSMA2", 2},
+      {"gene_a gene_c\nx y\n", "", "gene_a gene_c", 2},
+  };
+  for (const auto& c : cases) {
+    const InputGraph input = readers::read_input(test_support::write_file("h", c.content), {});
+    EXPECT_EQ(input.report.header, c.header) << c.content;
+    EXPECT_EQ(input.report.header_doubt, c.doubt) << c.content;
+    EXPECT_EQ(named_edges(input).size(), c.edges) << c.content;
+  }
+}
+
+// --columns chooses the names' and the weight's columns, by number or by the header's titles;
+// the other columns are ignored.
+TEST(ReadInput, ColumnsChooseTheNamesAndTheWeight) {
+  const std::string table = "A pp B 0.5 x\nB pp C 0.7 y\n";
+  const std::string titled = "src kind dst score note\n" + table;
+  const struct {
+    std::string content;
+    std::vector<std::string> columns;
+    std::set<std::string> edges;
+    bool weights;
+    const char* header;
+  } cases[] = {
+      {table, {"1", "3"}, {"A-B", "B-C"}, false, ""},
+      {table, {"3", "1", "4"}, {"A-B", "B-C"}, true, ""},
+      {table, {"1", "5"}, {"A-x", "B-y"}, false, ""},
+      {titled, {"src", "dst", "score"}, {"A-B", "B-C"}, true, "src kind dst score note"},
+      {titled, {"src", "3"}, {"A-B", "B-C"}, false, "src kind dst score note"},
+      {titled, {"1", "3", "4"}, {"A-B", "B-C"}, true, "src kind dst score note"},  // its weight
+      // A text third column is ignored when the columns leave it out.
+      {"A B physical\nB C genetic\n", {"1", "2"}, {"A-B", "B-C"}, false, ""},
+      // Chosen columns pick an edge list, though the file reads as a numbered one.
+      {"3 1\n0 1\n", {"1", "2"}, {"1-3", "0-1"}, false, ""},
+  };
+  for (const auto& c : cases) {
+    readers::ReadOptions options;
+    options.columns = c.columns;
+    const InputGraph input = readers::read_input(test_support::write_file("c", c.content), options);
+    EXPECT_EQ(named_edges(input), c.edges) << c.content << c.columns[1];
+    EXPECT_EQ(input.report.weights, c.weights) << c.content << c.columns[1];
+    EXPECT_EQ(input.report.header, c.header) << c.content << c.columns[1];
+  }
+}
+
+TEST(ReadInput, ColumnsThatCannotBeReadAreRefused) {
+  const std::string path = test_support::write_file("c", "src dst w\nA B 1\nB C\n");
+  const struct {
+    std::vector<std::string> columns;
+    readers::HeaderRule header;
+    std::string message;
+  } cases[] = {
+      {{"1", "2", "3"},
+       readers::HeaderRule::automatic,
+       "Line 3 of edge list \"" + path + "\" holds 2 columns: --columns reads column 3\n"},
+      {{"src", "weight"},
+       readers::HeaderRule::automatic,
+       "Column \"weight\" of --columns is not a column of the header line of edge list \"" + path +
+           "\": src dst w\n"},
+      {{"src", "dst"},
+       readers::HeaderRule::absent,
+       "--columns names a column by its title, so the first line is a header: it cannot be "
+       "given with --header no\n"},
+      {{"1"},
+       readers::HeaderRule::automatic,
+       "--columns must be two or three columns, A,B or A,B,W (the names' and the weight's), not "
+       "\"1\"\n"},
+      {{"1", "2", "3", "4"},
+       readers::HeaderRule::automatic,
+       "--columns must be two or three columns, A,B or A,B,W (the names' and the weight's), not "
+       "\"1,2,3,4\"\n"},
+      {{"0", "2"},
+       readers::HeaderRule::automatic,
+       "--columns must be column numbers from 1 to 1000000 or titles of the header line, not "
+       "\"0,2\"\n"},
+      {{"", "2"},
+       readers::HeaderRule::automatic,
+       "--columns must be column numbers from 1 to 1000000 or titles of the header line, not "
+       "\",2\"\n"},
+      {{"2", "2"},
+       readers::HeaderRule::automatic,
+       "--columns must be two or three different columns, not \"2,2\"\n"},
+  };
+  for (const auto& c : cases) {
+    readers::ReadOptions options;
+    options.columns = c.columns;
+    options.header = c.header;
+    try {
+      (void)readers::read_input(path, options);
+      ADD_FAILURE() << "accepted: " << c.message;
+    } catch (const common::Failure& f) {
+      EXPECT_EQ(f.message(), c.message);
+      EXPECT_EQ(f.status(), 1);
+    }
+  }
+  EXPECT_EQ(readers::parse_columns("a,2,w"), (std::vector<std::string>{"a", "2", "w"}));
+  EXPECT_THROW((void)readers::parse_columns("1,2,"), common::Failure);
+}
+
+// SIF: "source relation target [target ...]", or a lone node; detected when the file cannot be
+// an edge list and its middle column is a small set of words, or told.
+TEST(ReadInput, SifFilesAreReadAsSuch) {
+  const struct {
+    const char* content;
+    InputFormat format;  // told; automatic: detected
+    InputFormat read;
+    std::set<std::string> edges;
+    std::size_t vertices;
+  } cases[] = {
+      {"a pp b\nb pp c\n", InputFormat::automatic, InputFormat::sif, {"a-b", "b-c"}, 3},
+      {"a pd b c d\n", InputFormat::automatic, InputFormat::sif, {"a-b", "a-c", "a-d"}, 4},
+      {"a pp b\nb pd c d\ne\nd pp a\n",
+       InputFormat::automatic,
+       InputFormat::sif,
+       {"a-b", "b-c", "b-d", "a-d"},
+       5},
+      {"1 pp 2\n2 pp 3\n", InputFormat::sif, InputFormat::sif, {"1-2", "2-3"}, 3},
+      // Three columns, a number third: a weighted edge list, whatever its middle column.
+      {"x hub 0.5\ny hub 0.3\n",
+       InputFormat::automatic,
+       InputFormat::edge_list,
+       {"hub-x", "hub-y"},
+       3},
+  };
+  for (const auto& c : cases) {
+    readers::ReadOptions options;
+    options.format = c.format;
+    const InputGraph input = readers::read_input(test_support::write_file("s", c.content), options);
+    EXPECT_EQ(input.report.format, c.read) << c.content;
+    EXPECT_EQ(named_edges(input), c.edges) << c.content;
+    EXPECT_EQ(static_cast<std::size_t>(input.G->num_vertices), c.vertices) << c.content;
+    EXPECT_EQ(input.report.self_loops, 0) << c.content;
+    EXPECT_EQ(input.report.header, "") << c.content;
+  }
+  const std::string bad = test_support::write_file("s", "a pp b\nb pp\n");
+  readers::ReadOptions sif;
+  sif.format = InputFormat::sif;
+  try {
+    (void)readers::read_input(bad, sif);
+    ADD_FAILURE() << "a relation without a target was accepted";
+  } catch (const common::Failure& f) {
+    EXPECT_EQ(f.message(), "Line 2 of SIF file \"" + bad +
+                               "\" holds 2 columns: a SIF line is a node, or a node, a relation "
+                               "and one or more nodes\n");
+  }
+  sif.columns = {"1", "3"};
+  EXPECT_THROW((void)readers::read_input(bad, sif), common::Failure);
+  // A table whose third column is text: its first line is no edge, the next one is refused.
+  EXPECT_FALSE(readers::detect_sif("A B physical\nB C genetic\nC D physical\n", true));
+  EXPECT_FALSE(readers::detect_sif("a pp b\nc d\n", true));
+  EXPECT_FALSE(readers::detect_sif("from to weight\nx y 1\ny z 2\n", true));
+  EXPECT_FALSE(readers::detect_sif("A B physical\nC D genetic\n", true));
+  EXPECT_FALSE(readers::detect_sif("A B 0.5 x\nC D 0.7 y\n", true));  // a table of weights
+  EXPECT_TRUE(readers::detect_sif("a pp b c\nb pd c\nd\n", true));
 }
 
 TEST(ReadInput, DetectFormat) {
@@ -510,6 +691,9 @@ TEST(ReadInput, DetectFormat) {
 }
 
 TEST(ReadInput, MalformedInputIsRefusedWithItsLine) {
+  const std::string wider = " (--columns A,B or A,B,W chooses the columns of a wider table)\n";
+  const std::string text =
+      " (--columns 1,2 reads the first two columns alone; --input-format sif reads SIF)\n";
   struct Case {
     const char* content;
     std::string message;  // after the path
@@ -517,16 +701,18 @@ TEST(ReadInput, MalformedInputIsRefusedWithItsLine) {
   const Case cases[] = {
       {"a b\nc\n",
        "Line 2 of edge list \"PATH\" holds 1 columns: an edge is two vertex names "
-       "and an optional weight\n"},
+       "and an optional weight" +
+           wider},
       {"a b 1\nb c 1 2\n",
        "Line 2 of edge list \"PATH\" holds 4 columns: an edge is two vertex "
-       "names and an optional weight\n"},
+       "names and an optional weight" +
+           wider},
       {"a b 1\nb c heavy\n",
-       "Line 2 of edge list \"PATH\" has the weight \"heavy\", which is not a number\n"},
+       "Line 2 of edge list \"PATH\" has the weight \"heavy\", which is not a number" + text},
       {"a b 1\nb c +-5\n",
-       "Line 2 of edge list \"PATH\" has the weight \"+-5\", which is not a number\n"},
+       "Line 2 of edge list \"PATH\" has the weight \"+-5\", which is not a number" + text},
       {"a b 1\nb c \x1b[2J\n",
-       "Line 2 of edge list \"PATH\" has the weight \"\\x1b[2J\", which is not a number\n"},
+       "Line 2 of edge list \"PATH\" has the weight \"\\x1b[2J\", which is not a number" + text},
   };
   for (const Case& c : cases) {
     const std::string path = test_support::write_file("bad", c.content);

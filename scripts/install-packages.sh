@@ -14,6 +14,7 @@ packages=(
   pybind11-dev python3-dev python3-networkx python3-pandas  # the Python module and its tests
   python3-pybind11 python3-venv         # pip install . (pyproject.toml) and its test
   help2man                              # the man pages, made from the programs' --help
+  pkgconf                               # the installed libraries' pkg-config test
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libbenchmark-dev python3-igraph linux-perf time clang)

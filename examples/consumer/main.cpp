@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include <dorvane.hpp>
-#include <lookup3.hpp>
-#include <velmo.hpp>
+#include <korvex/dorvane.hpp>
+#include <korvex/lookup3.hpp>
+#include <korvex/velmo.hpp>
 
 int main() {
   // The square 0-2-1-3-0 with the pendant edge 1-4.

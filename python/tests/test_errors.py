@@ -104,7 +104,8 @@ class Errors(unittest.TestCase):
             with self.assertRaises(ValueError) as raised:
                 quasi_cliques(path, 1.0)
             self.assertEqual(str(raised.exception), f'Line 2 of edge list "{path}" holds 4 columns: '
-                             'an edge is two vertex names and an optional weight')
+                             'an edge is two vertex names and an optional weight (--columns A,B or '
+                             'A,B,W chooses the columns of a wider table)')
             with self.assertRaisesRegex(ValueError, "Is a directory"):
                 quasi_cliques(work, 1.0)
 
