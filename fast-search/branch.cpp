@@ -41,6 +41,11 @@ struct Search {
   // Words of a bit row that hold the positions the search may use as members: the eligible
   // positions come first, so the search reads only their words.
   std::int32_t width = 0;
+  // The words [low, high) of a bit row that hold S u C of the node being searched: below the
+  // root S u C lies in a few of them, so the loops over S u C, or a part of it, read only those.
+  // Set at a node's start; the children's change it, so it holds until the node branches.
+  std::int32_t low = 0;
+  std::int32_t high = 0;
   const SeedStream& stream;
   // Past these the seed's search starts again, its sets in the order found and handed over as
   // they come.
@@ -49,20 +54,52 @@ struct Search {
   bool restart = false;       // the search was stopped to start again with larger_first
 };
 
+// count_common, count_bits and for_each_bit over the words [search.low, search.high), for sets
+// that lie inside S u C of the node.
+[[nodiscard]] std::int32_t count_common_in(const Search& search, const word_t* a,
+                                           const word_t* b) {
+  return count_common(a + search.low, b + search.low, search.high - search.low);
+}
+[[nodiscard]] std::int32_t count_bits_in(const Search& search, const word_t* bits) {
+  return count_bits(bits + search.low, search.high - search.low);
+}
+template <class Visit>
+void for_each_bit_in(const Search& search, const word_t* bits, Visit&& visit) {
+  for (std::int32_t i = search.low; i < search.high; ++i) {
+    for (word_t w = bits[i]; w != 0; w &= w - 1) {
+      visit(static_cast<std::int32_t>(i * 64 + std::countr_zero(w)));
+    }
+  }
+}
+
+// Sets search.low and search.high to the words that hold S u C of the node (members and
+// candidates within the first search.width words; the seed is always a member).
+void find_span(Search& search, const word_t* members, const word_t* candidates) {
+  std::int32_t low = search.width;
+  std::int32_t high = 0;
+  for (std::int32_t i = 0; i < search.width; ++i) {
+    if ((members[i] | candidates[i]) != 0) {
+      low = std::min(low, i);
+      high = i + 1;
+    }
+  }
+  search.low = std::min(low, high);
+  search.high = high;
+}
+
 // The degrees inside S u C and inside S of the vertices of S u C, in data.degree and
 // data.member_degree, and data.union_mask = S u C. Returns the size of S u C.
 std::int32_t measure(Search& search, const word_t* members, const word_t* candidates) {
   WorkspaceData& data = search.data;
-  const std::int32_t width = search.width;
   word_t* mask = data.union_mask.data();
   for (std::int32_t i = 0; i < data.words; ++i) {
     mask[i] = members[i] | candidates[i];
   }
   std::int32_t size = 0;
-  for_each_bit(mask, width, [&](std::int32_t p) {
+  for_each_bit_in(search, mask, [&](std::int32_t p) {
     const word_t* row = data.row(p);
-    data.degree[static_cast<std::size_t>(p)] = count_common(row, mask, width);
-    data.member_degree[static_cast<std::size_t>(p)] = count_common(row, members, width);
+    data.degree[static_cast<std::size_t>(p)] = count_common_in(search, row, mask);
+    data.member_degree[static_cast<std::size_t>(p)] = count_common_in(search, row, members);
     ++size;
   });
   return size;
@@ -75,19 +112,18 @@ std::int32_t measure(Search& search, const word_t* members, const word_t* candid
 // row. Returns the new size of S u C.
 std::int32_t drop_removed(Search& search, const word_t* members, const word_t* candidates) {
   WorkspaceData& data = search.data;
-  const std::int32_t width = search.width;
   word_t* mask = data.union_mask.data();
   word_t* removed = data.extension.data();
   std::int32_t size = 0;
-  for (std::int32_t i = 0; i < width; ++i) {
+  for (std::int32_t i = search.low; i < search.high; ++i) {
     const word_t kept = members[i] | candidates[i];
     removed[i] = mask[i] & ~kept;
     mask[i] = kept;
     size += std::popcount(kept);
   }
-  for_each_bit(removed, width, [&](std::int32_t x) {
+  for_each_bit_in(search, removed, [&](std::int32_t x) {
     const word_t* row = data.row(x);
-    for (std::int32_t i = 0; i < width; ++i) {
+    for (std::int32_t i = search.low; i < search.high; ++i) {
       for (word_t w = row[i] & mask[i]; w != 0; w &= w - 1) {
         --data.degree[static_cast<std::size_t>(i * 64 + std::countr_zero(w))];
       }
@@ -107,7 +143,7 @@ std::int32_t sum_bound(Search& search, const word_t* members, std::int32_t chose
   std::vector<std::int32_t>& histogram = data.histogram;
   std::fill_n(histogram.begin(), chosen + 1, 0);
   std::int64_t total = 0;
-  for_each_bit(data.union_mask.data(), search.width, [&](std::int32_t p) {
+  for_each_bit_in(search, data.union_mask.data(), [&](std::int32_t p) {
     const std::int32_t d = data.member_degree[static_cast<std::size_t>(p)];
     if (test_bit(members, p)) {
       total += d;
@@ -141,15 +177,14 @@ bool reduce(Search& search, const word_t* members, word_t* candidates, std::int3
             std::int32_t& upper) {
   WorkspaceData& data = search.data;
   const Thresholds& t = search.t;
-  const std::int32_t words = search.width;
-  const std::int32_t chosen = count_bits(members, words);
+  const std::int32_t chosen = count_bits_in(search, members);
   const std::int32_t lower = std::max(chosen, t.min_size);
   size = measure(search, members, candidates);
   for (;;) {
     const std::int32_t queries =
-        count_common(data.union_mask.data(), data.query_mask.data(), words);
+        count_common_in(search, data.union_mask.data(), data.query_mask.data());
     upper = std::min(size, t.query_cap[static_cast<std::size_t>(std::min(queries, t.max_size))]);
-    for_each_bit(members, words, [&](std::int32_t p) {
+    for_each_bit_in(search, members, [&](std::int32_t p) {
       upper = std::min(
           upper, t.size_cap[static_cast<std::size_t>(data.degree[static_cast<std::size_t>(p)])]);
     });
@@ -162,7 +197,7 @@ bool reduce(Search& search, const word_t* members, word_t* candidates, std::int3
     const bool full = upper == chosen;  // no candidate can join
     bool member_fails = false;
     bool changed = false;
-    for_each_bit(data.union_mask.data(), words, [&](std::int32_t p) {
+    for_each_bit_in(search, data.union_mask.data(), [&](std::int32_t p) {
       const bool member = test_bit(members, p);
       const std::int32_t in_members = data.member_degree[static_cast<std::size_t>(p)];
       if (data.degree[static_cast<std::size_t>(p)] >= need &&
@@ -197,7 +232,7 @@ bool dominated(Search& search, const word_t* members, std::int32_t upper) {
   for (std::int32_t i = 0; i < words; ++i) {
     outside[i] = data.all_mask[i] & ~mask[i];
   }
-  const std::int32_t member_queries = count_common(members, data.query_mask.data(), words);
+  const std::int32_t member_queries = count_common_in(search, members, data.query_mask.data());
   if (member_queries < search.t.query_need[static_cast<std::size_t>(upper) + 1]) {
     for (std::int32_t i = 0; i < words; ++i) {
       outside[i] &= data.query_mask[i];
@@ -211,7 +246,7 @@ bool dominated(Search& search, const word_t* members, std::int32_t upper) {
     return false;
   }
   bool left = true;
-  for_each_bit(mask, words, [&](std::int32_t p) {
+  for_each_bit_in(search, mask, [&](std::int32_t p) {
     if (!left) {
       return;
     }
@@ -234,7 +269,7 @@ bool extendable(Search& search, std::int32_t size) {
   const std::int32_t words = data.words;
   const std::int32_t need = t.need[static_cast<std::size_t>(size) + 1];
   const word_t* mask = data.union_mask.data();
-  const std::int32_t queries = count_common(mask, data.query_mask.data(), words);
+  const std::int32_t queries = count_common_in(search, mask, data.query_mask.data());
   word_t* outside = data.extension.data();
   for (std::int32_t i = 0; i < words; ++i) {
     outside[i] = data.all_mask[i] & ~mask[i];
@@ -244,7 +279,7 @@ bool extendable(Search& search, std::int32_t size) {
   }
   // A member short of need for the larger set must be adjacent to the new vertex.
   bool possible = true;
-  for_each_bit(mask, words, [&](std::int32_t p) {
+  for_each_bit_in(search, mask, [&](std::int32_t p) {
     const std::int32_t degree = data.degree[static_cast<std::size_t>(p)];
     if (degree >= need || !possible) {
       return;
@@ -263,7 +298,7 @@ bool extendable(Search& search, std::int32_t size) {
   }
   bool found = false;
   for_each_bit(outside, words, [&](std::int32_t x) {
-    found = found || count_common(data.row(x), mask, words) >= need;
+    found = found || count_common_in(search, data.row(x), mask) >= need;
   });
   return found;
 }
@@ -293,7 +328,7 @@ bool earlier_may_hold(Search& search, std::int32_t size) {
                     ~data.eligible_mask[static_cast<std::size_t>(i)];
          w != 0; w &= w - 1) {
       const auto p = static_cast<std::int32_t>(i * 64 + std::countr_zero(w));
-      if (count_common(data.row(p), set, words) >= least) {
+      if (count_common_in(search, data.row(p), set) >= least) {
         return true;
       }
     }
@@ -435,6 +470,7 @@ void node(Search& search, std::int32_t depth) {
   word_t* candidates = data.frame(depth, 1);
   std::int32_t size = 0;
   std::int32_t upper = 0;
+  find_span(search, members, candidates);
   if (!reduce(search, members, candidates, size, upper)) {
     return;
   }
@@ -444,7 +480,7 @@ void node(Search& search, std::int32_t depth) {
   // The vertex of least degree in S u C; on ties the lowest position.
   std::int32_t pivot = -1;
   std::int32_t least = INT32_MAX;
-  for_each_bit(data.union_mask.data(), data.words, [&](std::int32_t p) {
+  for_each_bit_in(search, data.union_mask.data(), [&](std::int32_t p) {
     if (data.degree[static_cast<std::size_t>(p)] < least) {
       least = data.degree[static_cast<std::size_t>(p)];
       pivot = p;
@@ -455,7 +491,7 @@ void node(Search& search, std::int32_t depth) {
   if (size <= t.max_size) {
     std::int32_t member_least = INT32_MAX;
     std::int32_t member_pivot = -1;
-    for_each_bit(members, search.width, [&](std::int32_t p) {
+    for_each_bit_in(search, members, [&](std::int32_t p) {
       if (data.degree[static_cast<std::size_t>(p)] < member_least) {
         member_least = data.degree[static_cast<std::size_t>(p)];
         member_pivot = p;
@@ -467,7 +503,7 @@ void node(Search& search, std::int32_t depth) {
     }
   }
   const std::int32_t queries =
-      count_common(data.union_mask.data(), data.query_mask.data(), data.words);
+      count_common_in(search, data.union_mask.data(), data.query_mask.data());
   const bool dense = size <= t.max_size && least >= t.need[static_cast<std::size_t>(size)];
   if (dense && queries >= t.query_need[static_cast<std::size_t>(size)]) {
     if (!extendable(search, size)) {
@@ -480,7 +516,7 @@ void node(Search& search, std::int32_t depth) {
     // helps, since query_need falls by at most one per vertex).
     pivot = -1;
     least = INT32_MAX;
-    for_each_bit(candidates, data.words, [&](std::int32_t p) {
+    for_each_bit_in(search, candidates, [&](std::int32_t p) {
       if (!test_bit(data.query_mask.data(), p) &&
           data.degree[static_cast<std::size_t>(p)] < least) {
         least = data.degree[static_cast<std::size_t>(p)];
@@ -497,7 +533,7 @@ void node(Search& search, std::int32_t depth) {
   if (t.query_cap[static_cast<std::size_t>(std::min(queries, t.max_size))] < size) {
     std::int32_t query_pivot = -1;
     std::int32_t query_least = INT32_MAX;
-    for_each_bit(candidates, search.width, [&](std::int32_t p) {
+    for_each_bit_in(search, candidates, [&](std::int32_t p) {
       if (test_bit(data.query_mask.data(), p) &&
           data.degree[static_cast<std::size_t>(p)] < query_least) {
         query_least = data.degree[static_cast<std::size_t>(p)];
@@ -515,8 +551,8 @@ void node(Search& search, std::int32_t depth) {
   }
   // A member short of neighbours: the final set of at most upper vertices leaves it at most
   // upper - 1 - need[upper] non-neighbours, some of them members already.
-  const std::int32_t chosen = count_bits(members, data.words);
-  const std::int32_t member_neighbours = count_common(data.row(pivot), members, data.words);
+  const std::int32_t chosen = count_bits_in(search, members);
+  const std::int32_t member_neighbours = count_common_in(search, data.row(pivot), members);
   const std::int32_t distant_members = chosen - 1 - member_neighbours;
   const std::int32_t allowed =
       upper - 1 - t.need[static_cast<std::size_t>(upper)] - distant_members;
