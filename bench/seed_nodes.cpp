@@ -61,7 +61,9 @@ int main(int argc, char** argv) {
   fast::Workspace workspace;
   fast::SeedSets sets;
   std::array<Bucket, bucket_top.size()> buckets{};
-  std::printf("| seed | subproblem | nodes | thread s | ns a node | ended |\n|---|---|---|---|---|---|\n");
+  std::printf(
+      "| seed | subproblem | nodes | sets kept | thread s | ns a node | ended |\n"
+      "|---|---|---|---|---|---|---|\n");
   const std::size_t seeds = std::min(max_seeds, prepared.seeds.size());
   for (std::size_t i = 0; i < seeds; ++i) {
     const double start = thread_seconds();
@@ -77,8 +79,8 @@ int main(int argc, char** argv) {
     buckets[b].nodes += c.nodes;
     buckets[b].seconds += seconds;
     if (c.nodes >= 100000 || seeds <= 20) {
-      std::printf("| %d | %" PRId64 " | %" PRId64 " | %.3f | %.0f | %s |\n", prepared.seeds[i],
-                  c.candidates, c.nodes, seconds,
+      std::printf("| %d | %" PRId64 " | %" PRId64 " | %" PRId64 " | %.3f | %.0f | %s |\n",
+                  prepared.seeds[i], c.candidates, c.nodes, c.found, seconds,
                   c.nodes > 0 ? seconds * 1e9 / static_cast<double>(c.nodes) : 0.0,
                   sets.complete ? "yes" : "no");
     }

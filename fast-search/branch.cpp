@@ -46,6 +46,9 @@ struct Search {
   // Set at a node's start; the children's change it, so it holds until the node branches.
   std::int32_t low = 0;
   std::int32_t high = 0;
+  // Of the node being searched, from measure: the sum of the members' degrees inside S; and in
+  // data.histogram[0 .. |S|] the candidates of each member degree, kept as candidates leave.
+  std::int64_t member_total = 0;
   const SeedStream& stream;
   // Past these the seed's search starts again, its sets in the order found and handed over as
   // they come.
@@ -88,18 +91,34 @@ void find_span(Search& search, const word_t* members, const word_t* candidates) 
 }
 
 // The degrees inside S u C and inside S of the vertices of S u C, in data.degree and
-// data.member_degree, and data.union_mask = S u C. Returns the size of S u C.
-std::int32_t measure(Search& search, const word_t* members, const word_t* candidates) {
+// data.member_degree, data.union_mask = S u C, and the members' degree sum and the histogram of
+// the candidates' member degrees (search.member_total, data.histogram) for the chosen members.
+// Returns the size of S u C.
+std::int32_t measure(Search& search, const word_t* members, const word_t* candidates,
+                     std::int32_t chosen) {
   WorkspaceData& data = search.data;
   word_t* mask = data.union_mask.data();
   for (std::int32_t i = 0; i < data.words; ++i) {
     mask[i] = members[i] | candidates[i];
   }
+  std::fill_n(data.histogram.begin(), chosen + 1, 0);
+  search.member_total = 0;
   std::int32_t size = 0;
   for_each_bit_in(search, mask, [&](std::int32_t p) {
     const word_t* row = data.row(p);
-    data.degree[static_cast<std::size_t>(p)] = count_common_in(search, row, mask);
-    data.member_degree[static_cast<std::size_t>(p)] = count_common_in(search, row, members);
+    std::int32_t degree = 0;
+    std::int32_t member_degree = 0;
+    for (std::int32_t i = search.low; i < search.high; ++i) {
+      degree += std::popcount(row[i] & mask[i]);
+      member_degree += std::popcount(row[i] & members[i]);
+    }
+    data.degree[static_cast<std::size_t>(p)] = degree;
+    data.member_degree[static_cast<std::size_t>(p)] = member_degree;
+    if (test_bit(members, p)) {
+      search.member_total += member_degree;
+    } else {
+      ++data.histogram[static_cast<std::size_t>(member_degree)];
+    }
     ++size;
   });
   return size;
@@ -108,7 +127,7 @@ std::int32_t measure(Search& search, const word_t* members, const word_t* candid
 // Takes the candidates that left the node since data.union_mask was measured out of it and
 // lowers the degrees of their neighbours that stay, so that data.union_mask and data.degree are
 // again those of S u C as measure would count them (member degrees do not change: only
-// candidates left). A dropped vertex costs one pass over its row instead of a recount of every
+// candidates left), and data.histogram that of the candidates left. A dropped vertex costs one pass over its row instead of a recount of every
 // row. Returns the new size of S u C.
 std::int32_t drop_removed(Search& search, const word_t* members, const word_t* candidates) {
   WorkspaceData& data = search.data;
@@ -122,6 +141,7 @@ std::int32_t drop_removed(Search& search, const word_t* members, const word_t* c
     size += std::popcount(kept);
   }
   for_each_bit_in(search, removed, [&](std::int32_t x) {
+    --data.histogram[static_cast<std::size_t>(data.member_degree[static_cast<std::size_t>(x)])];
     const word_t* row = data.row(x);
     for (std::int32_t i = search.low; i < search.high; ++i) {
       for (word_t w = row[i] & mask[i]; w != 0; w &= w - 1) {
@@ -135,22 +155,11 @@ std::int32_t drop_removed(Search& search, const word_t* members, const word_t* c
 // The largest size chosen + k of a quasi-clique T of the node by the members' degrees: the
 // members have at most sum(deg_S) + (the k largest member degrees of candidates) neighbours in T
 // together, and need chosen x need[chosen + k]. Returns chosen - 1 when no k fits. Needs
-// data.member_degree of the node.
-std::int32_t sum_bound(Search& search, const word_t* members, std::int32_t chosen,
-                       std::int32_t size) {
-  WorkspaceData& data = search.data;
+// search.member_total and data.histogram of the node.
+std::int32_t sum_bound(Search& search, std::int32_t chosen, std::int32_t size) {
   const Thresholds& t = search.t;
-  std::vector<std::int32_t>& histogram = data.histogram;
-  std::fill_n(histogram.begin(), chosen + 1, 0);
-  std::int64_t total = 0;
-  for_each_bit_in(search, data.union_mask.data(), [&](std::int32_t p) {
-    const std::int32_t d = data.member_degree[static_cast<std::size_t>(p)];
-    if (test_bit(members, p)) {
-      total += d;
-    } else {
-      ++histogram[static_cast<std::size_t>(d)];
-    }
-  });
+  const std::vector<std::int32_t>& histogram = search.data.histogram;
+  std::int64_t total = search.member_total;
   const std::int32_t most = std::min(size, t.max_size) - chosen;
   std::int32_t best =
       total >= std::int64_t{chosen} * t.need[static_cast<std::size_t>(chosen)] ? 0 : -1;
@@ -168,18 +177,28 @@ std::int32_t sum_bound(Search& search, const word_t* members, std::int32_t chose
   return chosen + best;
 }
 
+// The vertex of least degree in S u C of a node and its member of least degree.
+struct Least {
+  std::int32_t vertex = -1;
+  std::int32_t degree = INT32_MAX;
+  std::int32_t member = -1;
+  std::int32_t member_degree = INT32_MAX;
+};
+
 // Shrinks the candidates of a node until every vertex of S u C meets the bounds of a member of
 // a quasi-clique T of the node (lower <= |T| <= upper): need[lower] neighbours in S u C, and,
 // since need[t] - t never grows with t, at least need[upper] - upper + |S| neighbours in S
 // (one more for a candidate, which is not in S). Returns false when no quasi-clique of at least
-// the minimum size is left in the node. On return data.union_mask and data.degree describe S u C.
+// the minimum size is left in the node. On return data.union_mask and data.degree describe S u C,
+// and least holds the vertex of least degree in S u C and the member of least degree (on ties
+// the lowest position), read in the last pass, which changed nothing.
 bool reduce(Search& search, const word_t* members, word_t* candidates, std::int32_t& size,
-            std::int32_t& upper) {
+            std::int32_t& upper, Least& least) {
   WorkspaceData& data = search.data;
   const Thresholds& t = search.t;
   const std::int32_t chosen = count_bits_in(search, members);
   const std::int32_t lower = std::max(chosen, t.min_size);
-  size = measure(search, members, candidates);
+  size = measure(search, members, candidates, chosen);
   for (;;) {
     const std::int32_t queries =
         count_common_in(search, data.union_mask.data(), data.query_mask.data());
@@ -188,7 +207,7 @@ bool reduce(Search& search, const word_t* members, word_t* candidates, std::int3
       upper = std::min(
           upper, t.size_cap[static_cast<std::size_t>(data.degree[static_cast<std::size_t>(p)])]);
     });
-    upper = std::min(upper, sum_bound(search, members, chosen, size));
+    upper = std::min(upper, sum_bound(search, chosen, size));
     if (upper < lower) {
       return false;
     }
@@ -197,11 +216,20 @@ bool reduce(Search& search, const word_t* members, word_t* candidates, std::int3
     const bool full = upper == chosen;  // no candidate can join
     bool member_fails = false;
     bool changed = false;
+    least = Least{};
     for_each_bit_in(search, data.union_mask.data(), [&](std::int32_t p) {
       const bool member = test_bit(members, p);
       const std::int32_t in_members = data.member_degree[static_cast<std::size_t>(p)];
-      if (data.degree[static_cast<std::size_t>(p)] >= need &&
-          in_members >= member_need + (member ? 0 : 1) && (member || !full)) {
+      const std::int32_t degree = data.degree[static_cast<std::size_t>(p)];
+      if (degree < least.degree) {
+        least.degree = degree;
+        least.vertex = p;
+      }
+      if (member && degree < least.member_degree) {
+        least.member_degree = degree;
+        least.member = p;
+      }
+      if (degree >= need && in_members >= member_need + (member ? 0 : 1) && (member || !full)) {
         return;
       }
       if (member) {
@@ -470,37 +498,22 @@ void node(Search& search, std::int32_t depth) {
   word_t* candidates = data.frame(depth, 1);
   std::int32_t size = 0;
   std::int32_t upper = 0;
+  Least least_of{};
   find_span(search, members, candidates);
-  if (!reduce(search, members, candidates, size, upper)) {
+  if (!reduce(search, members, candidates, size, upper, least_of)) {
     return;
   }
   if (dominated(search, members, upper)) {
     return;
   }
   // The vertex of least degree in S u C; on ties the lowest position.
-  std::int32_t pivot = -1;
-  std::int32_t least = INT32_MAX;
-  for_each_bit_in(search, data.union_mask.data(), [&](std::int32_t p) {
-    if (data.degree[static_cast<std::size_t>(p)] < least) {
-      least = data.degree[static_cast<std::size_t>(p)];
-      pivot = p;
-    }
-  });
+  std::int32_t pivot = least_of.vertex;
+  std::int32_t least = least_of.degree;
   // A member short of neighbours is preferred: branching on its non-neighbours takes or drops
   // several vertices per branch.
-  if (size <= t.max_size) {
-    std::int32_t member_least = INT32_MAX;
-    std::int32_t member_pivot = -1;
-    for_each_bit_in(search, members, [&](std::int32_t p) {
-      if (data.degree[static_cast<std::size_t>(p)] < member_least) {
-        member_least = data.degree[static_cast<std::size_t>(p)];
-        member_pivot = p;
-      }
-    });
-    if (member_least < t.need[static_cast<std::size_t>(size)]) {
-      pivot = member_pivot;
-      least = member_least;
-    }
+  if (size <= t.max_size && least_of.member_degree < t.need[static_cast<std::size_t>(size)]) {
+    pivot = least_of.member;
+    least = least_of.member_degree;
   }
   const std::int32_t queries =
       count_common_in(search, data.union_mask.data(), data.query_mask.data());
