@@ -18,7 +18,9 @@
 // tested against those written before. (The common order, the other way round, runs faster on
 // the usual seeds.)
 #include <algorithm>
+#include <cassert>
 #include <cstring>
+#include <span>
 
 #include "workspace.hpp"
 
@@ -49,6 +51,11 @@ struct Search {
   // Of the node being searched, from measure: the sum of the members' degrees inside S; and in
   // data.histogram[0 .. |S|] the candidates of each member degree, kept as candidates leave.
   std::int64_t member_total = 0;
+  // The node's degrees inside S u C and inside S, per position of S u C (data.degree and
+  // data.member_degree hold one such array per depth, so that a child can start from its
+  // parent's).
+  std::span<std::int32_t> degree{};
+  std::span<std::int32_t> member_degree{};
   const SeedStream& stream;
   // Past these the seed's search starts again, its sets in the order found and handed over as
   // they come.
@@ -90,12 +97,76 @@ void find_span(Search& search, const word_t* members, const word_t* candidates) 
   search.high = high;
 }
 
-// The degrees inside S u C and inside S of the vertices of S u C, in data.degree and
-// data.member_degree, data.union_mask = S u C, and the members' degree sum and the histogram of
-// the candidates' member degrees (search.member_total, data.histogram) for the chosen members.
-// Returns the size of S u C.
+// Whether search.degree and search.member_degree hold for every position of S u C
+// (data.union_mask) its neighbours there and among the members: the check of the derived
+// counts in debug builds.
+[[maybe_unused]] bool counts_hold(Search& search, const word_t* members) {
+  WorkspaceData& data = search.data;
+  const word_t* mask = data.union_mask.data();
+  bool hold = true;
+  for_each_bit_in(search, mask, [&](std::int32_t p) {
+    const word_t* row = data.row(p);
+    hold = hold &&
+           search.degree[static_cast<std::size_t>(p)] == count_common(row, mask, search.width) &&
+           search.member_degree[static_cast<std::size_t>(p)] ==
+               count_common(row, members, search.width);
+  });
+  return hold;
+}
+
+// When the node at depth differs from its parent (as the parent left it after its reduce) by
+// few vertices, takes its degrees from the parent's and corrects them by the rows of the
+// vertices that left S u C and of those that joined S: a few row walks in place of a recount of
+// every row. Returns false, doing nothing, when a recount is cheaper.
+bool derive_from_parent(Search& search, const word_t* members, std::int32_t depth) {
+  WorkspaceData& data = search.data;
+  const word_t* mask = data.union_mask.data();
+  const word_t* parent_members = data.frame(depth - 1, 0);
+  const word_t* parent_candidates = data.frame(depth - 1, 1);
+  std::int32_t changes = 0;
+  for (std::int32_t i = 0; i < search.width; ++i) {
+    changes += std::popcount((parent_members[i] | parent_candidates[i]) & ~mask[i]) +
+               std::popcount(members[i] & ~parent_members[i]);
+  }
+  if (2 * changes > count_bits_in(search, mask)) {
+    return false;
+  }
+  const auto stride = static_cast<std::size_t>(data.size);
+  const std::int32_t* parent_degree =
+      data.degree.data() + (static_cast<std::size_t>(depth) - 1) * stride;
+  const std::int32_t* parent_member_degree =
+      data.member_degree.data() + (static_cast<std::size_t>(depth) - 1) * stride;
+  for_each_bit_in(search, mask, [&](std::int32_t p) {
+    search.degree[static_cast<std::size_t>(p)] = parent_degree[p];
+    search.member_degree[static_cast<std::size_t>(p)] = parent_member_degree[p];
+  });
+  // Adds step to counts[q] for every neighbour q of x in S u C.
+  const auto add_to_neighbours = [&](std::int32_t x, std::span<std::int32_t> counts,
+                                     std::int32_t step) {
+    const word_t* row = data.row(x);
+    for (std::int32_t i = search.low; i < search.high; ++i) {
+      for (word_t w = row[i] & mask[i]; w != 0; w &= w - 1) {
+        counts[static_cast<std::size_t>(i * 64 + std::countr_zero(w))] += step;
+      }
+    }
+  };
+  for (std::int32_t i = 0; i < search.width; ++i) {
+    for (word_t w = (parent_members[i] | parent_candidates[i]) & ~mask[i]; w != 0; w &= w - 1) {
+      add_to_neighbours(i * 64 + std::countr_zero(w), search.degree, -1);
+    }
+    for (word_t w = members[i] & ~parent_members[i]; w != 0; w &= w - 1) {
+      add_to_neighbours(i * 64 + std::countr_zero(w), search.member_degree, 1);
+    }
+  }
+  return true;
+}
+
+// The degrees inside S u C and inside S of the vertices of S u C, in search.degree and
+// search.member_degree, data.union_mask = S u C, and the members' degree sum and the histogram
+// of the candidates' member degrees (search.member_total, data.histogram) for the chosen
+// members, of the node at depth. Returns the size of S u C.
 std::int32_t measure(Search& search, const word_t* members, const word_t* candidates,
-                     std::int32_t chosen) {
+                     std::int32_t chosen, std::int32_t depth) {
   WorkspaceData& data = search.data;
   word_t* mask = data.union_mask.data();
   for (std::int32_t i = 0; i < data.words; ++i) {
@@ -104,6 +175,19 @@ std::int32_t measure(Search& search, const word_t* members, const word_t* candid
   std::fill_n(data.histogram.begin(), chosen + 1, 0);
   search.member_total = 0;
   std::int32_t size = 0;
+  if (depth > 0 && derive_from_parent(search, members, depth)) {
+    assert(counts_hold(search, members));
+    for_each_bit_in(search, mask, [&](std::int32_t p) {
+      const std::int32_t member_degree = search.member_degree[static_cast<std::size_t>(p)];
+      if (test_bit(members, p)) {
+        search.member_total += member_degree;
+      } else {
+        ++data.histogram[static_cast<std::size_t>(member_degree)];
+      }
+      ++size;
+    });
+    return size;
+  }
   for_each_bit_in(search, mask, [&](std::int32_t p) {
     const word_t* row = data.row(p);
     std::int32_t degree = 0;
@@ -112,8 +196,8 @@ std::int32_t measure(Search& search, const word_t* members, const word_t* candid
       degree += std::popcount(row[i] & mask[i]);
       member_degree += std::popcount(row[i] & members[i]);
     }
-    data.degree[static_cast<std::size_t>(p)] = degree;
-    data.member_degree[static_cast<std::size_t>(p)] = member_degree;
+    search.degree[static_cast<std::size_t>(p)] = degree;
+    search.member_degree[static_cast<std::size_t>(p)] = member_degree;
     if (test_bit(members, p)) {
       search.member_total += member_degree;
     } else {
@@ -125,10 +209,10 @@ std::int32_t measure(Search& search, const word_t* members, const word_t* candid
 }
 
 // Takes the candidates that left the node since data.union_mask was measured out of it and
-// lowers the degrees of their neighbours that stay, so that data.union_mask and data.degree are
-// again those of S u C as measure would count them (member degrees do not change: only
-// candidates left), and data.histogram that of the candidates left. A dropped vertex costs one pass over its row instead of a recount of every
-// row. Returns the new size of S u C.
+// lowers the degrees of their neighbours that stay, so that data.union_mask and search.degree
+// are again those of S u C as measure would count them (member degrees do not change: only
+// candidates left), and data.histogram that of the candidates left. A dropped vertex costs one
+// pass over its row instead of a recount of every row. Returns the new size of S u C.
 std::int32_t drop_removed(Search& search, const word_t* members, const word_t* candidates) {
   WorkspaceData& data = search.data;
   word_t* mask = data.union_mask.data();
@@ -141,11 +225,11 @@ std::int32_t drop_removed(Search& search, const word_t* members, const word_t* c
     size += std::popcount(kept);
   }
   for_each_bit_in(search, removed, [&](std::int32_t x) {
-    --data.histogram[static_cast<std::size_t>(data.member_degree[static_cast<std::size_t>(x)])];
+    --data.histogram[static_cast<std::size_t>(search.member_degree[static_cast<std::size_t>(x)])];
     const word_t* row = data.row(x);
     for (std::int32_t i = search.low; i < search.high; ++i) {
       for (word_t w = row[i] & mask[i]; w != 0; w &= w - 1) {
-        --data.degree[static_cast<std::size_t>(i * 64 + std::countr_zero(w))];
+        --search.degree[static_cast<std::size_t>(i * 64 + std::countr_zero(w))];
       }
     }
   });
@@ -189,23 +273,23 @@ struct Least {
 // a quasi-clique T of the node (lower <= |T| <= upper): need[lower] neighbours in S u C, and,
 // since need[t] - t never grows with t, at least need[upper] - upper + |S| neighbours in S
 // (one more for a candidate, which is not in S). Returns false when no quasi-clique of at least
-// the minimum size is left in the node. On return data.union_mask and data.degree describe S u C,
+// the minimum size is left in the node. On return data.union_mask and search.degree describe S u C,
 // and least holds the vertex of least degree in S u C and the member of least degree (on ties
 // the lowest position), read in the last pass, which changed nothing.
-bool reduce(Search& search, const word_t* members, word_t* candidates, std::int32_t& size,
-            std::int32_t& upper, Least& least) {
+bool reduce(Search& search, std::int32_t depth, const word_t* members, word_t* candidates,
+            std::int32_t& size, std::int32_t& upper, Least& least) {
   WorkspaceData& data = search.data;
   const Thresholds& t = search.t;
   const std::int32_t chosen = count_bits_in(search, members);
   const std::int32_t lower = std::max(chosen, t.min_size);
-  size = measure(search, members, candidates, chosen);
+  size = measure(search, members, candidates, chosen, depth);
   for (;;) {
     const std::int32_t queries =
         count_common_in(search, data.union_mask.data(), data.query_mask.data());
     upper = std::min(size, t.query_cap[static_cast<std::size_t>(std::min(queries, t.max_size))]);
     for_each_bit_in(search, members, [&](std::int32_t p) {
       upper = std::min(
-          upper, t.size_cap[static_cast<std::size_t>(data.degree[static_cast<std::size_t>(p)])]);
+          upper, t.size_cap[static_cast<std::size_t>(search.degree[static_cast<std::size_t>(p)])]);
     });
     upper = std::min(upper, sum_bound(search, chosen, size));
     if (upper < lower) {
@@ -219,8 +303,8 @@ bool reduce(Search& search, const word_t* members, word_t* candidates, std::int3
     least = Least{};
     for_each_bit_in(search, data.union_mask.data(), [&](std::int32_t p) {
       const bool member = test_bit(members, p);
-      const std::int32_t in_members = data.member_degree[static_cast<std::size_t>(p)];
-      const std::int32_t degree = data.degree[static_cast<std::size_t>(p)];
+      const std::int32_t in_members = search.member_degree[static_cast<std::size_t>(p)];
+      const std::int32_t degree = search.degree[static_cast<std::size_t>(p)];
       if (degree < least.degree) {
         least.degree = degree;
         least.vertex = p;
@@ -290,7 +374,7 @@ bool dominated(Search& search, const word_t* members, std::int32_t upper) {
 }
 
 // True when one vertex of the subproblem outside the quasi-clique S u C (of size members, with
-// degrees in data.degree) extends it to a quasi-clique.
+// degrees in search.degree) extends it to a quasi-clique.
 bool extendable(Search& search, std::int32_t size) {
   WorkspaceData& data = search.data;
   const Thresholds& t = search.t;
@@ -308,7 +392,7 @@ bool extendable(Search& search, std::int32_t size) {
   // A member short of need for the larger set must be adjacent to the new vertex.
   bool possible = true;
   for_each_bit_in(search, mask, [&](std::int32_t p) {
-    const std::int32_t degree = data.degree[static_cast<std::size_t>(p)];
+    const std::int32_t degree = search.degree[static_cast<std::size_t>(p)];
     if (degree >= need || !possible) {
       return;
     }
@@ -411,12 +495,18 @@ void keep(Search& search, std::int32_t depth) {
   }
 }
 
-// The frames of depth + 1, grown when the recursion first goes that deep.
+// The frames and degree arrays of depth + 1, grown when the recursion first goes that deep.
 void reserve_frame(WorkspaceData& data, std::int32_t depth) {
   const std::size_t needed =
       (static_cast<std::size_t>(depth) + 2) * 3 * static_cast<std::size_t>(data.words);
   if (data.frames.size() < needed) {
     data.frames.resize(std::max(needed, data.frames.size() * 2));
+  }
+  const std::size_t counts =
+      (static_cast<std::size_t>(depth) + 2) * static_cast<std::size_t>(data.size);
+  if (data.degree.size() < counts) {
+    data.degree.resize(std::max(counts, data.degree.size() * 2));
+    data.member_degree.resize(data.degree.size());
   }
 }
 
@@ -496,11 +586,15 @@ void node(Search& search, std::int32_t depth) {
   }
   word_t* members = data.frame(depth, 0);
   word_t* candidates = data.frame(depth, 1);
+  const auto stride = static_cast<std::size_t>(data.size);
+  search.degree = {data.degree.data() + static_cast<std::size_t>(depth) * stride, stride};
+  search.member_degree = {data.member_degree.data() + static_cast<std::size_t>(depth) * stride,
+                          stride};
   std::int32_t size = 0;
   std::int32_t upper = 0;
   Least least_of{};
   find_span(search, members, candidates);
-  if (!reduce(search, members, candidates, size, upper, least_of)) {
+  if (!reduce(search, depth, members, candidates, size, upper, least_of)) {
     return;
   }
   if (dominated(search, members, upper)) {
@@ -531,8 +625,8 @@ void node(Search& search, std::int32_t depth) {
     least = INT32_MAX;
     for_each_bit_in(search, candidates, [&](std::int32_t p) {
       if (!test_bit(data.query_mask.data(), p) &&
-          data.degree[static_cast<std::size_t>(p)] < least) {
-        least = data.degree[static_cast<std::size_t>(p)];
+          search.degree[static_cast<std::size_t>(p)] < least) {
+        least = search.degree[static_cast<std::size_t>(p)];
         pivot = p;
       }
     });
@@ -548,8 +642,8 @@ void node(Search& search, std::int32_t depth) {
     std::int32_t query_least = INT32_MAX;
     for_each_bit_in(search, candidates, [&](std::int32_t p) {
       if (test_bit(data.query_mask.data(), p) &&
-          data.degree[static_cast<std::size_t>(p)] < query_least) {
-        query_least = data.degree[static_cast<std::size_t>(p)];
+          search.degree[static_cast<std::size_t>(p)] < query_least) {
+        query_least = search.degree[static_cast<std::size_t>(p)];
         query_pivot = p;
       }
     });
@@ -586,6 +680,11 @@ void search_subproblem(const PreparedGraph& prepared, WorkspaceData& data, SeedS
                 .width = data.eligible_words,
                 .stream = stream,
                 .limits = limits};
+  // The degree arrays grow with the depth (reserve_frame), so the subproblem's own sizing of the
+  // histogram by theirs does not cover it.
+  if (data.histogram.size() < static_cast<std::size_t>(data.size) + 1) {
+    data.histogram.resize(static_cast<std::size_t>(data.size) + 1);
+  }
   for (;;) {
     reserve_frame(data, 0);
     const auto words = static_cast<std::size_t>(data.words);
