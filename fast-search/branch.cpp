@@ -114,6 +114,10 @@ void find_span(Search& search, const word_t* members, const word_t* candidates) 
   return hold;
 }
 
+// The fewest words of S u C's rows at which a node derives its degrees from its parent's: over
+// fewer, the recount of every row costs less than the copy and the corrections.
+constexpr std::int32_t derive_span = 3;
+
 // When the node at depth differs from its parent (as the parent left it after its reduce) by
 // few vertices, takes its degrees from the parent's and corrects them by the rows of the
 // vertices that left S u C and of those that joined S: a few row walks in place of a recount of
@@ -128,7 +132,7 @@ bool derive_from_parent(Search& search, const word_t* members, std::int32_t dept
     changes += std::popcount((parent_members[i] | parent_candidates[i]) & ~mask[i]) +
                std::popcount(members[i] & ~parent_members[i]);
   }
-  if (2 * changes > count_bits_in(search, mask)) {
+  if (search.high - search.low < derive_span || 2 * changes > count_bits_in(search, mask)) {
     return false;
   }
   const auto stride = static_cast<std::size_t>(data.size);
