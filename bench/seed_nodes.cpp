@@ -6,14 +6,14 @@
 // (then only the first MAXSEEDS seeds are searched).
 //
 //   seed_nodes GRAPH GAMMA MU MINSIZE SECONDS MAXSEEDS all|QUERY...
-#include <time.h>
-
 #include <array>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 #include "fast_search.hpp"
 #include "graph.hpp"
@@ -85,14 +85,15 @@ int main(int argc, char** argv) {
                   sets.complete ? "yes" : "no");
     }
   }
-  std::printf("\n| subproblem vertices | seeds | nodes | thread s | ns a node |\n|---|---|---|---|---|\n");
+  std::printf(
+      "\n| subproblem vertices | seeds | nodes | thread s | ns a node |\n|---|---|---|---|---|\n");
   std::int64_t low = 1;
   for (std::size_t b = 0; b < buckets.size(); ++b) {
     const Bucket& k = buckets[b];
     if (k.nodes > 0) {
       std::printf("| %" PRId64 "-%s | %" PRId64 " | %" PRId64 " | %.3f | %.0f |\n", low,
-                  b + 1 < buckets.size() ? std::to_string(bucket_top[b]).c_str() : "",
-                  k.seeds, k.nodes, k.seconds, k.seconds * 1e9 / static_cast<double>(k.nodes));
+                  b + 1 < buckets.size() ? std::to_string(bucket_top[b]).c_str() : "", k.seeds,
+                  k.nodes, k.seconds, k.seconds * 1e9 / static_cast<double>(k.nodes));
     }
     low = bucket_top[b] + 1;
   }

@@ -66,8 +66,7 @@ struct Search {
 
 // count_common, count_bits and for_each_bit over the words [search.low, search.high), for sets
 // that lie inside S u C of the node.
-[[nodiscard]] std::int32_t count_common_in(const Search& search, const word_t* a,
-                                           const word_t* b) {
+[[nodiscard]] std::int32_t count_common_in(const Search& search, const word_t* a, const word_t* b) {
   return count_common(a + search.low, b + search.low, search.high - search.low);
 }
 [[nodiscard]] std::int32_t count_bits_in(const Search& search, const word_t* bits) {
