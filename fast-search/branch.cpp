@@ -18,7 +18,9 @@
 // tested against those written before. (The common order, the other way round, runs faster on
 // the usual seeds.)
 #include <algorithm>
+#include <cassert>
 #include <cstring>
+#include <span>
 
 #include "workspace.hpp"
 
@@ -41,6 +43,19 @@ struct Search {
   // Words of a bit row that hold the positions the search may use as members: the eligible
   // positions come first, so the search reads only their words.
   std::int32_t width = 0;
+  // The words [low, high) of a bit row that hold S u C of the node being searched: below the
+  // root S u C lies in a few of them, so the loops over S u C, or a part of it, read only those.
+  // Set at a node's start; the children's change it, so it holds until the node branches.
+  std::int32_t low = 0;
+  std::int32_t high = 0;
+  // Of the node being searched, from measure: the sum of the members' degrees inside S; and in
+  // data.histogram[0 .. |S|] the candidates of each member degree, kept as candidates leave.
+  std::int64_t member_total = 0;
+  // The node's degrees inside S u C and inside S, per position of S u C (data.degree and
+  // data.member_degree hold one such array per depth, so that a child can start from its
+  // parent's).
+  std::span<std::int32_t> degree{};
+  std::span<std::int32_t> member_degree{};
   const SeedStream& stream;
   // Past these the seed's search starts again, its sets in the order found and handed over as
   // they come.
@@ -49,47 +64,175 @@ struct Search {
   bool restart = false;       // the search was stopped to start again with larger_first
 };
 
-// The degrees inside S u C and inside S of the vertices of S u C, in data.degree and
-// data.member_degree, and data.union_mask = S u C. Returns the size of S u C.
-std::int32_t measure(Search& search, const word_t* members, const word_t* candidates) {
+// count_common, count_bits and for_each_bit over the words [search.low, search.high), for sets
+// that lie inside S u C of the node.
+[[nodiscard]] std::int32_t count_common_in(const Search& search, const word_t* a, const word_t* b) {
+  return count_common(a + search.low, b + search.low, search.high - search.low);
+}
+[[nodiscard]] std::int32_t count_bits_in(const Search& search, const word_t* bits) {
+  return count_bits(bits + search.low, search.high - search.low);
+}
+template <class Visit>
+void for_each_bit_in(const Search& search, const word_t* bits, Visit&& visit) {
+  for (std::int32_t i = search.low; i < search.high; ++i) {
+    for (word_t w = bits[i]; w != 0; w &= w - 1) {
+      visit(static_cast<std::int32_t>(i * 64 + std::countr_zero(w)));
+    }
+  }
+}
+
+// Sets search.low and search.high to the words that hold S u C of the node (members and
+// candidates within the first search.width words; the seed is always a member).
+void find_span(Search& search, const word_t* members, const word_t* candidates) {
+  std::int32_t low = search.width;
+  std::int32_t high = 0;
+  for (std::int32_t i = 0; i < search.width; ++i) {
+    if ((members[i] | candidates[i]) != 0) {
+      low = std::min(low, i);
+      high = i + 1;
+    }
+  }
+  search.low = std::min(low, high);
+  search.high = high;
+}
+
+// Whether search.degree and search.member_degree hold for every position of S u C
+// (data.union_mask) its neighbours there and among the members: the check of the derived
+// counts in debug builds.
+[[maybe_unused]] bool counts_hold(Search& search, const word_t* members) {
   WorkspaceData& data = search.data;
-  const std::int32_t width = search.width;
+  const word_t* mask = data.union_mask.data();
+  bool hold = true;
+  for_each_bit_in(search, mask, [&](std::int32_t p) {
+    const word_t* row = data.row(p);
+    hold = hold &&
+           search.degree[static_cast<std::size_t>(p)] == count_common(row, mask, search.width) &&
+           search.member_degree[static_cast<std::size_t>(p)] ==
+               count_common(row, members, search.width);
+  });
+  return hold;
+}
+
+// The fewest words of S u C's rows at which a node derives its degrees from its parent's: over
+// fewer, the recount of every row costs less than the copy and the corrections.
+constexpr std::int32_t derive_span = 3;
+
+// When the node at depth differs from its parent (as the parent left it after its reduce) by
+// few vertices, takes its degrees from the parent's and corrects them by the rows of the
+// vertices that left S u C and of those that joined S: a few row walks in place of a recount of
+// every row. Returns false, doing nothing, when a recount is cheaper.
+bool derive_from_parent(Search& search, const word_t* members, std::int32_t depth) {
+  WorkspaceData& data = search.data;
+  const word_t* mask = data.union_mask.data();
+  const word_t* parent_members = data.frame(depth - 1, 0);
+  const word_t* parent_candidates = data.frame(depth - 1, 1);
+  std::int32_t changes = 0;
+  for (std::int32_t i = 0; i < search.width; ++i) {
+    changes += std::popcount((parent_members[i] | parent_candidates[i]) & ~mask[i]) +
+               std::popcount(members[i] & ~parent_members[i]);
+  }
+  if (search.high - search.low < derive_span || 2 * changes > count_bits_in(search, mask)) {
+    return false;
+  }
+  const auto stride = static_cast<std::size_t>(data.size);
+  const std::int32_t* parent_degree =
+      data.degree.data() + (static_cast<std::size_t>(depth) - 1) * stride;
+  const std::int32_t* parent_member_degree =
+      data.member_degree.data() + (static_cast<std::size_t>(depth) - 1) * stride;
+  for_each_bit_in(search, mask, [&](std::int32_t p) {
+    search.degree[static_cast<std::size_t>(p)] = parent_degree[p];
+    search.member_degree[static_cast<std::size_t>(p)] = parent_member_degree[p];
+  });
+  // Adds step to counts[q] for every neighbour q of x in S u C.
+  const auto add_to_neighbours = [&](std::int32_t x, std::span<std::int32_t> counts,
+                                     std::int32_t step) {
+    const word_t* row = data.row(x);
+    for (std::int32_t i = search.low; i < search.high; ++i) {
+      for (word_t w = row[i] & mask[i]; w != 0; w &= w - 1) {
+        counts[static_cast<std::size_t>(i * 64 + std::countr_zero(w))] += step;
+      }
+    }
+  };
+  for (std::int32_t i = 0; i < search.width; ++i) {
+    for (word_t w = (parent_members[i] | parent_candidates[i]) & ~mask[i]; w != 0; w &= w - 1) {
+      add_to_neighbours(i * 64 + std::countr_zero(w), search.degree, -1);
+    }
+    for (word_t w = members[i] & ~parent_members[i]; w != 0; w &= w - 1) {
+      add_to_neighbours(i * 64 + std::countr_zero(w), search.member_degree, 1);
+    }
+  }
+  return true;
+}
+
+// The degrees inside S u C and inside S of the vertices of S u C, in search.degree and
+// search.member_degree, data.union_mask = S u C, and the members' degree sum and the histogram
+// of the candidates' member degrees (search.member_total, data.histogram) for the chosen
+// members, of the node at depth. Returns the size of S u C.
+std::int32_t measure(Search& search, const word_t* members, const word_t* candidates,
+                     std::int32_t chosen, std::int32_t depth) {
+  WorkspaceData& data = search.data;
   word_t* mask = data.union_mask.data();
   for (std::int32_t i = 0; i < data.words; ++i) {
     mask[i] = members[i] | candidates[i];
   }
+  std::fill_n(data.histogram.begin(), chosen + 1, 0);
+  search.member_total = 0;
   std::int32_t size = 0;
-  for_each_bit(mask, width, [&](std::int32_t p) {
+  if (depth > 0 && derive_from_parent(search, members, depth)) {
+    assert(counts_hold(search, members));
+    for_each_bit_in(search, mask, [&](std::int32_t p) {
+      const std::int32_t member_degree = search.member_degree[static_cast<std::size_t>(p)];
+      if (test_bit(members, p)) {
+        search.member_total += member_degree;
+      } else {
+        ++data.histogram[static_cast<std::size_t>(member_degree)];
+      }
+      ++size;
+    });
+    return size;
+  }
+  for_each_bit_in(search, mask, [&](std::int32_t p) {
     const word_t* row = data.row(p);
-    data.degree[static_cast<std::size_t>(p)] = count_common(row, mask, width);
-    data.member_degree[static_cast<std::size_t>(p)] = count_common(row, members, width);
+    std::int32_t degree = 0;
+    std::int32_t member_degree = 0;
+    for (std::int32_t i = search.low; i < search.high; ++i) {
+      degree += std::popcount(row[i] & mask[i]);
+      member_degree += std::popcount(row[i] & members[i]);
+    }
+    search.degree[static_cast<std::size_t>(p)] = degree;
+    search.member_degree[static_cast<std::size_t>(p)] = member_degree;
+    if (test_bit(members, p)) {
+      search.member_total += member_degree;
+    } else {
+      ++data.histogram[static_cast<std::size_t>(member_degree)];
+    }
     ++size;
   });
   return size;
 }
 
 // Takes the candidates that left the node since data.union_mask was measured out of it and
-// lowers the degrees of their neighbours that stay, so that data.union_mask and data.degree are
-// again those of S u C as measure would count them (member degrees do not change: only
-// candidates left). A dropped vertex costs one pass over its row instead of a recount of every
-// row. Returns the new size of S u C.
+// lowers the degrees of their neighbours that stay, so that data.union_mask and search.degree
+// are again those of S u C as measure would count them (member degrees do not change: only
+// candidates left), and data.histogram that of the candidates left. A dropped vertex costs one
+// pass over its row instead of a recount of every row. Returns the new size of S u C.
 std::int32_t drop_removed(Search& search, const word_t* members, const word_t* candidates) {
   WorkspaceData& data = search.data;
-  const std::int32_t width = search.width;
   word_t* mask = data.union_mask.data();
   word_t* removed = data.extension.data();
   std::int32_t size = 0;
-  for (std::int32_t i = 0; i < width; ++i) {
+  for (std::int32_t i = search.low; i < search.high; ++i) {
     const word_t kept = members[i] | candidates[i];
     removed[i] = mask[i] & ~kept;
     mask[i] = kept;
     size += std::popcount(kept);
   }
-  for_each_bit(removed, width, [&](std::int32_t x) {
+  for_each_bit_in(search, removed, [&](std::int32_t x) {
+    --data.histogram[static_cast<std::size_t>(search.member_degree[static_cast<std::size_t>(x)])];
     const word_t* row = data.row(x);
-    for (std::int32_t i = 0; i < width; ++i) {
+    for (std::int32_t i = search.low; i < search.high; ++i) {
       for (word_t w = row[i] & mask[i]; w != 0; w &= w - 1) {
-        --data.degree[static_cast<std::size_t>(i * 64 + std::countr_zero(w))];
+        --search.degree[static_cast<std::size_t>(i * 64 + std::countr_zero(w))];
       }
     }
   });
@@ -99,22 +242,11 @@ std::int32_t drop_removed(Search& search, const word_t* members, const word_t* c
 // The largest size chosen + k of a quasi-clique T of the node by the members' degrees: the
 // members have at most sum(deg_S) + (the k largest member degrees of candidates) neighbours in T
 // together, and need chosen x need[chosen + k]. Returns chosen - 1 when no k fits. Needs
-// data.member_degree of the node.
-std::int32_t sum_bound(Search& search, const word_t* members, std::int32_t chosen,
-                       std::int32_t size) {
-  WorkspaceData& data = search.data;
+// search.member_total and data.histogram of the node.
+std::int32_t sum_bound(Search& search, std::int32_t chosen, std::int32_t size) {
   const Thresholds& t = search.t;
-  std::vector<std::int32_t>& histogram = data.histogram;
-  std::fill_n(histogram.begin(), chosen + 1, 0);
-  std::int64_t total = 0;
-  for_each_bit(data.union_mask.data(), search.width, [&](std::int32_t p) {
-    const std::int32_t d = data.member_degree[static_cast<std::size_t>(p)];
-    if (test_bit(members, p)) {
-      total += d;
-    } else {
-      ++histogram[static_cast<std::size_t>(d)];
-    }
-  });
+  const std::vector<std::int32_t>& histogram = search.data.histogram;
+  std::int64_t total = search.member_total;
   const std::int32_t most = std::min(size, t.max_size) - chosen;
   std::int32_t best =
       total >= std::int64_t{chosen} * t.need[static_cast<std::size_t>(chosen)] ? 0 : -1;
@@ -132,28 +264,37 @@ std::int32_t sum_bound(Search& search, const word_t* members, std::int32_t chose
   return chosen + best;
 }
 
+// The vertex of least degree in S u C of a node and its member of least degree.
+struct Least {
+  std::int32_t vertex = -1;
+  std::int32_t degree = INT32_MAX;
+  std::int32_t member = -1;
+  std::int32_t member_degree = INT32_MAX;
+};
+
 // Shrinks the candidates of a node until every vertex of S u C meets the bounds of a member of
 // a quasi-clique T of the node (lower <= |T| <= upper): need[lower] neighbours in S u C, and,
 // since need[t] - t never grows with t, at least need[upper] - upper + |S| neighbours in S
 // (one more for a candidate, which is not in S). Returns false when no quasi-clique of at least
-// the minimum size is left in the node. On return data.union_mask and data.degree describe S u C.
-bool reduce(Search& search, const word_t* members, word_t* candidates, std::int32_t& size,
-            std::int32_t& upper) {
+// the minimum size is left in the node. On return data.union_mask and search.degree describe S u C,
+// and least holds the vertex of least degree in S u C and the member of least degree (on ties
+// the lowest position), read in the last pass, which changed nothing.
+bool reduce(Search& search, std::int32_t depth, const word_t* members, word_t* candidates,
+            std::int32_t& size, std::int32_t& upper, Least& least) {
   WorkspaceData& data = search.data;
   const Thresholds& t = search.t;
-  const std::int32_t words = search.width;
-  const std::int32_t chosen = count_bits(members, words);
+  const std::int32_t chosen = count_bits_in(search, members);
   const std::int32_t lower = std::max(chosen, t.min_size);
-  size = measure(search, members, candidates);
+  size = measure(search, members, candidates, chosen, depth);
   for (;;) {
     const std::int32_t queries =
-        count_common(data.union_mask.data(), data.query_mask.data(), words);
+        count_common_in(search, data.union_mask.data(), data.query_mask.data());
     upper = std::min(size, t.query_cap[static_cast<std::size_t>(std::min(queries, t.max_size))]);
-    for_each_bit(members, words, [&](std::int32_t p) {
+    for_each_bit_in(search, members, [&](std::int32_t p) {
       upper = std::min(
-          upper, t.size_cap[static_cast<std::size_t>(data.degree[static_cast<std::size_t>(p)])]);
+          upper, t.size_cap[static_cast<std::size_t>(search.degree[static_cast<std::size_t>(p)])]);
     });
-    upper = std::min(upper, sum_bound(search, members, chosen, size));
+    upper = std::min(upper, sum_bound(search, chosen, size));
     if (upper < lower) {
       return false;
     }
@@ -162,11 +303,20 @@ bool reduce(Search& search, const word_t* members, word_t* candidates, std::int3
     const bool full = upper == chosen;  // no candidate can join
     bool member_fails = false;
     bool changed = false;
-    for_each_bit(data.union_mask.data(), words, [&](std::int32_t p) {
+    least = Least{};
+    for_each_bit_in(search, data.union_mask.data(), [&](std::int32_t p) {
       const bool member = test_bit(members, p);
-      const std::int32_t in_members = data.member_degree[static_cast<std::size_t>(p)];
-      if (data.degree[static_cast<std::size_t>(p)] >= need &&
-          in_members >= member_need + (member ? 0 : 1) && (member || !full)) {
+      const std::int32_t in_members = search.member_degree[static_cast<std::size_t>(p)];
+      const std::int32_t degree = search.degree[static_cast<std::size_t>(p)];
+      if (degree < least.degree) {
+        least.degree = degree;
+        least.vertex = p;
+      }
+      if (member && degree < least.member_degree) {
+        least.member_degree = degree;
+        least.member = p;
+      }
+      if (degree >= need && in_members >= member_need + (member ? 0 : 1) && (member || !full)) {
         return;
       }
       if (member) {
@@ -197,7 +347,7 @@ bool dominated(Search& search, const word_t* members, std::int32_t upper) {
   for (std::int32_t i = 0; i < words; ++i) {
     outside[i] = data.all_mask[i] & ~mask[i];
   }
-  const std::int32_t member_queries = count_common(members, data.query_mask.data(), words);
+  const std::int32_t member_queries = count_common_in(search, members, data.query_mask.data());
   if (member_queries < search.t.query_need[static_cast<std::size_t>(upper) + 1]) {
     for (std::int32_t i = 0; i < words; ++i) {
       outside[i] &= data.query_mask[i];
@@ -211,7 +361,7 @@ bool dominated(Search& search, const word_t* members, std::int32_t upper) {
     return false;
   }
   bool left = true;
-  for_each_bit(mask, words, [&](std::int32_t p) {
+  for_each_bit_in(search, mask, [&](std::int32_t p) {
     if (!left) {
       return;
     }
@@ -227,14 +377,14 @@ bool dominated(Search& search, const word_t* members, std::int32_t upper) {
 }
 
 // True when one vertex of the subproblem outside the quasi-clique S u C (of size members, with
-// degrees in data.degree) extends it to a quasi-clique.
+// degrees in search.degree) extends it to a quasi-clique.
 bool extendable(Search& search, std::int32_t size) {
   WorkspaceData& data = search.data;
   const Thresholds& t = search.t;
   const std::int32_t words = data.words;
   const std::int32_t need = t.need[static_cast<std::size_t>(size) + 1];
   const word_t* mask = data.union_mask.data();
-  const std::int32_t queries = count_common(mask, data.query_mask.data(), words);
+  const std::int32_t queries = count_common_in(search, mask, data.query_mask.data());
   word_t* outside = data.extension.data();
   for (std::int32_t i = 0; i < words; ++i) {
     outside[i] = data.all_mask[i] & ~mask[i];
@@ -244,8 +394,8 @@ bool extendable(Search& search, std::int32_t size) {
   }
   // A member short of need for the larger set must be adjacent to the new vertex.
   bool possible = true;
-  for_each_bit(mask, words, [&](std::int32_t p) {
-    const std::int32_t degree = data.degree[static_cast<std::size_t>(p)];
+  for_each_bit_in(search, mask, [&](std::int32_t p) {
+    const std::int32_t degree = search.degree[static_cast<std::size_t>(p)];
     if (degree >= need || !possible) {
       return;
     }
@@ -263,7 +413,7 @@ bool extendable(Search& search, std::int32_t size) {
   }
   bool found = false;
   for_each_bit(outside, words, [&](std::int32_t x) {
-    found = found || count_common(data.row(x), mask, words) >= need;
+    found = found || count_common_in(search, data.row(x), mask) >= need;
   });
   return found;
 }
@@ -293,7 +443,7 @@ bool earlier_may_hold(Search& search, std::int32_t size) {
                     ~data.eligible_mask[static_cast<std::size_t>(i)];
          w != 0; w &= w - 1) {
       const auto p = static_cast<std::int32_t>(i * 64 + std::countr_zero(w));
-      if (count_common(data.row(p), set, words) >= least) {
+      if (count_common_in(search, data.row(p), set) >= least) {
         return true;
       }
     }
@@ -348,12 +498,18 @@ void keep(Search& search, std::int32_t depth) {
   }
 }
 
-// The frames of depth + 1, grown when the recursion first goes that deep.
+// The frames and degree arrays of depth + 1, grown when the recursion first goes that deep.
 void reserve_frame(WorkspaceData& data, std::int32_t depth) {
   const std::size_t needed =
       (static_cast<std::size_t>(depth) + 2) * 3 * static_cast<std::size_t>(data.words);
   if (data.frames.size() < needed) {
     data.frames.resize(std::max(needed, data.frames.size() * 2));
+  }
+  const std::size_t counts =
+      (static_cast<std::size_t>(depth) + 2) * static_cast<std::size_t>(data.size);
+  if (data.degree.size() < counts) {
+    data.degree.resize(std::max(counts, data.degree.size() * 2));
+    data.member_degree.resize(data.degree.size());
   }
 }
 
@@ -433,41 +589,31 @@ void node(Search& search, std::int32_t depth) {
   }
   word_t* members = data.frame(depth, 0);
   word_t* candidates = data.frame(depth, 1);
+  const auto stride = static_cast<std::size_t>(data.size);
+  search.degree = {data.degree.data() + static_cast<std::size_t>(depth) * stride, stride};
+  search.member_degree = {data.member_degree.data() + static_cast<std::size_t>(depth) * stride,
+                          stride};
   std::int32_t size = 0;
   std::int32_t upper = 0;
-  if (!reduce(search, members, candidates, size, upper)) {
+  Least least_of{};
+  find_span(search, members, candidates);
+  if (!reduce(search, depth, members, candidates, size, upper, least_of)) {
     return;
   }
   if (dominated(search, members, upper)) {
     return;
   }
   // The vertex of least degree in S u C; on ties the lowest position.
-  std::int32_t pivot = -1;
-  std::int32_t least = INT32_MAX;
-  for_each_bit(data.union_mask.data(), data.words, [&](std::int32_t p) {
-    if (data.degree[static_cast<std::size_t>(p)] < least) {
-      least = data.degree[static_cast<std::size_t>(p)];
-      pivot = p;
-    }
-  });
+  std::int32_t pivot = least_of.vertex;
+  std::int32_t least = least_of.degree;
   // A member short of neighbours is preferred: branching on its non-neighbours takes or drops
   // several vertices per branch.
-  if (size <= t.max_size) {
-    std::int32_t member_least = INT32_MAX;
-    std::int32_t member_pivot = -1;
-    for_each_bit(members, search.width, [&](std::int32_t p) {
-      if (data.degree[static_cast<std::size_t>(p)] < member_least) {
-        member_least = data.degree[static_cast<std::size_t>(p)];
-        member_pivot = p;
-      }
-    });
-    if (member_least < t.need[static_cast<std::size_t>(size)]) {
-      pivot = member_pivot;
-      least = member_least;
-    }
+  if (size <= t.max_size && least_of.member_degree < t.need[static_cast<std::size_t>(size)]) {
+    pivot = least_of.member;
+    least = least_of.member_degree;
   }
   const std::int32_t queries =
-      count_common(data.union_mask.data(), data.query_mask.data(), data.words);
+      count_common_in(search, data.union_mask.data(), data.query_mask.data());
   const bool dense = size <= t.max_size && least >= t.need[static_cast<std::size_t>(size)];
   if (dense && queries >= t.query_need[static_cast<std::size_t>(size)]) {
     if (!extendable(search, size)) {
@@ -480,10 +626,10 @@ void node(Search& search, std::int32_t depth) {
     // helps, since query_need falls by at most one per vertex).
     pivot = -1;
     least = INT32_MAX;
-    for_each_bit(candidates, data.words, [&](std::int32_t p) {
+    for_each_bit_in(search, candidates, [&](std::int32_t p) {
       if (!test_bit(data.query_mask.data(), p) &&
-          data.degree[static_cast<std::size_t>(p)] < least) {
-        least = data.degree[static_cast<std::size_t>(p)];
+          search.degree[static_cast<std::size_t>(p)] < least) {
+        least = search.degree[static_cast<std::size_t>(p)];
         pivot = p;
       }
     });
@@ -497,10 +643,10 @@ void node(Search& search, std::int32_t depth) {
   if (t.query_cap[static_cast<std::size_t>(std::min(queries, t.max_size))] < size) {
     std::int32_t query_pivot = -1;
     std::int32_t query_least = INT32_MAX;
-    for_each_bit(candidates, search.width, [&](std::int32_t p) {
+    for_each_bit_in(search, candidates, [&](std::int32_t p) {
       if (test_bit(data.query_mask.data(), p) &&
-          data.degree[static_cast<std::size_t>(p)] < query_least) {
-        query_least = data.degree[static_cast<std::size_t>(p)];
+          search.degree[static_cast<std::size_t>(p)] < query_least) {
+        query_least = search.degree[static_cast<std::size_t>(p)];
         query_pivot = p;
       }
     });
@@ -515,8 +661,8 @@ void node(Search& search, std::int32_t depth) {
   }
   // A member short of neighbours: the final set of at most upper vertices leaves it at most
   // upper - 1 - need[upper] non-neighbours, some of them members already.
-  const std::int32_t chosen = count_bits(members, data.words);
-  const std::int32_t member_neighbours = count_common(data.row(pivot), members, data.words);
+  const std::int32_t chosen = count_bits_in(search, members);
+  const std::int32_t member_neighbours = count_common_in(search, data.row(pivot), members);
   const std::int32_t distant_members = chosen - 1 - member_neighbours;
   const std::int32_t allowed =
       upper - 1 - t.need[static_cast<std::size_t>(upper)] - distant_members;
@@ -537,6 +683,11 @@ void search_subproblem(const PreparedGraph& prepared, WorkspaceData& data, SeedS
                 .width = data.eligible_words,
                 .stream = stream,
                 .limits = limits};
+  // The degree arrays grow with the depth (reserve_frame), so the subproblem's own sizing of the
+  // histogram by theirs does not cover it.
+  if (data.histogram.size() < static_cast<std::size_t>(data.size) + 1) {
+    data.histogram.resize(static_cast<std::size_t>(data.size) + 1);
+  }
   for (;;) {
     reserve_frame(data, 0);
     const auto words = static_cast<std::size_t>(data.words);

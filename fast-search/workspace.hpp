@@ -43,9 +43,9 @@ struct WorkspaceData {
   std::vector<word_t> union_mask;       // members and candidates of the current node
   std::vector<word_t> extension;        // scratch of the maximality test
   std::int32_t eligible_words = 0;      // words holding the eligible positions, which come first
-  std::vector<std::int32_t> degree;     // per position: neighbours in union_mask
+  std::vector<std::int32_t> degree;     // per depth x position: neighbours in union_mask
   std::vector<std::int32_t> histogram;  // per member degree: candidates, in sum_bound
-  std::vector<std::int32_t> member_degree;  // per position: neighbours among the members
+  std::vector<std::int32_t> member_degree;  // per depth x position: neighbours among members
   std::vector<vertex_t> found;              // scratch: one found set as vertex numbers
   SettleScratch settle;                     // the rows that settle a seed's sets
   SeedFamily family;                        // the maximality test inside the seed
