@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
         ++end;
       }
       end = std::max(end, begin);
-      workers.emplace_back(parse, text.substr(begin, end - begin), std::ref(parts[static_cast<std::size_t>(t)]));
+      workers.emplace_back(parse, text.substr(begin, end - begin),
+                           std::ref(parts[static_cast<std::size_t>(t)]));
       begin = end;
     }
     for (std::thread& worker : workers) {
@@ -100,7 +101,8 @@ int main(int argc, char** argv) {
       stored += part.size();
     }
   }
-  std::printf("%zu lines, %.3f s, %.0f MB/s\n", stored, best, static_cast<double>(size) / 1e6 / best);
+  std::printf("%zu lines, %.3f s, %.0f MB/s\n", stored, best,
+              static_cast<double>(size) / 1e6 / best);
   ::munmap(mapped, size);
   ::close(fd);
   return 0;

@@ -117,8 +117,8 @@ bool peel(const PreparedGraph& p, WorkspaceData& data, std::int32_t adjacent) {
         enter_inner(data.local.position(u));
       }
     }
-    data.degree_in[static_cast<std::size_t>(i)] =
-        static_cast<std::int32_t>(data.inner.size() - data.inner_begin[static_cast<std::size_t>(i)]);
+    data.degree_in[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(
+        data.inner.size() - data.inner_begin[static_cast<std::size_t>(i)]);
     data.common_in[static_cast<std::size_t>(i)] = common;
   }
   data.inner_begin[static_cast<std::size_t>(size)] = data.inner.size();

@@ -1,8 +1,6 @@
 // The subproblem of a seed against a plain construction from its definition (two-hop path
 // counts by list intersection, peeling to a fixpoint by rounds), and the per-thread table of
 // the subproblem's vertices against a standard map.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -12,6 +10,8 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "workspace.hpp"
 
@@ -85,7 +85,8 @@ PlainSubproblem plain_subproblem(const PreparedGraph& p, vertex_t seed) {
       vertex.push_back(w);
     }
   }
-  const auto in = [&](vertex_t v, std::size_t from, std::size_t to, const std::vector<bool>& alive) {
+  const auto in = [&](vertex_t v, std::size_t from, std::size_t to,
+                      const std::vector<bool>& alive) {
     for (std::size_t i = from; i < to; ++i) {
       if (alive[i] && vertex[i] == v) {
         return true;
@@ -147,8 +148,11 @@ TEST(Subproblem, SameAsTheDefinitionOnRandomGraphs) {
     double gamma;
     std::int32_t min_size;
   };
-  const Case cases[] = {{60, 0.08, 8, 0.9, 5}, {80, 0.15, 10, 0.8, 6}, {120, 0.04, 12, 0.6, 4},
-                        {50, 0.3, 6, 1.0, 4},   {90, 0.1, 9, 0.5, 3}};
+  const Case cases[] = {{60, 0.08, 8, 0.9, 5},
+                        {80, 0.15, 10, 0.8, 6},
+                        {120, 0.04, 12, 0.6, 4},
+                        {50, 0.3, 6, 1.0, 4},
+                        {90, 0.1, 9, 0.5, 3}};
   std::mt19937_64 random(20240917);
   for (const Case& c : cases) {
     Params params;
@@ -160,8 +164,8 @@ TEST(Subproblem, SameAsTheDefinitionOnRandomGraphs) {
     WorkspaceData& data = *workspace.data;
     int alive = 0;
     for (std::size_t s = 0; s < p.local_seeds.size(); ++s) {
-      const std::string label = "n " + std::to_string(c.n) + ", gamma " +
-                                std::to_string(c.gamma) + ", seed " + std::to_string(s);
+      const std::string label = "n " + std::to_string(c.n) + ", gamma " + std::to_string(c.gamma) +
+                                ", seed " + std::to_string(s);
       const PlainSubproblem plain = plain_subproblem(p, p.local_seeds[s]);
       Counters counters;
       static_cast<void>(build_subproblem(p, s, data, counters));

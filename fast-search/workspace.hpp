@@ -130,11 +130,11 @@ struct WorkspaceData {
   // While peeling, the neighbours of each position inside the subproblem as positions: those of
   // position i at inner_begin[i] .. inner_begin[i + 1].
   std::vector<std::int32_t> inner;
-  std::vector<std::uint32_t> neighbour_slot;  // the slot of every entry of the seed's neighbours' lists
+  std::vector<std::uint32_t> neighbour_slot;  // per entry of the neighbours' lists: its slot
   std::uint64_t neighbour_grown = 0;          // the table's grown when they were found
   std::vector<std::size_t> inner_begin;
-  std::vector<std::int32_t> renumber;   // per position before build_rows: after, or -1
-  std::vector<vertex_t> next_vertex;    // the vertices in their positions after build_rows
+  std::vector<std::int32_t> renumber;  // per position before build_rows: after, or -1
+  std::vector<vertex_t> next_vertex;   // the vertices in their positions after build_rows
   std::vector<std::int32_t> identity;  // 0 .. size - 1: the rows of positions, for the settle
 
   // The subproblem: local position -> vertex, the seed at position 0.

@@ -471,7 +471,7 @@ TEST(ParallelKorvexBinding, AProcessBoundToFewerCoresThanItsThreadsSaysSo) {
       const std::size_t at = run.err.find(process);
       ASSERT_NE(at, std::string::npos) << what << "\n" << run.err;
       EXPECT_EQ(run.err.find(process, at + 1), std::string::npos) << what << ": said twice\n"
-                                                                 << run.err;
+                                                                  << run.err;
       EXPECT_NE(run.err.find(said, at), std::string::npos) << what << "\n" << run.err;
     }
     const Outcome unbound = run_korvex(mpirun(2), engine, 1, files.graph, files.queries, "0.6",

@@ -319,10 +319,23 @@ TEST(NameTable, InternAllNumbersAsInternDoes) {
 // gives them the numbers that interning one by one gives.
 TEST(NameTable, ShortNamesHeldInTheirSlotsStayApart) {
   using namespace std::string_literals;
-  std::vector<std::string> names = {"ab"s,       "ab\0"s,      "ab\0\0"s,  "\0ab"s,      "\0"s,
-                                    "\0\0"s,     "abcdefgh"s, "abcdefgi"s, "abcdefghi"s, "bbcdefgh"s,
-                                    "7"s,        "07"s,       "007"s,      "12345678"s, "012345678"s,
-                                    "\xff\xff"s, "\xff\xff\xff\xff\xff\xff\xff\xff"s};
+  std::vector<std::string> names = {"ab"s,
+                                    "ab\0"s,
+                                    "ab\0\0"s,
+                                    "\0ab"s,
+                                    "\0"s,
+                                    "\0\0"s,
+                                    "abcdefgh"s,
+                                    "abcdefgi"s,
+                                    "abcdefghi"s,
+                                    "bbcdefgh"s,
+                                    "7"s,
+                                    "07"s,
+                                    "007"s,
+                                    "12345678"s,
+                                    "012345678"s,
+                                    "\xff\xff"s,
+                                    "\xff\xff\xff\xff\xff\xff\xff\xff"s};
   for (int i = 0; i < 20000; ++i) {  // enough to grow the table several times
     names.push_back(std::string("v").append(std::to_string(i)));
     names.push_back(std::to_string(i % 97).append("x").append(std::to_string(i / 97)));
