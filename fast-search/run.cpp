@@ -71,6 +71,41 @@ struct SeedParts {
   }
 };
 
+// Settles the seed's sets with their members numbered by position (the row of a position is
+// itself), then numbers them by vertex again: the thread keeps no row per vertex of the graph.
+// A seed of bounded_sets sets or more first asks the bounds which of its sets a set can hold.
+void settle_in_positions(const PreparedGraph& prepared, WorkspaceData& data, SeedSets& sets) {
+  const auto size = static_cast<std::size_t>(data.size);
+  if (data.identity.size() < size) {
+    const std::size_t from = data.identity.size();
+    data.identity.resize(size);
+    for (std::size_t i = from; i < size; ++i) {
+      data.identity[i] = static_cast<std::int32_t>(i);
+    }
+  }
+  for (vertex_t& u : sets.members) {
+    u = data.local.position(u);
+  }
+  std::span<const std::uint8_t> held;
+  if (sets.ends.size() >= bounded_sets) {
+    start_family(prepared, data, data.family);
+    holders_of_sets(prepared, data, data.family, sets, data.held);
+    held = data.held;
+  }
+  const bool settled = sets.settled;
+  settle_seed_sets(sets, std::span<const std::int32_t>(data.identity.data(), size), size,
+                   settle_row_bytes, data.settle, held);
+  for (vertex_t& u : sets.members) {
+    u = data.vertex[static_cast<std::size_t>(u)];
+  }
+  // The settle numbers the rows' vertices only when it settles the sets here.
+  if (sets.settled && !settled) {
+    for (vertex_t& u : sets.row_vertices) {
+      u = data.vertex[static_cast<std::size_t>(u)];
+    }
+  }
+}
+
 }  // namespace
 
 Workspace::Workspace() : data(std::make_unique<WorkspaceData>()) {}
@@ -111,14 +146,7 @@ void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspac
     // Settled here, the sets ask the commit, which takes the seeds one at a time, only about
     // earlier seeds' sets. At gamma 1 no set holds another.
     if (sets.complete && !hereditary && !sets.found_order) {
-      std::span<const std::uint8_t> held;
-      if (sets.ends.size() >= bounded_sets) {
-        start_family(prepared, data, data.family);
-        holders_of_sets(prepared, data, data.family, sets, data.held);
-        held = data.held;
-      }
-      settle_seed_sets(sets, data.local, static_cast<std::size_t>(data.size), settle_row_bytes,
-                       data.settle, held);
+      settle_in_positions(prepared, data, sets);
     }
     // The search kept the prepared graph's vertices; the sets go out as G's. The two numberings
     // have the same order, so each set stays seed first, then ascending.
@@ -133,9 +161,7 @@ void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspac
       prepared.to_graph_vertices(sets.row_vertices);
     }
   }
-  for (std::int32_t p = 0; p < data.size; ++p) {
-    data.local[static_cast<std::size_t>(data.vertex[static_cast<std::size_t>(p)])] = -1;
-  }
+  data.local.clear();
   data.size = 0;
 }
 

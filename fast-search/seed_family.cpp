@@ -162,15 +162,14 @@ Holders holders_of(const PreparedGraph& prepared, const WorkspaceData& data, See
   return earlier ? Holders::earlier : Holders::own;
 }
 
-void holders_of_sets(const PreparedGraph& /*prepared*/, const WorkspaceData& data,
+void holders_of_sets(const PreparedGraph& /*prepared*/, const WorkspaceData& /*data*/,
                      SeedFamily& family, const SeedSets& sets, std::vector<std::uint8_t>& out) {
   out.clear();
   std::int64_t begin = 0;
   for (const std::int64_t end : sets.ends) {
     family.set.clear();
     for (std::int64_t k = begin; k < end; ++k) {
-      family.set.push_back(
-          data.local[static_cast<std::size_t>(sets.members[static_cast<std::size_t>(k)])]);
+      family.set.push_back(sets.members[static_cast<std::size_t>(k)]);
     }
     // The first bound alone: it costs a step per member, where counting the outside positions
     // that may join costs a step per position and word, more than the settling saves.

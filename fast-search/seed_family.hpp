@@ -57,7 +57,7 @@ void start_family(const PreparedGraph& prepared, const WorkspaceData& data, Seed
 [[nodiscard]] Holders holders_of(const PreparedGraph& prepared, const WorkspaceData& data,
                                  SeedFamily& family, std::span<const std::int32_t> set);
 
-// Per set of sets (vertices of the prepared graph, in data's subproblem, in the order found),
+// Per set of sets (members numbered by their positions in data's subproblem, in the order found),
 // in out: Holders::none when the query positions or the members' degrees leave no room for a
 // quasi-clique of two more vertices (the first bound of holders_of), else Holders::earlier.
 void holders_of_sets(const PreparedGraph& prepared, const WorkspaceData& data,

@@ -14,48 +14,71 @@
 namespace fast {
 namespace {
 
+// The most vertices a seed's table is made for before it sees them.
+constexpr std::size_t initial_entries = std::size_t{1} << 13;
+
 // Marks v as a vertex of the subproblem with the next local position.
 void enter(WorkspaceData& data, vertex_t v) {
-  data.local[static_cast<std::size_t>(v)] = static_cast<std::int32_t>(data.vertex.size());
+  data.local.insert(v).value = static_cast<std::int32_t>(data.vertex.size());
   data.vertex.push_back(v);
-  data.touched.push_back(v);
 }
 
 // Collects the seed, its neighbours, and the vertices at distance two that share at least
 // distant_common neighbours with it. Returns the number of neighbours entered (positions 1 ..
-// that number).
+// that number). The two-hop paths are counted in the seed's own table (a few thousand slots,
+// in cache), and only the vertices that pass the count are sorted.
 std::int32_t collect(const PreparedGraph& p, vertex_t seed, WorkspaceData& data) {
   data.vertex.clear();
-  data.touched.clear();
+  const std::span<const vertex_t> adjacent = p.adjacent(seed);
+  // The table starts at the two-hop paths (an upper bound on the vertices it gets) up to a
+  // size that stays in cache, and grows past it only for the seeds that fill it.
+  std::size_t paths = 1 + adjacent.size();
+  for (const vertex_t v : adjacent) {
+    paths += p.adjacent(v).size();
+  }
+  data.local.reset(std::min(paths, initial_entries));
   enter(data, seed);
-  for (const vertex_t v : p.adjacent(seed)) {
+  for (const vertex_t v : adjacent) {
     enter(data, v);
   }
   const auto adjacent_end = static_cast<std::int32_t>(data.vertex.size());
+  data.neighbour_slot.clear();
+  data.neighbour_grown = ~std::uint64_t{0};
   if (p.thresholds.distant_common == INT32_MAX) {
     return adjacent_end - 1;
   }
-  // Paths seed - v - w: count them per w in paths, each w once in queue.
-  data.queue.clear();
+  // Paths seed - v - w: counted in w's slot, which the peeling reads again for v's list.
+  data.neighbour_slot.clear();
+  data.neighbour_grown = data.local.grown;
   for (std::int32_t i = 1; i < adjacent_end; ++i) {
     for (const vertex_t w : p.adjacent(data.vertex[static_cast<std::size_t>(i)])) {
-      const auto ww = static_cast<std::size_t>(w);
-      if (data.local[ww] >= 0) {
-        continue;
+      LocalTable::Slot& slot = data.local.insert(w);
+      data.neighbour_slot.push_back(data.local.index_of(slot));
+      if (slot.value < 0) {
+        --slot.value;
       }
-      if (data.paths[ww]++ == 0) {
-        data.queue.push_back(w);
-      }
+    }
+  }
+  // The vertices of enough paths (the others of the table are the seed and its neighbours, or
+  // are short of paths), then in vertex order.
+  data.queue.clear();
+  for (const std::uint32_t i : data.local.used) {
+    const LocalTable::Slot& slot = data.local.slots[i];
+    if (slot.value < 0 && -1 - slot.value >= p.thresholds.distant_common) {
+      data.queue.push_back(slot.vertex);
     }
   }
   std::sort(data.queue.begin(), data.queue.end());
   for (const vertex_t w : data.queue) {
-    if (data.paths[static_cast<std::size_t>(w)] >= p.thresholds.distant_common) {
-      enter(data, w);
-    }
-    data.paths[static_cast<std::size_t>(w)] = 0;
+    enter(data, w);
   }
   return adjacent_end - 1;
+}
+
+// The neighbours of position i inside the subproblem as positions, while peeling.
+std::span<const std::int32_t> inner_list(const WorkspaceData& data, std::int32_t i) {
+  const std::size_t begin = data.inner_begin[static_cast<std::size_t>(i)];
+  return {data.inner.data() + begin, data.inner_begin[static_cast<std::size_t>(i) + 1] - begin};
 }
 
 // Counts, for every position, its neighbours inside the subproblem and those it shares with the
@@ -68,17 +91,37 @@ bool peel(const PreparedGraph& p, WorkspaceData& data, std::int32_t adjacent) {
     return position >= 1 && position <= adjacent;
   };
   const auto size = static_cast<std::int32_t>(data.vertex.size());
+  // The lists of the positions in positions: the table is asked once per list entry.
+  data.inner.clear();
+  data.inner_begin.resize(static_cast<std::size_t>(size) + 1);
+  // The neighbours' lists through the slots that collect found for them, unless the table has
+  // moved its slots since.
+  const bool by_slot = data.neighbour_grown == data.local.grown;
+  std::size_t next_slot = 0;
   for (std::int32_t i = 0; i < size; ++i) {
-    std::int32_t degree = 0;
+    data.inner_begin[static_cast<std::size_t>(i)] = data.inner.size();
     std::int32_t common = 0;
-    for (const vertex_t u : p.adjacent(data.vertex[static_cast<std::size_t>(i)])) {
-      const std::int32_t position = data.local[static_cast<std::size_t>(u)];
-      degree += position >= 0 ? 1 : 0;
-      common += is_adjacent(position) ? 1 : 0;
+    const auto enter_inner = [&](std::int32_t position) {
+      if (position >= 0) {
+        data.inner.push_back(position);
+        common += is_adjacent(position) ? 1 : 0;
+      }
+    };
+    const std::span<const vertex_t> list = p.adjacent(data.vertex[static_cast<std::size_t>(i)]);
+    if (by_slot && is_adjacent(i)) {
+      for (std::size_t k = 0; k < list.size(); ++k) {
+        enter_inner(data.local.slots[data.neighbour_slot[next_slot++]].value);
+      }
+    } else {
+      for (const vertex_t u : list) {
+        enter_inner(data.local.position(u));
+      }
     }
-    data.degree_in[static_cast<std::size_t>(i)] = degree;
+    data.degree_in[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(
+        data.inner.size() - data.inner_begin[static_cast<std::size_t>(i)]);
     data.common_in[static_cast<std::size_t>(i)] = common;
   }
+  data.inner_begin[static_cast<std::size_t>(size)] = data.inner.size();
   const auto fails = [&](std::int32_t i) {
     const auto ii = static_cast<std::size_t>(i);
     if (data.degree_in[ii] < need) {
@@ -102,9 +145,8 @@ bool peel(const PreparedGraph& p, WorkspaceData& data, std::int32_t adjacent) {
     if (x == 0) {
       return false;
     }
-    for (const vertex_t u : p.adjacent(data.vertex[static_cast<std::size_t>(x)])) {
-      const std::int32_t position = data.local[static_cast<std::size_t>(u)];
-      if (position < 0 || data.degree_in[static_cast<std::size_t>(position)] < 0) {
+    for (const std::int32_t position : inner_list(data, x)) {
+      if (data.degree_in[static_cast<std::size_t>(position)] < 0) {
         continue;
       }
       --data.degree_in[static_cast<std::size_t>(position)];
@@ -121,20 +163,22 @@ bool peel(const PreparedGraph& p, WorkspaceData& data, std::int32_t adjacent) {
 }
 
 // Renumbers the vertices that survived peeling to positions 0 .. size - 1: the seed at 0, then
-// the other eligible vertices (no earlier seed), then the earlier seeds. Clears the marks of
-// the others, and builds the bit rows and masks.
+// the other eligible vertices (no earlier seed), then the earlier seeds; the others keep no
+// position in the table. Builds the bit rows (from the peeled lists) and masks.
 void build_rows(const PreparedGraph& p, WorkspaceData& data) {
   const std::int32_t rank = p.seed_rank[static_cast<std::size_t>(data.vertex[0])];
   const auto eligible = [&p, rank](vertex_t v) {
     return p.seed_rank[static_cast<std::size_t>(v)] >= rank;
   };
-  std::vector<vertex_t>& kept = data.queue;
+  // The old positions that stay, in their new order, and the new position of every old one.
+  std::vector<std::int32_t>& kept = data.queue;
   kept.clear();
+  data.renumber.assign(data.vertex.size(), -1);
   for (int pass = 0; pass < 2; ++pass) {
     for (std::size_t i = 0; i < data.vertex.size(); ++i) {
-      const vertex_t v = data.vertex[i];
-      if (data.degree_in[i] >= 0 && eligible(v) == (pass == 0)) {
-        kept.push_back(v);
+      if (data.degree_in[i] >= 0 && eligible(data.vertex[i]) == (pass == 0)) {
+        data.renumber[i] = static_cast<std::int32_t>(kept.size());
+        kept.push_back(static_cast<std::int32_t>(i));
       }
     }
     if (pass == 0) {
@@ -142,15 +186,9 @@ void build_rows(const PreparedGraph& p, WorkspaceData& data) {
     }
   }
   for (std::size_t i = 0; i < data.vertex.size(); ++i) {
-    if (data.degree_in[i] < 0) {
-      data.local[static_cast<std::size_t>(data.vertex[i])] = -1;
-    }
+    data.local.insert(data.vertex[i]).value = data.renumber[i];
   }
-  data.vertex.swap(kept);
-  const auto size = static_cast<std::int32_t>(data.vertex.size());
-  for (std::int32_t i = 0; i < size; ++i) {
-    data.local[static_cast<std::size_t>(data.vertex[static_cast<std::size_t>(i)])] = i;
-  }
+  const auto size = static_cast<std::int32_t>(kept.size());
   data.size = size;
   data.words = (size + 63) / 64;
   const auto words = static_cast<std::size_t>(data.words);
@@ -165,15 +203,18 @@ void build_rows(const PreparedGraph& p, WorkspaceData& data) {
     data.member_degree.resize(static_cast<std::size_t>(size));
     data.histogram.resize(static_cast<std::size_t>(size) + 1);
   }
+  data.next_vertex.clear();
   for (std::int32_t i = 0; i < size; ++i) {
-    const vertex_t v = data.vertex[static_cast<std::size_t>(i)];
+    const std::int32_t old = kept[static_cast<std::size_t>(i)];
     word_t* row = data.row(i);
-    for (const vertex_t u : p.adjacent(v)) {
-      const std::int32_t position = data.local[static_cast<std::size_t>(u)];
+    for (const std::int32_t q : inner_list(data, old)) {
+      const std::int32_t position = data.renumber[static_cast<std::size_t>(q)];
       if (position >= 0) {
         set_bit(row, position);
       }
     }
+    const vertex_t v = data.vertex[static_cast<std::size_t>(old)];
+    data.next_vertex.push_back(v);
     set_bit(data.all_mask.data(), i);
     if (eligible(v)) {
       set_bit(data.eligible_mask.data(), i);
@@ -182,17 +223,14 @@ void build_rows(const PreparedGraph& p, WorkspaceData& data) {
       set_bit(data.query_mask.data(), i);
     }
   }
+  data.vertex.swap(data.next_vertex);
 }
 
 }  // namespace
 
 bool build_subproblem(const PreparedGraph& prepared, std::size_t seed_index, WorkspaceData& data,
                       Counters& counters) {
-  const auto n = static_cast<std::size_t>(prepared.num_vertices);
-  if (data.local.size() != n) {
-    data.local.assign(n, -1);
-    data.paths.assign(n, 0);
-  }
+  data.local.clear();
   const vertex_t seed = prepared.local_seeds[seed_index];
   const std::int32_t adjacent = collect(prepared, seed, data);
   if (data.degree_in.size() < data.vertex.size()) {
@@ -205,14 +243,9 @@ bool build_subproblem(const PreparedGraph& prepared, std::size_t seed_index, Wor
   if (alive) {
     build_rows(prepared, data);
   }
-  // Only the surviving positions stay marked; a dead seed leaves no mark at all.
-  for (const vertex_t v : data.touched) {
-    if (!alive) {
-      data.local[static_cast<std::size_t>(v)] = -1;
-    }
-  }
-  data.touched.clear();
+  // Only the surviving vertices keep positions; a dead seed leaves an empty table.
   if (!alive) {
+    data.local.clear();
     data.size = 0;
     return false;
   }

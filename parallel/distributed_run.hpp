@@ -63,6 +63,19 @@ class ProcessSession {
   bool initialised_ = false;
 };
 
+// The line that process rank of a job writes on standard error when it runs more search threads
+// than it may use cores (mpirun binds each process to cores of its own), or "" when it runs no
+// more: "process 1 may use 1 core but runs 4 threads; mpirun binds each process to a core unless
+// given --bind-to none".
+[[nodiscard]] inline std::string binding_warning(int rank, int cores, int threads) {
+  if (threads <= cores) {
+    return "";
+  }
+  return "process " + std::to_string(rank) + " may use " + std::to_string(cores) +
+         (cores == 1 ? " core" : " cores") + " but runs " + std::to_string(threads) +
+         " threads; mpirun binds each process to a core unless given --bind-to none\n";
+}
+
 // run_in_order over every process of world: the same items, the same searches and the same
 // commits in the same order, with commit and tick called on process 0 only. On the other
 // processes make_search and the searches run as on process 0 and prepare is never called: each

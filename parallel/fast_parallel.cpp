@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <system_error>
@@ -15,6 +16,7 @@
 #include "batch_queue.hpp"
 #include "run_fingerprint.hpp"
 #include "thread_option.hpp"
+#include "usable_cores.hpp"
 #include "worker_pool.hpp"
 
 namespace parallel {
@@ -284,6 +286,14 @@ fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLi
                                 const fast::StopHook& stop, fast::StreamLimits stream_limits,
                                 std::optional<std::uint64_t> fingerprint) {
   threads = useful_threads(threads, queries.size());
+  if (world.size > 1) {
+    // Said once per run: the classic search over processes comes here for its prediction alone.
+    const std::string warning = binding_warning(world.rank, common::usable_cores(), threads);
+    if (!warning.empty()) {
+      std::fputs(warning.c_str(), stderr);
+      std::fflush(stderr);
+    }
+  }
   const fast::PreparedGraph prepared = fast::prepare_graph(G, params, queries, threads);
   if (world.size <= 1) {
     return run_on_threads(prepared, G.num_vertices, threads, limits, sink, stop, stream_limits);

@@ -439,6 +439,52 @@ TEST(ParallelKorvexStop, AProcessKilledOutrightEndsTheJobLeavingCompleteLines) {
   EXPECT_EQ(written.back(), '\n') << "the output ends on a complete line";
 }
 
+// Under mpirun's binding of each process to one core, a process of more search threads says so
+// on standard error, once in the run (the classic search's prediction is a part of its run);
+// unbound, with a thread each, nothing is said.
+TEST(ParallelKorvexBinding, AProcessBoundToFewerCoresThanItsThreadsSaysSo) {
+#ifdef KORVEX_MPIRUN
+  // A ring of 12 vertices and a triangle, every vertex a query: 12 seeds for 12 threads.
+  std::string graph = "12 13\n";
+  for (int v = 0; v < 12; ++v) {
+    graph += std::to_string(v) + " " + std::to_string((v + 1) % 12) + "\n";
+  }
+  graph += "0 2\n";
+  std::string queries = "12\n";
+  for (int v = 0; v < 12; ++v) {
+    queries += std::to_string(v) + "\n";
+  }
+  const Files files{::test_support::write_file("ring.txt", graph),
+                    ::test_support::write_file("ring_queries.txt", queries)};
+  const std::string bound = std::string("env ASAN_OPTIONS=detect_leaks=0 ") +
+                            quoted(KORVEX_MPIRUN) +
+                            " --oversubscribe --bind-to core:overload-allowed" +
+                            (::getuid() == 0 ? " --allow-run-as-root" : "") + " -np 2 ";
+  const std::string said =
+      " but runs 12 threads; mpirun binds each process to a core unless given --bind-to none\n";
+  for (const Engine engine : {Engine::classic, Engine::fast}) {
+    const std::string what = engine == Engine::classic ? "classic" : "fast";
+    const Outcome run =
+        run_korvex(bound, engine, 12, files.graph, files.queries, "0.6", "0.5", "3", "bound.txt");
+    ASSERT_EQ(run.status, 0) << what << "\n" << run.err;
+    for (const std::string process : {"process 0 may use ", "process 1 may use "}) {
+      const std::size_t at = run.err.find(process);
+      ASSERT_NE(at, std::string::npos) << what << "\n" << run.err;
+      EXPECT_EQ(run.err.find(process, at + 1), std::string::npos) << what << ": said twice\n"
+                                                                  << run.err;
+      EXPECT_NE(run.err.find(said, at), std::string::npos) << what << "\n" << run.err;
+    }
+    const Outcome unbound = run_korvex(mpirun(2), engine, 1, files.graph, files.queries, "0.6",
+                                       "0.5", "3", "unbound.txt");
+    ASSERT_EQ(unbound.status, 0) << what << "\n" << unbound.err;
+    EXPECT_EQ(unbound.err.find("may use"), std::string::npos) << what << "\n" << unbound.err;
+    EXPECT_EQ(unbound.output, run.output) << what;
+  }
+#else
+  GTEST_SKIP() << "this build has no MPI";
+#endif
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ParallelKorvex, testing::Values(Engine::classic, Engine::fast),
                          [](const testing::TestParamInfo<Engine>& info) {
                            return info.param == Engine::classic ? "Classic" : "Fast";

@@ -65,16 +65,24 @@ NameTable::Key NameTable::key_of(std::string_view name) noexcept {
       return {value, integer_tag};
     }
   }
+  if (name.size() <= short_length) {
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, name.data(), name.size());
+    // Hash bits, short_bit and the length (never 15, so never integer_tag).
+    const std::uint64_t mixed = common::mix_bits(bytes ^ name.size());
+    const std::uint32_t tag = (static_cast<std::uint32_t>(mixed >> 32) & ~short_length_mask) |
+                              short_bit | static_cast<std::uint32_t>(name.size());
+    return {bytes, tag};
+  }
   const std::uint64_t hash = std::hash<std::string_view>{}(name);
-  auto tag = static_cast<std::uint32_t>(hash ^ (hash >> 32));
-  tag = tag == integer_tag ? integer_tag - 1 : tag;
+  const auto tag = static_cast<std::uint32_t>(hash ^ (hash >> 32)) & ~short_bit;
   return {std::min<std::uint64_t>(name.size(), length_cap), tag};
 }
 
-// The first slot to probe: the bits of an integer's value, or of another name's hash, mixed, so
-// that integer ids with regular gaps spread over the table.
+// The first slot to probe: the bits of an integer's value or a short name's bytes, or of a long
+// name's hash, mixed, so that integer ids with regular gaps spread over the table.
 std::size_t NameTable::home_of(std::uint64_t key, std::uint32_t tag, std::size_t mask) noexcept {
-  return static_cast<std::size_t>(common::mix_bits(tag == integer_tag ? key : tag)) & mask;
+  return static_cast<std::size_t>(common::mix_bits(key_is_name(tag) ? key : tag)) & mask;
 }
 
 std::size_t NameTable::slot_of(std::string_view name, const Key& key) const {
@@ -87,7 +95,7 @@ std::size_t NameTable::slot_of(std::string_view name, const Key& key) const {
     if (slot.tag != key.tag) {
       continue;
     }
-    if (key.tag == integer_tag) {
+    if (key_is_name(key.tag)) {
       if (slot.key == key.key) {
         return i;
       }
@@ -151,8 +159,8 @@ graph_enum_t NameTable::intern_keyed(std::string_view name, const Key& key) {
 }
 
 NameTable::Slot NameTable::slot_for(graph_enum_t id, const Key& key) const noexcept {
-  std::uint64_t stored = key.key;  // an integer's value
-  if (key.tag != integer_tag) {
+  std::uint64_t stored = key.key;  // an integer's value, or a short name's bytes
+  if (!key_is_name(key.tag)) {
     const auto i = static_cast<std::size_t>(id);
     const std::uint64_t begin = ends_[i] - key.key;
     const bool fits = key.key < length_cap && begin < (std::uint64_t{1} << (64 - length_bits));
@@ -255,7 +263,7 @@ void NameTable::intern_all(std::span<const std::string_view> names, std::span<gr
   };
   const auto fetch_bytes = [&](std::size_t i) {
     const Key& key = keys[i % fetch_distance];
-    if (key.tag == integer_tag) {
+    if (key_is_name(key.tag)) {
       return;
     }
     const Slot& slot = slots_[home_of(key.key, key.tag, mask)];

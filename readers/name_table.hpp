@@ -61,25 +61,34 @@ class NameTable {
  private:
   // What the table knows of a name besides its bytes. A name that is a decimal integer in its
   // shortest form (digits only, no leading zero, at most 19 digits) has its value as key and
-  // the tag integer_tag; any other name has its length (at most length_cap) as key and 32 bits
-  // of a hash of its bytes, never integer_tag, as tag. The shortest decimal form of a value is
-  // unique, so equal keys of integer names mean equal names, and only other names need their
-  // bytes compared.
+  // the tag integer_tag. Any other name of at most short_length bytes has its bytes as key
+  // (zero-padded) and a tag with short_bit set and its length in the low bits; a longer name
+  // has its length (at most length_cap) as key and a tag without short_bit. Both tags hold bits
+  // of a hash of the name's bytes, and neither is integer_tag. The shortest decimal form of a
+  // value is unique, and a short name's tag gives its length, so equal tags and keys of integer
+  // or short names mean equal names: only long names need their bytes compared.
   struct Key {
     std::uint64_t key = 0;
     std::uint32_t tag = 0;
   };
   // A slot of the table: number + 1 of its name (0: empty), the name's tag, and as key the
-  // integer's value, or for any other name where its bytes begin in the arena (the high 40 bits)
-  // and its length (the low 24), so that a comparison reads them without a look at ends_. A
-  // name whose length or place does not fit there has length_cap as length and is compared
-  // through ends_.
+  // integer's value or the short name's bytes, or for a long name where its bytes begin in the
+  // arena (the high 40 bits) and its length (the low 24), so that a comparison reads them without
+  // a look at ends_. A long name whose length or place does not fit there has length_cap as
+  // length and is compared through ends_.
   struct Slot {
     std::uint64_t key = 0;
     std::uint32_t entry = 0;
     std::uint32_t tag = 0;
   };
   static constexpr std::uint32_t integer_tag = 0xffffffffU;
+  static constexpr std::uint32_t short_bit = 0x80000000U;
+  static constexpr std::uint32_t short_length_mask = 0xfU;
+  static constexpr std::size_t short_length = 8;
+  // Whether a name's key holds all of it: an integer or a short name.
+  [[nodiscard]] static bool key_is_name(std::uint32_t tag) noexcept {
+    return (tag & short_bit) != 0;
+  }
   static constexpr int length_bits = 24;
   static constexpr std::uint64_t length_cap = (std::uint64_t{1} << length_bits) - 1;
   // How many names ahead intern_all fetches their slots.

@@ -313,6 +313,54 @@ TEST(NameTable, InternAllNumbersAsInternDoes) {
 
 // Names of 2^24 bytes and about are compared through their end offsets, not their slots: names
 // that differ only in their last byte or their length stay apart.
+// Names of up to eight bytes are held whole in their slots: those that differ only in trailing
+// zero bytes, in length, or in one byte, those at the bounds of the short form, integers and
+// their forms with leading zeros all stay apart, through the table's growth, and of_distinct
+// gives them the numbers that interning one by one gives.
+TEST(NameTable, ShortNamesHeldInTheirSlotsStayApart) {
+  using namespace std::string_literals;
+  std::vector<std::string> names = {"ab"s,
+                                    "ab\0"s,
+                                    "ab\0\0"s,
+                                    "\0ab"s,
+                                    "\0"s,
+                                    "\0\0"s,
+                                    "abcdefgh"s,
+                                    "abcdefgi"s,
+                                    "abcdefghi"s,
+                                    "bbcdefgh"s,
+                                    "7"s,
+                                    "07"s,
+                                    "007"s,
+                                    "12345678"s,
+                                    "012345678"s,
+                                    "\xff\xff"s,
+                                    "\xff\xff\xff\xff\xff\xff\xff\xff"s};
+  for (int i = 0; i < 20000; ++i) {  // enough to grow the table several times
+    names.push_back(std::string("v").append(std::to_string(i)));
+    names.push_back(std::to_string(i % 97).append("x").append(std::to_string(i / 97)));
+  }
+  std::vector<std::string_view> distinct;
+  readers::NameTable table;
+  for (const std::string& name : names) {
+    const auto before = table.size();
+    if (table.intern(name) == before) {
+      distinct.push_back(name);
+    }
+  }
+  ASSERT_EQ(distinct.size(), names.size()) << "two of the names were taken for one";
+  const readers::NameTable built = readers::NameTable::of_distinct(distinct, 3);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const auto v = static_cast<graph::graph_enum_t>(i);
+    EXPECT_EQ(table.intern(names[i]), v) << "again: name " << i;
+    EXPECT_EQ(built.find(names[i]), v) << "of_distinct: name " << i;
+    EXPECT_EQ(table.name(v), names[i]) << "name " << i;
+  }
+  for (const std::string& absent : {"ab\0\0\0"s, "a"s, "abcdefg"s, "0007"s, "v20000"s, "\xff"s}) {
+    EXPECT_EQ(table.find(absent), std::nullopt) << absent;
+  }
+}
+
 TEST(NameTable, LongNamesDifferingAtTheirEndStayApart) {
   const std::size_t around = std::size_t{1} << 24;
   std::vector<std::string> names;
