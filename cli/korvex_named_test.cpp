@@ -265,6 +265,29 @@ TEST(NamedRun, FastEngineWritesTheSetsOfTheClassicOne) {
   }
 }
 
+// 1 --- 2 --- 0: no set of more than three vertices, nor of more than 20 with two query
+// vertices and mu 0.1. A larger minimum size is an empty run that takes no memory by its value,
+// in both searches and on threads (under a 1 GB address-space limit; the limit is left out
+// under the sanitizers, which reserve more).
+TEST(NamedRun, MinimumSizeBeyondTheGraphIsAnEmptyRunAtOnce) {
+  const std::string graph = write_file("path.txt", "3 2\n1 2\n0 2\n");
+  const std::string limit = test_support::sanitized ? "" : "ulimit -v 1048576; ";
+  for (const char* engine : {"fast", "classic"}) {
+    for (const char* threads : {"1", "3"}) {
+      for (const char* run : {"-m 0.1 -q 0 -q 1 --min-size 2147483647", "-m 0.1 -q 0 --min-size 12",
+                              "--all --min-size 4", "--all --min-size 100000000"}) {
+        const std::string arguments = std::string("-g 0.6 ") + run + " --engine " + engine +
+                                      " --threads " + threads + " --quiet -o - " + quoted(graph);
+        const test_support::ProgramRun r = test_support::run_command(
+            "sh -c \"" + limit + "'" + KORVEX_PROGRAM + "' " + arguments + "\"");
+        EXPECT_EQ(r.status, 0) << arguments << ": " << r.err;
+        EXPECT_EQ(r.out, "") << arguments;
+        EXPECT_EQ(r.err, "") << arguments;
+      }
+    }
+  }
+}
+
 TEST(NamedRun, LimitsStopTheRunWithCompleteLinesAndTheirStatus) {
   const std::string tsv = write_file("network.tsv", bundled_network_as_tsv());
   const std::string run = "-g 0.9 -m 0.04 --min-size 5 --query-file " +
