@@ -265,6 +265,57 @@ TEST(NamedRun, FastEngineWritesTheSetsOfTheClassicOne) {
   }
 }
 
+// A cut gzip edge list and a gzip numbered file whose header asks for more memory than the
+// process may use are refused, from the file and from standard input, with status 1 and nothing
+// written (the earlier output is kept); the size check comes before any allocation (a 4 GB
+// address-space limit, left out under the sanitizers, which reserve more).
+TEST(NamedRun, DamagedOrOversizedCompressedInputIsRefusedWithNothingWritten) {
+  std::string edges;
+  for (int i = 0; i < 20000; ++i) {
+    edges.append("v").append(std::to_string(i)).append(" v").append(std::to_string(i + 1));
+    edges.append("\n");
+  }
+  const std::string plain = write_file("edges.txt", edges);
+  const std::string cut = temp_path("half.gz");
+  const std::string huge = temp_path("huge.gz");
+  // The runs' own redirection of standard output comes last: the files are written by a shell
+  // of its own.
+  ASSERT_EQ(test_support::run_command("sh -c \"gzip -c " + quoted(plain) + " | head -c 44600 >" +
+                                      quoted(cut) + "; printf '999999999 0\\n' | gzip >" +
+                                      quoted(huge) + "\"")
+                .status,
+            0);
+  const std::string output = write_file("earlier", "kept\n");
+  const std::string limit = test_support::sanitized ? "" : "ulimit -v 4194304; ";
+  struct Case {
+    std::string file;
+    std::string message;  // after the input's name
+  };
+  const Case cases[] = {
+      {cut, "Error reading \"NAME\": compressed data ends early\n"},
+      {huge, test_support::sanitized ? ""
+                                     : "Graph file \"NAME\" is too large: 999999999 vertices and "
+                                       "0 edges need 25000000079 bytes to be read, more than the "
+                                       "4294967296 bytes this process may use\n"},
+  };
+  for (const Case& c : cases) {
+    if (c.message.empty()) {
+      continue;
+    }
+    for (const bool from_stdin : {false, true}) {
+      const std::string command = limit + "'" + KORVEX_PROGRAM + "' -g 1 --all -o " +
+                                  quoted(output) + " " +
+                                  (from_stdin ? "- <" + quoted(c.file) : quoted(c.file));
+      const test_support::ProgramRun r = test_support::run_command("sh -c \"" + command + "\"");
+      std::string message = c.message;
+      message.replace(message.find("NAME"), 4, from_stdin ? "standard input" : c.file);
+      EXPECT_EQ(r.status, 1) << command;
+      EXPECT_EQ(r.err, message) << command;
+      EXPECT_EQ(read_file(output), "kept\n") << command;
+    }
+  }
+}
+
 // 1 --- 2 --- 0: no set of more than three vertices, nor of more than 20 with two query
 // vertices and mu 0.1. A larger minimum size is an empty run that takes no memory by its value,
 // in both searches and on threads (under a 1 GB address-space limit; the limit is left out

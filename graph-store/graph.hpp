@@ -97,6 +97,12 @@ void print_graph(const Graph& G);
 // so that repeated calls keep the count true.
 void delete_lower_degree_vertices(Graph& G, graph_size_t k);
 
+// Refuses (common::Failure(1), "Graph file \"name\" is too large: ...") a numbered graph file
+// whose header asks for more memory than the process may use to read it (its address-space
+// limit, its control group's memory limit), so that every reader checks the header's sizes
+// before it allocates by them. name is shown as given. Requires non-negative sizes.
+void check_reading_memory(const std::string& name, graph_enum_t nvertices, graph_size_t nedges);
+
 // Loads a numbered graph file ("n m", then m records "u v", white space of any kind; nothing
 // after the m-th record is read). Each list holds the vertex's neighbours in file order; a
 // self-loop enters its vertex twice, a repeated edge each time. Records naming a vertex outside

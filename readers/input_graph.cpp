@@ -383,6 +383,7 @@ InputGraph read_numbered_stream(InputSource& in, const ReadOptions& options) {
   NumberedTokens tokens(in);
   const auto n = read_numbered_header_value<graph_enum_t>(tokens, in, "vertex count");
   const auto m = read_numbered_header_value<graph::graph_size_t>(tokens, in, "edge count");
+  graph::check_reading_memory(escaped(in.name()), n, m);
   const std::vector<graph_enum_t> edges = read_numbered_records(tokens, in, n, m);
   InputGraph input;
   input.G = graph::build_graph(n, edges, options.matrix_cutoff, -1);

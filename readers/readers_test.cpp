@@ -439,6 +439,74 @@ TEST(ReadInput, CompressedEdgeListAndStandardInput) {
   ::close(saved);
 }
 
+// Gzip data is read whole or refused, from a file and from standard input alike: a stream cut
+// anywhere (also inside a second member), a wrong check value or length, and bytes after the
+// last member that are no member are refused, naming the input; complete members one after the
+// other are one input.
+TEST(ReadInput, DamagedGzipIsRefusedAndConcatenatedMembersAreRead) {
+  std::string edges;
+  for (int i = 0; i < 3000; ++i) {
+    edges.append("v").append(std::to_string(i)).append(" v").append(std::to_string(i + 1));
+    edges.append("\n");
+  }
+  const std::string path = test_support::temp_path("damaged.gz");
+  write_gzip(path, edges);
+  const std::string whole = test_support::read_file(path);
+  const std::string numbered_path = test_support::temp_path("numbered.gz");
+  write_gzip(numbered_path, "40 3\n0 1\n1 2\n2 3\n");
+  const std::string numbered = test_support::read_file(numbered_path);
+  const auto flipped = [&](std::size_t from_end) {
+    std::string data = whole;
+    data[data.size() - from_end] = static_cast<char>(data[data.size() - from_end] ^ 1);
+    return data;
+  };
+  const std::string cut = "compressed data ends early";
+  const std::string trailing = "trailing bytes after the compressed data";
+  struct Case {
+    std::string label;
+    std::string data;
+    std::string reason;  // "" when read
+  };
+  std::vector<Case> cases = {
+      {"crc", flipped(8), "incorrect data check"},
+      {"length", flipped(2), "incorrect length check"},
+      {"text after", whole + "junk\n", trailing},
+      {"one byte after", whole + "\x1f", trailing},
+      {"zeros after", whole + std::string(2, '\0'), trailing},
+      {"second member cut", whole + whole.substr(0, whole.size() / 2), cut},
+      {"second member's header cut", whole + whole.substr(0, 5), cut},
+      {"numbered file cut", numbered.substr(0, 20), cut},
+      {"two members", whole + whole, ""},
+  };
+  for (const std::size_t at : {std::size_t{2}, std::size_t{10}, std::size_t{11}, std::size_t{40},
+                               whole.size() / 2, whole.size() - 8, whole.size() - 1}) {
+    cases.push_back({"cut at " + std::to_string(at), whole.substr(0, at), cut});
+  }
+  const int saved = ::dup(STDIN_FILENO);
+  for (const Case& c : cases) {
+    const std::string file = test_support::write_file("case.gz", c.data);
+    for (const bool from_stdin : {false, true}) {
+      const std::string label = c.label + (from_stdin ? " (standard input)" : "");
+      const int fd = ::open(file.c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::dup2(fd, STDIN_FILENO), STDIN_FILENO);
+      ::close(fd);
+      const std::string name = from_stdin ? "standard input" : file;
+      try {
+        const InputGraph input = readers::read_input(from_stdin ? "-" : file, {});
+        EXPECT_EQ(c.reason, "") << label << ": accepted";
+        EXPECT_EQ(input.G->num_vertices, 3001) << label;
+        EXPECT_EQ(input.report.repeated_edges, 3000) << label;
+      } catch (const common::Failure& f) {
+        EXPECT_EQ(f.message(), "Error reading \"" + name + "\": " + c.reason + "\n") << label;
+        EXPECT_EQ(f.status(), 1) << label;
+      }
+    }
+  }
+  ::dup2(saved, STDIN_FILENO);
+  ::close(saved);
+}
+
 TEST(ReadInput, FormatAndHeaderCanBeForced) {
   // "3 1 / 0 1" reads as a numbered file; forced, as an edge list of the ids 3, 1 and 0.
   const std::string path = test_support::write_file("graph", "3 1\n0 1\n");

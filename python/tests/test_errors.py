@@ -1,6 +1,7 @@
 """Bad arguments raise the command line's messages as ValueError, unknown query labels KeyError,
 and graphs of no known form TypeError; nothing is searched then."""
 
+import gzip
 import os
 import tempfile
 import unittest
@@ -91,6 +92,19 @@ class Errors(unittest.TestCase):
                              'an edge is two vertex names and an optional weight')
             with self.assertRaisesRegex(ValueError, "Is a directory"):
                 korvex.quasi_cliques(work, 1.0)
+            # Gzip data is read whole or refused: cut, or followed by bytes that are no member.
+            whole = gzip.compress("".join(f"v{i} v{i + 1}\n" for i in range(3000)).encode())
+            for data, reason in ((whole[:len(whole) // 2], "compressed data ends early"),
+                                 (whole + b"junk", "trailing bytes after the compressed data")):
+                path = os.path.join(work, "g.txt.gz")
+                with open(path, "wb") as out:
+                    out.write(data)
+                with self.subTest(reason=reason), self.assertRaises(ValueError) as raised:
+                    korvex.quasi_cliques(path, 1.0)
+                self.assertEqual(str(raised.exception), f'Error reading "{path}": {reason}')
+            with open(path, "wb") as out:
+                out.write(whole + whole)
+            self.assertEqual(len(korvex.quasi_cliques(path, 1.0)), 3000)
 
 
 if __name__ == "__main__":
