@@ -125,7 +125,7 @@ InputGraph EdgeListBuilder::finish(std::int64_t matrix_cutoff, std::int64_t hash
   return input;
 }
 
-InputFormat detect_format(std::string_view head, bool whole) {
+InputFormat detect_format(std::string_view head, bool whole, std::string* disagreement) {
   if (!whole) {
     // Only whole lines are judged: the last one may be cut.
     const std::size_t last = head.rfind('\n');
@@ -134,38 +134,66 @@ InputFormat detect_format(std::string_view head, bool whole) {
   std::vector<std::string_view> tokens;
   std::int64_t n = -1;
   std::int64_t m = 0;
-  std::int64_t after_header = 0;
-  while (!head.empty()) {
+  std::string_view header;
+  std::int64_t after_header = 0;  // numbers of the records read, each below n
+  // The records are complete once 2 m numbers follow the header (2 m may be beyond 64 bits).
+  const auto complete = [&] { return after_header % 2 == 0 && after_header / 2 == m; };
+  bool more_records = false;  // another number follows the m-th record
+  while (!head.empty() && !more_records) {
     const std::size_t end = head.find('\n');
     const std::string_view line = head.substr(0, end);
     head = end == std::string_view::npos ? std::string_view() : head.substr(end + 1);
-    if (classify(line) == LineKind::comment) {
+    if (n >= 0 && complete()) {
+      if (classify(line) == LineKind::comment) {
+        break;  // text after the m-th record, which is not read
+      }
+    } else if (classify(line) == LineKind::comment) {
       return InputFormat::edge_list;
     }
     split_tokens(line, tokens);
-    for (const std::string_view token : tokens) {
-      std::int64_t value = 0;
-      if (!is_integer(token, value) || value < 0) {
+    if (n < 0) {
+      if (tokens.empty()) {
+        continue;
+      }
+      if (tokens.size() != 2 || !is_integer(tokens[0], n) || n < 0 || !is_integer(tokens[1], m) ||
+          m < 0) {
         return InputFormat::edge_list;
       }
-      if (n >= 0 && value >= n) {
-        return InputFormat::edge_list;
-      }
-    }
-    if (n < 0 && !tokens.empty()) {
-      if (tokens.size() != 2) {
-        return InputFormat::edge_list;
-      }
-      (void)is_integer(tokens[0], n);
-      (void)is_integer(tokens[1], m);
+      header = line;
       continue;
     }
-    after_header += static_cast<std::int64_t>(tokens.size());
+    for (const std::string_view token : tokens) {
+      std::int64_t value = 0;
+      const bool vertex = is_integer(token, value) && value >= 0 && value < n;
+      if (complete()) {
+        // Another number: more records than the header says; anything else is text.
+        more_records = is_integer(token, value) && value >= 0;
+        head = {};
+        break;
+      }
+      if (!vertex) {
+        return InputFormat::edge_list;
+      }
+      ++after_header;
+    }
   }
-  if (n < 0 || (whole && after_header / 2 < m)) {  // 2 m may be beyond 64 bits
+  if (n < 0) {
     return InputFormat::edge_list;
   }
-  return InputFormat::numbered;
+  if (!more_records && (complete() || !whole)) {
+    return InputFormat::numbered;
+  }
+  // The first line reads as the header of a numbered graph file, but its edge count is not the
+  // number of records that follow it: the file is an edge list whose first edge is that line.
+  if (disagreement != nullptr) {
+    *disagreement = "read as an edge list: as a numbered graph file its header \"" +
+                    escaped(header) + "\" would announce " + std::to_string(m) +
+                    (m == 1 ? " record" : " records") + ", but " +
+                    (more_records ? std::string("more numbers follow")
+                                  : "only " + std::to_string(after_header / 2) +
+                                        (after_header / 2 == 1 ? " follows" : " follow"));
+  }
+  return InputFormat::edge_list;
 }
 
 namespace {
@@ -404,17 +432,19 @@ InputGraph read_input(const std::string& path, const ReadOptions& options) {
   InputSource in;
   in.open(path);
   InputFormat format = options.format;
+  std::string disagreement;
   if (format == InputFormat::automatic) {
     const std::string_view head = in.peek();
-    format = detect_format(head, head.size() < InputSource::block_size);
+    format = detect_format(head, head.size() < InputSource::block_size, &disagreement);
   }
   const bool plain_file = in.kind().regular_file && !in.kind().compressed;
   if (format == InputFormat::edge_list) {
     const int threads = options.threads > 0 ? options.threads : common::usable_cores();
-    if (plain_file && in.kind().size >= options.parallel_bytes && threads > 1) {
-      return read_edge_list_chunked(path, options, threads);
-    }
-    return read_edge_list(in, options);
+    InputGraph input = plain_file && in.kind().size >= options.parallel_bytes && threads > 1
+                           ? read_edge_list_chunked(path, options, threads)
+                           : read_edge_list(in, options);
+    input.report.detection = std::move(disagreement);
+    return input;
   }
   if (!plain_file) {
     return read_numbered_stream(in, options);

@@ -58,6 +58,9 @@ struct InputReport {
   bool weights = false;                        // a weight column was read
   std::int64_t self_loops = 0;                 // edge-list lines u u, left out
   std::int64_t repeated_edges = 0;             // edge-list lines repeating an edge, left out
+  // Why a file whose first line reads as a numbered file's header was read as an edge list
+  // (see detect_format); "" when it was not.
+  std::string detection;
 };
 
 // A graph with its vertex names. For a numbered graph file the names are the vertex numbers
@@ -108,11 +111,17 @@ class EdgeListBuilder {
   InputReport report_;
 };
 
-// The format of an input whose first bytes are head (whole: head is the whole input). Numbered
-// when every token of head is a non-negative integer, the first line holds two of them (n m),
-// every later one is below n, and, when head is the whole input, at least 2 m follow; an edge
-// list otherwise.
-[[nodiscard]] InputFormat detect_format(std::string_view head, bool whole);
+// The format of an input whose first bytes are head (whole: head is the whole input; otherwise
+// only its whole lines are judged). Numbered when the first line that holds anything is two
+// non-negative integers (n m) and the header agrees with what follows: 2 m numbers below n, no
+// comment line among them, and after them the end of the input, text that is no non-negative
+// number (not read), or the end of head; when head is the whole input, 2 m numbers must
+// follow. An edge list otherwise. When the header disagrees with what follows (fewer records
+// than m in the whole input, or another number after the m-th record), the input is
+// an edge list whose first edge is that line, and *disagreement (when given) says so for the
+// run summary.
+[[nodiscard]] InputFormat detect_format(std::string_view head, bool whole,
+                                        std::string* disagreement = nullptr);
 
 // Reads the graph at path ("-": standard input). A numbered graph file that is a plain regular
 // file is read by graph::read_graph, exactly as the classic command line reads it; gzip data and

@@ -569,12 +569,48 @@ TEST(ReadInput, DetectFormat) {
       {"4 2 1\n0 1\n2 3\n", true, InputFormat::edge_list},
       {"", true, InputFormat::edge_list},
       {"5 9223372036854775807\n", true, InputFormat::edge_list},  // 2 m is beyond 64 bits
-      {"3 1\n0 1 2\n", true, InputFormat::numbered},              // more than 2 m follow
       {"2 1\n+-0 1\n", true, InputFormat::edge_list},             // "+-0" is no number
+      // The header must agree with what follows: text after the m-th record is not read, but
+      // more numbers, or fewer than 2 m in the whole input, make the first line an edge.
+      {"4 2\n0 1\n2 3\n# the end\n", true, InputFormat::numbered},
+      {"4 2\n0 1\n2 3 written by hand\n", true, InputFormat::numbered},
+      {"4 2\n0 1\n2 3\n-1 x\n", false, InputFormat::numbered},
+      {"4 0\n", true, InputFormat::numbered},
+      {"9 2\n0 1\n2 3\n4 5\n", false, InputFormat::edge_list},
+      {"4 2\n0 1\n2 3\n7 8\n", true, InputFormat::edge_list},
+      {"3 1\n0 1 2\n", true, InputFormat::edge_list},
+      {"4 0\n1 2\n", true, InputFormat::edge_list},
+      {"3 3\n0 1\n1 2\n", true, InputFormat::edge_list},
+      {"4 2\n0 1\n# a comment among the records\n2 3\n", true, InputFormat::edge_list},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(readers::detect_format(c.head, c.whole), c.format) << c.head;
   }
+  // What the run summary says when the header disagrees.
+  std::string disagreement;
+  EXPECT_EQ(readers::detect_format("40000 5\n0 1\n2 3\n4 5\n6 7\n8 9\n10 11\n", false,
+                                   &disagreement),
+            InputFormat::edge_list);
+  EXPECT_EQ(disagreement,
+            "read as an edge list: as a numbered graph file its header \"40000 5\" would "
+            "announce 5 records, but more numbers follow");
+  EXPECT_EQ(readers::detect_format("3 3\n0 1\n1 2\n", true, &disagreement),
+            InputFormat::edge_list);
+  EXPECT_EQ(disagreement,
+            "read as an edge list: as a numbered graph file its header \"3 3\" would announce 3 "
+            "records, but only 2 follow");
+  const InputGraph input =
+      readers::read_input(test_support::write_file("short", "3 3\n0 1\n1 2\n"), {});
+  EXPECT_TRUE(input.named);
+  EXPECT_EQ(input.report.detection, disagreement);
+  EXPECT_EQ(named_edges(input), (std::set<std::string>{"0-1", "1-2"}));
+  EXPECT_EQ(readers::read_input(test_support::write_file("long", "4 1\n0 1\n2 3\n"), {})
+                .report.detection,
+            "read as an edge list: as a numbered graph file its header \"4 1\" would announce 1 "
+            "record, but more numbers follow");
+  EXPECT_EQ(readers::read_input(test_support::write_file("agrees", "4 1\n0 1\n"), {})
+                .report.detection,
+            "");
 }
 
 TEST(ReadInput, MalformedInputIsRefusedWithItsLine) {
