@@ -15,6 +15,7 @@
 
 #include "block_reader.hpp"
 #include "failure.hpp"
+#include "utf8.hpp"
 
 namespace readers {
 
@@ -302,17 +303,34 @@ std::string shown(std::string_view token) {
 
 namespace {
 
+void append_hex(std::string& text, unsigned char byte) {
+  char escaped[8];
+  std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+  text += escaped;
+}
+
+// Control bytes (below 0x20, 0x7f), the C1 controls U+0080 to U+009F (both bytes of their
+// UTF-8 form) and every byte that is no part of valid UTF-8 as \xNN; the rest as it is.
 std::string escape_controls(std::string_view token, bool keep_tabs) {
   std::string text;
-  for (const char c : token) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && !(keep_tabs && c == '\t')) || byte == 0x7f) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-      text += escaped;
+  while (!token.empty()) {
+    const auto byte = static_cast<unsigned char>(token[0]);
+    std::size_t length = 1;
+    if (byte >= 0x80) {
+      length = std::max<std::size_t>(common::utf8_length(token), 1);
+      if (length == 1 || common::is_c1_control(token, length)) {
+        for (std::size_t i = 0; i < length; ++i) {
+          append_hex(text, static_cast<unsigned char>(token[i]));
+        }
+      } else {
+        text.append(token.substr(0, length));
+      }
+    } else if ((byte < 0x20 && !(keep_tabs && byte == '\t')) || byte == 0x7f) {
+      append_hex(text, byte);
     } else {
       text += static_cast<char>(byte);
     }
+    token.remove_prefix(length);
   }
   return text;
 }

@@ -92,10 +92,11 @@ class InputSource {
   std::int64_t line_number_ = 0;
 };
 
-// A token as a message shows it: at most 40 bytes, control bytes written as \xNN so that no
-// terminal sequence reaches the screen, "..." when cut.
+// A token as a message shows it: at most 40 bytes, control bytes (below 0x20, 0x7f, the C1
+// controls U+0080 to U+009F) and bytes that are no part of valid UTF-8 written as \xNN so that
+// no terminal sequence reaches the screen, "..." when cut.
 [[nodiscard]] std::string shown(std::string_view token);
-// A path or name as a message shows it: whole, control bytes written as \xNN.
+// A path or name as a message shows it: whole, escaped as shown() escapes.
 [[nodiscard]] std::string escaped(std::string_view text);
 // The same with the tab kept as it is, for a line of a file shown whole (a header line).
 [[nodiscard]] std::string escaped_keeping_tabs(std::string_view text);

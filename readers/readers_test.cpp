@@ -507,6 +507,30 @@ TEST(ReadInput, DamagedGzipIsRefusedAndConcatenatedMembersAreRead) {
   ::close(saved);
 }
 
+// Messages show control bytes, the C1 controls and bytes that are no part of valid UTF-8 as
+// \xNN; valid UTF-8 as it is.
+TEST(ReadInput, MessagesEscapeEveryByteThatIsNoPrintableText) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"\x1b[2J\x7f", "\\x1b[2J\\x7f"},
+      {"\x9b\xff", "\\x9b\\xff"},
+      {"caf\xe9", "caf\\xe9"},
+      {"caf\xc3\xa9 \xe5\x86\xac", "caf\xc3\xa9 \xe5\x86\xac"},
+      {"\xc2\x9b" "1m", "\\xc2\\x9b1m"},
+      {"\xc0\xaf\xed\xa0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},
+      {"\xe5\x86", "\\xe5\\x86"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(readers::shown(c.text), c.shown) << c.text;
+    EXPECT_EQ(readers::escaped(c.text), c.shown) << c.text;
+  }
+  EXPECT_EQ(readers::escaped_keeping_tabs("a\tb\x85"), "a\tb\\x85");
+}
+
 TEST(ReadInput, FormatAndHeaderCanBeForced) {
   // "3 1 / 0 1" reads as a numbered file; forced, as an edge list of the ids 3, 1 and 0.
   const std::string path = test_support::write_file("graph", "3 1\n0 1\n");
