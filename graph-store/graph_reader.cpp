@@ -666,7 +666,7 @@ GraphPtr read_graph(const std::string& filename, const ReadOptions& options,
                     std::int64_t matrix_cutoff, std::int64_t hash_cutoff) {
   GraphPtr G = read_graph(filename, options);
   if (std::int64_t{G->num_vertices} > matrix_cutoff && G->num_edges <= hash_cutoff) {
-    hash_table_init(*G);
+    hash_table_init(*G, options.hash_table_report ? stdout : nullptr);
   }
   return G;
 }
@@ -690,7 +690,7 @@ GraphPtr build_graph(graph_enum_t nvertices, std::span<const graph_enum_t> edge_
   build_lists(*G, edge_list, edge_count.data(),
               common::threads_for(edge_list.size(), std::max(threads, 1)));
   if (std::int64_t{G->num_vertices} > matrix_cutoff && G->num_edges <= hash_cutoff) {
-    hash_table_init(*G);
+    hash_table_init(*G, nullptr);
   }
   return G;
 }

@@ -417,7 +417,8 @@ InputGraph read_numbered_stream(InputSource& in, const ReadOptions& options) {
   input.G = graph::build_graph(n, edges, options.matrix_cutoff, -1);
   input.G->num_edges = m;
   if (std::int64_t{n} > options.matrix_cutoff && m <= options.hash_cutoff) {
-    graph::hash_table_init(*input.G);  // decided on the header's count, as read_graph does
+    // Decided on the header's count, as read_graph does.
+    graph::hash_table_init(*input.G, nullptr);
   }
   input.source = in.name();
   input.report.format = InputFormat::numbered;
@@ -450,7 +451,8 @@ InputGraph read_input(const std::string& path, const ReadOptions& options) {
     return read_numbered_stream(in, options);
   }
   const graph::ReadOptions reading{.threads = options.threads,
-                                   .parallel_bytes = options.parallel_bytes};
+                                   .parallel_bytes = options.parallel_bytes,
+                                   .hash_table_report = false};
   InputGraph input;
   input.G = graph::read_graph(path, reading, options.matrix_cutoff, options.hash_cutoff);
   input.source = path;

@@ -531,6 +531,25 @@ TEST(ReadInput, MessagesEscapeEveryByteThatIsNoPrintableText) {
   EXPECT_EQ(readers::escaped_keeping_tabs("a\tb\x85"), "a\tb\\x85");
 }
 
+// The hash tables of graphs above the matrix cut-off are built without the classic reader's
+// report line, whatever the input's path: the runs of the named command line and of Python
+// print their own summary.
+TEST(ReadInput, HashTablesAreBuiltWithoutAReportLine) {
+  const std::string numbered = "4 2\n0 1\n2 3\n";
+  const std::string plain = test_support::write_file("numbered.txt", numbered);
+  const std::string compressed = test_support::temp_path("numbered.gz");
+  write_gzip(compressed, numbered);
+  const std::string edges = test_support::write_file("edges.txt", "a b\nb c\n");
+  readers::ReadOptions options;
+  options.matrix_cutoff = 2;
+  for (const std::string& path : {plain, compressed, edges}) {
+    testing::internal::CaptureStdout();
+    const InputGraph input = readers::read_input(path, options);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << path;
+    EXPECT_NE(input.G->hash_table, nullptr) << path;
+  }
+}
+
 TEST(ReadInput, FormatAndHeaderCanBeForced) {
   // "3 1 / 0 1" reads as a numbered file; forced, as an edge list of the ids 3, 1 and 0.
   const std::string path = test_support::write_file("graph", "3 1\n0 1\n");
