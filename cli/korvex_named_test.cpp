@@ -316,6 +316,31 @@ TEST(NamedRun, DamagedOrOversizedCompressedInputIsRefusedWithNothingWritten) {
   }
 }
 
+// A reader that closes the output pipe early (korvex ... | head -1) ends the run quietly by
+// SIGPIPE (status 141 in the shell); where SIGPIPE is ignored the write fails with a message
+// and status 1.
+TEST(NamedRun, ClosedOutputPipeEndsTheRunBySigpipe) {
+  std::string edges;
+  for (int i = 0; i < 200000; ++i) {  // more output than a pipe holds
+    edges.append("v").append(std::to_string(i)).append(" w").append(std::to_string(i));
+    edges.append("\n");
+  }
+  const std::string graph = write_file("pairs.txt", edges);
+  const std::string err = temp_path("err");
+  const std::string status = temp_path("status");
+  for (const bool ignored : {false, true}) {
+    const std::string command = std::string(ignored ? "trap '' PIPE; " : "") + "('" +
+                                KORVEX_PROGRAM + "' -g 1 --all -o - " + quoted(graph) + " 2>" +
+                                quoted(err) + "; echo \\$? >" + quoted(status) + ") | head -1";
+    const test_support::ProgramRun r = test_support::run_command("sh -c \"" + command + "\"");
+    EXPECT_EQ(lines_of(r.out).size(), 1U) << command;
+    EXPECT_EQ(read_file(status), ignored ? "1\n" : "141\n") << command;
+    EXPECT_EQ(read_file(err),
+              ignored ? "Error writing \"standard output\": Broken pipe\n" : std::string())
+        << command;
+  }
+}
+
 // 1 --- 2 --- 0: no set of more than three vertices, nor of more than 20 with two query
 // vertices and mu 0.1. A larger minimum size is an empty run that takes no memory by its value,
 // in both searches and on threads (under a 1 GB address-space limit; the limit is left out
