@@ -3,12 +3,15 @@ and graphs of no known form TypeError; nothing is searched then."""
 
 import gzip
 import os
+import subprocess
+import sys
 import tempfile
 import unittest
 
 import networkx
 
 import korvex
+from korvex_test_support import SANITIZED
 
 EDGES = [("a", "b"), ("b", "c"), ("a", "c")]
 
@@ -105,6 +108,22 @@ class Errors(unittest.TestCase):
             with open(path, "wb") as out:
                 out.write(whole + whole)
             self.assertEqual(len(korvex.quasi_cliques(path, 1.0)), 3000)
+            # A compressed numbered file's header is checked against the memory limit before
+            # anything is allocated (a process of its own under a 4 GB address-space limit; not
+            # under the sanitizers, which reserve more).
+            if not SANITIZED:
+                with open(path, "wb") as out:
+                    out.write(gzip.compress(b"999999999 0\n"))
+                child = ("import resource, korvex\n"
+                         "resource.setrlimit(resource.RLIMIT_AS, (4 << 30, resource.RLIM_INFINITY))\n"
+                         "try:\n"
+                         f"    korvex.quasi_cliques({path!r}, 1.0)\n"
+                         "except ValueError as error:\n"
+                         "    print(error)\n")
+                run = subprocess.run([sys.executable, "-c", child], capture_output=True, text=True)
+                self.assertEqual(run.stdout, f'Graph file "{path}" is too large: 999999999 vertices '
+                                 'and 0 edges need 25000000079 bytes to be read, more than the '
+                                 '4294967296 bytes this process may use\n', run.stderr)
 
 
 if __name__ == "__main__":
