@@ -126,13 +126,12 @@ TEST(TarnicProgram, ReadsPipesAndFifosAsTheFile) {
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_NE(plain.out, "");
     const std::string tarnic = quoted(TARNIC_PROGRAM).append(" ").append(options);
-    const Result piped = test_support::run_command("sh -c \"cat " + quoted(file) + " | " +
-                                                   tarnic + "/dev/stdin\"");
+    const Result piped =
+        test_support::run_command("sh -c \"cat " + quoted(file) + " | " + tarnic + "/dev/stdin\"");
     EXPECT_EQ(piped.status, 0) << piped.err;
     EXPECT_EQ(piped.out, plain.out) << "a pipe on " << threads << " threads";
-    const Result from_fifo = test_support::run_command("sh -c \"cat " + quoted(file) + " >" +
-                                                       quoted(fifo) + " & " + tarnic +
-                                                       quoted(fifo) + "\"");
+    const Result from_fifo = test_support::run_command(
+        "sh -c \"cat " + quoted(file) + " >" + quoted(fifo) + " & " + tarnic + quoted(fifo) + "\"");
     EXPECT_EQ(from_fifo.status, 0) << from_fifo.err;
     EXPECT_EQ(from_fifo.out, plain.out) << "a FIFO on " << threads << " threads";
   }

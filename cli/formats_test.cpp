@@ -69,7 +69,7 @@ TEST(Formats, JsonStringsEscapeWhatJsonCannotHold) {
   EXPECT_EQ(cli::json_string_contents("caf\xc3\xa9"), "caf\xc3\xa9");
   EXPECT_EQ(cli::json_string_contents("\xc0\xaf"), "\\udcc0\\udcaf") << "an overlong form";
   EXPECT_EQ(cli::json_string_contents("\xed\xa0\x80"), "\\udced\\udca0\\udc80") << "a surrogate";
-  EXPECT_EQ(cli::json_string_contents("\x9b\xc2\x9b" "1m"), "\\udc9b\\u009b1m") << "C1 controls";
+  EXPECT_EQ(cli::json_string_contents("\x9b\xc2\x9b\x31m"), "\\udc9b\\u009b1m") << "C1 controls";
 }
 
 }  // namespace

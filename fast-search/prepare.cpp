@@ -325,7 +325,8 @@ PreparedGraph prepare_graph(const graph::Graph& G, const Params& params,
   }
   // Every array below is sized by the minimum size at most once it is bounded by the region:
   // a minimum size no set of the run can reach is a run without seeds, whatever its value.
-  const std::int64_t reachable = largest_reachable_size(params.mu, distinct_queries, p.num_vertices);
+  const std::int64_t reachable =
+      largest_reachable_size(params.mu, distinct_queries, p.num_vertices);
   if (params.min_size > reachable) {
     Params bounded = params;
     bounded.min_size = static_cast<std::int32_t>(reachable + 1);

@@ -26,8 +26,8 @@ struct InputSource::Inflater {
   z_stream stream{};
   std::vector<unsigned char> raw = std::vector<unsigned char>(raw_size);
   bool initialised = false;
-  bool raw_end = false;      // the input has no bytes after those in raw
-  bool member_end = false;   // the member inflated last is complete
+  bool raw_end = false;     // the input has no bytes after those in raw
+  bool member_end = false;  // the member inflated last is complete
   Inflater() = default;
   Inflater(const Inflater&) = delete;
   Inflater& operator=(const Inflater&) = delete;

@@ -520,7 +520,9 @@ TEST(ReadInput, MessagesEscapeEveryByteThatIsNoPrintableText) {
       {"\x9b\xff", "\\x9b\\xff"},
       {"caf\xe9", "caf\\xe9"},
       {"caf\xc3\xa9 \xe5\x86\xac", "caf\xc3\xa9 \xe5\x86\xac"},
-      {"\xc2\x9b" "1m", "\\xc2\\x9b1m"},
+      {"\xc2\x9b"
+       "1m",
+       "\\xc2\\x9b1m"},
       {"\xc0\xaf\xed\xa0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},
       {"\xe5\x86", "\\xe5\\x86"},
   };
@@ -631,14 +633,13 @@ TEST(ReadInput, DetectFormat) {
   }
   // What the run summary says when the header disagrees.
   std::string disagreement;
-  EXPECT_EQ(readers::detect_format("40000 5\n0 1\n2 3\n4 5\n6 7\n8 9\n10 11\n", false,
-                                   &disagreement),
-            InputFormat::edge_list);
+  EXPECT_EQ(
+      readers::detect_format("40000 5\n0 1\n2 3\n4 5\n6 7\n8 9\n10 11\n", false, &disagreement),
+      InputFormat::edge_list);
   EXPECT_EQ(disagreement,
             "read as an edge list: as a numbered graph file its header \"40000 5\" would "
             "announce 5 records, but more numbers follow");
-  EXPECT_EQ(readers::detect_format("3 3\n0 1\n1 2\n", true, &disagreement),
-            InputFormat::edge_list);
+  EXPECT_EQ(readers::detect_format("3 3\n0 1\n1 2\n", true, &disagreement), InputFormat::edge_list);
   EXPECT_EQ(disagreement,
             "read as an edge list: as a numbered graph file its header \"3 3\" would announce 3 "
             "records, but only 2 follow");
@@ -647,13 +648,13 @@ TEST(ReadInput, DetectFormat) {
   EXPECT_TRUE(input.named);
   EXPECT_EQ(input.report.detection, disagreement);
   EXPECT_EQ(named_edges(input), (std::set<std::string>{"0-1", "1-2"}));
-  EXPECT_EQ(readers::read_input(test_support::write_file("long", "4 1\n0 1\n2 3\n"), {})
-                .report.detection,
-            "read as an edge list: as a numbered graph file its header \"4 1\" would announce 1 "
-            "record, but more numbers follow");
-  EXPECT_EQ(readers::read_input(test_support::write_file("agrees", "4 1\n0 1\n"), {})
-                .report.detection,
-            "");
+  EXPECT_EQ(
+      readers::read_input(test_support::write_file("long", "4 1\n0 1\n2 3\n"), {}).report.detection,
+      "read as an edge list: as a numbered graph file its header \"4 1\" would announce 1 "
+      "record, but more numbers follow");
+  EXPECT_EQ(
+      readers::read_input(test_support::write_file("agrees", "4 1\n0 1\n"), {}).report.detection,
+      "");
 }
 
 TEST(ReadInput, MalformedInputIsRefusedWithItsLine) {
