@@ -127,7 +127,9 @@ std::string escaped_slowly(std::string_view text) {
   while (i < text.size()) {
     const auto byte = static_cast<unsigned char>(text[i]);
     const std::size_t length = byte < 0x80 ? 1 : byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : 2;
-    const std::int64_t code = length == 1 ? byte : code_point(text.substr(i), length);
+    // Bytes 0x80 to 0xc1 and 0xf5 to 0xff start no sequence.
+    const bool lead = byte < 0x80 || (byte >= 0xc2 && byte <= 0xf4);
+    const std::int64_t code = length == 1 ? byte : lead ? code_point(text.substr(i), length) : -1;
     if (code < 0x20 || (code >= 0x7f && code <= 0x9f)) {
       for (std::size_t k = 0; k < (code < 0 ? 1 : length); ++k) {
         escape(static_cast<unsigned char>(text[i + k]));
