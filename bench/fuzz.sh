@@ -14,7 +14,7 @@ shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(checker/clique_file_fuzz converter/ranlo_fuzz enumerator/korvex_run_fuzz
-    readers/input_graph_fuzz readers/query_file_fuzz)
+    readers/input_graph_fuzz readers/query_file_fuzz readers/gzip_damage_fuzz)
 fi
 work=$root/bench/work/fuzz
 mkdir -p "$work"

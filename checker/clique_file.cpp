@@ -1,6 +1,8 @@
 // Opening and rewinding a clique file, and the messages for lines that are not in its format.
 #include "clique_file.hpp"
 
+#include <sys/stat.h>
+
 #include "failure.hpp"
 
 namespace tarnic {
@@ -9,6 +11,12 @@ void open_clique_file(CliqueFile& file, const std::string& path) {
   file.line = 0;
   if (!file.in.open(path)) {
     common::fail_system(1, "Unable to open clique file \"" + path + "\"");
+  }
+  // The passes read the file again from its start: a pipe or a FIFO (anything but a regular
+  // file) is read once, into memory.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    file.in.read_whole();
   }
 }
 

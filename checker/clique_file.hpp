@@ -33,8 +33,10 @@ enum class LineFault {
   number_too_large,  // a vertex number above largest_vertex
 };
 
-// Opens path. Raises common::Failure(1) in the system form, "Unable to open clique file
-// "path"", when it cannot be opened.
+// Opens path; a file that is no regular file (a pipe, a FIFO, /dev/stdin) is read whole into
+// memory at once, so that it can be read again from its start. Raises common::Failure(1) in
+// the system form, "Unable to open clique file "path"", when it cannot be opened, and as
+// common::BlockReader::read_whole does.
 void open_clique_file(CliqueFile& file, const std::string& path);
 
 // Starts again at the first line.

@@ -1,6 +1,7 @@
 // End-to-end runs of the tarnic program: the usage, the exact messages and exit statuses, and a
 // check of what korvex writes, before and after a line contained in another is planted in it.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -106,6 +107,35 @@ std::vector<std::vector<int>> parse_lines(const std::string& text) {
     }
   }
   return lines;
+}
+
+// A pipe and a FIFO are read once, into memory, and checked as the regular file is; lines on
+// two threads too (the threaded pass reads the file again as well).
+TEST(TarnicProgram, ReadsPipesAndFifosAsTheFile) {
+  std::string lines = "0 1 2\n0 1\n3\n";
+  for (int i = 0; i < 2000; ++i) {
+    lines.append(std::to_string(i % 50)).append(" ").append(std::to_string(1000 + i));
+    lines.append("\n");
+  }
+  const std::string file = test_support::write_file("cliques", lines + lines);
+  const std::string fifo = test_support::temp_path("fifo");
+  ASSERT_EQ(test_support::run_command("mkfifo " + quoted(fifo)).status, 0);
+  for (const char* threads : {"1", "2"}) {
+    const std::string options = std::string("--threads ") + threads + " ";
+    const Result plain = run_tarnic(options + quoted(file));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.out, "");
+    const std::string tarnic = quoted(TARNIC_PROGRAM).append(" ").append(options);
+    const Result piped =
+        test_support::run_command("sh -c \"cat " + quoted(file) + " | " + tarnic + "/dev/stdin\"");
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, plain.out) << "a pipe on " << threads << " threads";
+    const Result from_fifo = test_support::run_command(
+        "sh -c \"cat " + quoted(file) + " >" + quoted(fifo) + " & " + tarnic + quoted(fifo) + "\"");
+    EXPECT_EQ(from_fifo.status, 0) << from_fifo.err;
+    EXPECT_EQ(from_fifo.out, plain.out) << "a FIFO on " << threads << " threads";
+  }
+  std::remove(fifo.c_str());
 }
 
 TEST(TarnicProgram, ChecksTheOutputOfKorvex) {

@@ -4,44 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "utf8.hpp"
+
 namespace cli {
 
 namespace {
-
-// The length of the valid UTF-8 sequence at the start of text, 0 when there is none.
-std::size_t utf8_length(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = 0;
-  std::uint32_t code = 0;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-    code = lead & 0x1fU;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    code = lead & 0x0fU;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    code = lead & 0x07U;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) {
-    return 0;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte & 0xc0U) != 0x80U) {
-      return 0;
-    }
-    code = (code << 6) | (byte & 0x3fU);
-  }
-  // No overlong forms, no surrogates, nothing beyond U+10FFFF.
-  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-  if (overlong || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff) {
-    return 0;
-  }
-  return length;
-}
 
 void write_name(const ResultWriter& writer, common::OutputFile& out, graph_enum_t v) {
   if (writer.names != nullptr) {
@@ -120,12 +87,21 @@ std::string json_string_contents(std::string_view text) {
       result += static_cast<char>(byte);
     } else if (byte >= 0x20 && byte < 0x7f) {
       result += static_cast<char>(byte);
-    } else if (byte >= 0x80 && (length = utf8_length(text)) > 0) {
-      result.append(text.substr(0, length));
+    } else if (byte >= 0x80 && (length = common::utf8_length(text)) > 0) {
+      if (common::is_c1_control(text, length)) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(text[1]));
+        result += escaped;
+      } else {
+        result.append(text.substr(0, length));
+      }
     } else {
+      // A control byte is its character; a byte that is no part of valid UTF-8 is the lone
+      // surrogate U+DC00 + byte, which no valid UTF-8 can give, so that no two names print
+      // alike (and Python's "surrogateescape" turns it back into the byte).
       length = 1;
       char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte < 0x80 ? byte : 0xdc00U + byte);
       result += escaped;
     }
     text.remove_prefix(length);

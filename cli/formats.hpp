@@ -44,8 +44,10 @@ void write_result(void* context, std::span<const graph_enum_t> members);
 // The share of the possible edges among members that the graph holds (1 for one member).
 [[nodiscard]] double density(const graph::Graph& G, std::span<const graph_enum_t> members);
 
-// text as the contents of a JSON string: quotes, backslashes and control bytes escaped; valid
-// UTF-8 kept as it is; any other byte written as the character of that code (\u00XX).
+// text as the contents of a JSON string, one-to-one: quotes and backslashes escaped, control
+// bytes (below 0x20, 0x7f) and the C1 controls U+0080 to U+009F written as \u00XX, other valid
+// UTF-8 kept as it is, and every byte XX that is no part of valid UTF-8 written as the lone
+// surrogate \udcXX (as Python's "surrogateescape" error handler reads it back).
 [[nodiscard]] std::string json_string_contents(std::string_view text);
 
 }  // namespace cli

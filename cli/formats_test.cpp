@@ -63,8 +63,13 @@ TEST(Formats, JsonStringsEscapeWhatJsonCannotHold) {
   EXPECT_EQ(cli::json_string_contents("\x1b[2J"), "\\u001b[2J");
   EXPECT_EQ(cli::json_string_contents("\xc3\xa9t\xc3\xa9 \xe5\x86\xac"),
             "\xc3\xa9t\xc3\xa9 \xe5\x86\xac");
-  EXPECT_EQ(cli::json_string_contents("caf\xe9"), "caf\\u00e9") << "a Latin-1 byte";
-  EXPECT_EQ(cli::json_string_contents("\xc0\xaf"), "\\u00c0\\u00af") << "an overlong form";
+  // A byte that is no part of valid UTF-8 is a lone surrogate, which no valid UTF-8 gives: the
+  // Latin-1 "caf\xe9" and the UTF-8 "caf\xc3\xa9" print apart.
+  EXPECT_EQ(cli::json_string_contents("caf\xe9"), "caf\\udce9") << "a Latin-1 byte";
+  EXPECT_EQ(cli::json_string_contents("caf\xc3\xa9"), "caf\xc3\xa9");
+  EXPECT_EQ(cli::json_string_contents("\xc0\xaf"), "\\udcc0\\udcaf") << "an overlong form";
+  EXPECT_EQ(cli::json_string_contents("\xed\xa0\x80"), "\\udced\\udca0\\udc80") << "a surrogate";
+  EXPECT_EQ(cli::json_string_contents("\x9b\xc2\x9b\x31m"), "\\udc9b\\u009b1m") << "C1 controls";
 }
 
 }  // namespace

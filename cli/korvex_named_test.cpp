@@ -319,6 +319,105 @@ TEST(NamedRun, FastEngineWritesTheSetsOfTheClassicOne) {
   }
 }
 
+// A cut gzip edge list and a gzip numbered file whose header asks for more memory than the
+// process may use are refused, from the file and from standard input, with status 1 and nothing
+// written (the earlier output is kept); the size check comes before any allocation (a 4 GB
+// address-space limit, left out under the sanitizers, which reserve more).
+TEST(NamedRun, DamagedOrOversizedCompressedInputIsRefusedWithNothingWritten) {
+  std::string edges;
+  for (int i = 0; i < 20000; ++i) {
+    edges.append("v").append(std::to_string(i)).append(" v").append(std::to_string(i + 1));
+    edges.append("\n");
+  }
+  const std::string plain = write_file("edges.txt", edges);
+  const std::string cut = temp_path("half.gz");
+  const std::string huge = temp_path("huge.gz");
+  // The runs' own redirection of standard output comes last: the files are written by a shell
+  // of its own.
+  ASSERT_EQ(test_support::run_command("sh -c \"gzip -c " + quoted(plain) + " | head -c 44600 >" +
+                                      quoted(cut) + "; printf '999999999 0\\n' | gzip >" +
+                                      quoted(huge) + "\"")
+                .status,
+            0);
+  const std::string output = write_file("earlier", "kept\n");
+  const std::string limit = test_support::sanitized ? "" : "ulimit -v 4194304; ";
+  struct Case {
+    std::string file;
+    std::string message;  // after the input's name
+  };
+  const Case cases[] = {
+      {cut, "Error reading \"NAME\": compressed data ends early\n"},
+      {huge, test_support::sanitized ? ""
+                                     : "Graph file \"NAME\" is too large: 999999999 vertices and "
+                                       "0 edges need 25000000079 bytes to be read, more than the "
+                                       "4294967296 bytes this process may use\n"},
+  };
+  for (const Case& c : cases) {
+    if (c.message.empty()) {
+      continue;
+    }
+    for (const bool from_stdin : {false, true}) {
+      const std::string command = limit + "'" + KORVEX_PROGRAM + "' -g 1 --all -o " +
+                                  quoted(output) + " " +
+                                  (from_stdin ? "- <" + quoted(c.file) : quoted(c.file));
+      const test_support::ProgramRun r = test_support::run_command("sh -c \"" + command + "\"");
+      std::string message = c.message;
+      message.replace(message.find("NAME"), 4, from_stdin ? "standard input" : c.file);
+      EXPECT_EQ(r.status, 1) << command;
+      EXPECT_EQ(r.err, message) << command;
+      EXPECT_EQ(read_file(output), "kept\n") << command;
+    }
+  }
+}
+
+// A reader that closes the output pipe early (korvex ... | head -1) ends the run quietly by
+// SIGPIPE (status 141 in the shell); where SIGPIPE is ignored the write fails with a message
+// and status 1.
+TEST(NamedRun, ClosedOutputPipeEndsTheRunBySigpipe) {
+  std::string edges;
+  for (int i = 0; i < 200000; ++i) {  // more output than a pipe holds
+    edges.append("v").append(std::to_string(i)).append(" w").append(std::to_string(i));
+    edges.append("\n");
+  }
+  const std::string graph = write_file("pairs.txt", edges);
+  const std::string err = temp_path("err");
+  const std::string status = temp_path("status");
+  for (const bool ignored : {false, true}) {
+    const std::string command = std::string(ignored ? "trap '' PIPE; " : "") + "('" +
+                                KORVEX_PROGRAM + "' -g 1 --all -o - " + quoted(graph) + " 2>" +
+                                quoted(err) + "; echo \\$? >" + quoted(status) + ") | head -1";
+    const test_support::ProgramRun r = test_support::run_command("sh -c \"" + command + "\"");
+    EXPECT_EQ(lines_of(r.out).size(), 1U) << command;
+    EXPECT_EQ(read_file(status), ignored ? "1\n" : "141\n") << command;
+    EXPECT_EQ(read_file(err),
+              ignored ? "Error writing \"standard output\": Broken pipe\n" : std::string())
+        << command;
+  }
+}
+
+// 1 --- 2 --- 0: no set of more than three vertices, nor of more than 20 with two query
+// vertices and mu 0.1. A larger minimum size is an empty run that takes no memory by its value,
+// in both searches and on threads (under a 1 GB address-space limit; the limit is left out
+// under the sanitizers, which reserve more).
+TEST(NamedRun, MinimumSizeBeyondTheGraphIsAnEmptyRunAtOnce) {
+  const std::string graph = write_file("path.txt", "3 2\n1 2\n0 2\n");
+  const std::string limit = test_support::sanitized ? "" : "ulimit -v 1048576; ";
+  for (const char* engine : {"fast", "classic"}) {
+    for (const char* threads : {"1", "3"}) {
+      for (const char* run : {"-m 0.1 -q 0 -q 1 --min-size 2147483647", "-m 0.1 -q 0 --min-size 12",
+                              "--all --min-size 4", "--all --min-size 100000000"}) {
+        const std::string arguments = std::string("-g 0.6 ") + run + " --engine " + engine +
+                                      " --threads " + threads + " --quiet -o - " + quoted(graph);
+        const test_support::ProgramRun r = test_support::run_command(
+            "sh -c \"" + limit + "'" + KORVEX_PROGRAM + "' " + arguments + "\"");
+        EXPECT_EQ(r.status, 0) << arguments << ": " << r.err;
+        EXPECT_EQ(r.out, "") << arguments;
+        EXPECT_EQ(r.err, "") << arguments;
+      }
+    }
+  }
+}
+
 TEST(NamedRun, LimitsStopTheRunWithCompleteLinesAndTheirStatus) {
   const std::string tsv = write_file("network.tsv", bundled_network_as_tsv());
   const std::string run = "-g 0.9 -m 0.04 --min-size 5 --query-file " +

@@ -36,6 +36,9 @@ void print_input(const RunFacts& facts, std::FILE* stream) {
                readers::escaped_keeping_tabs(facts.source).c_str(),
                in.compressed ? "compressed " : "", format_name(in.format), facts.vertices,
                facts.edges);
+  if (!in.detection.empty()) {
+    std::fprintf(stream, "          %s\n", in.detection.c_str());
+  }
   if (!in.header.empty()) {
     std::fprintf(stream, "          its first line was read as a header: %s\n",
                  readers::escaped_keeping_tabs(in.header).c_str());

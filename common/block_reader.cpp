@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "excerpt.hpp"
@@ -16,6 +18,7 @@ bool BlockReader::open(const std::string& path) {
   begin_ = end_ = 0;
   buffer_start_ = 0;
   eof_ = false;
+  whole_ = false;
   if (!file_) {
     return false;
   }
@@ -67,7 +70,23 @@ bool BlockReader::refill() {
   return true;
 }
 
+void BlockReader::read_whole() {
+  try {
+    while (refill()) {
+    }
+  } catch (const std::bad_alloc&) {
+    fail_system(1, "Error reading \"" + path_ + "\"", ENOMEM);
+  } catch (const std::length_error&) {
+    fail_system(1, "Error reading \"" + path_ + "\"", ENOMEM);
+  }
+  whole_ = true;
+}
+
 void BlockReader::rewind() {
+  if (whole_) {
+    begin_ = 0;  // buffer_ holds the file from its first byte
+    return;
+  }
   if (!file_) {
     return;
   }

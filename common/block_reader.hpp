@@ -51,7 +51,13 @@ class BlockReader {
   // True when the window is empty and the file has no more bytes.
   [[nodiscard]] bool at_end() { return begin_ == end_ && !refill(); }
 
-  // Starts again from the first byte of the file.
+  // Reads the rest of the file into the buffer, so that rewind() starts again from memory: for
+  // a pipe or a FIFO, which cannot be read twice. Requires that nothing was consumed since the
+  // file was opened. Memory grows with the file; a read error or a failed allocation raises
+  // Failure(1) naming the file.
+  void read_whole();
+
+  // Starts again from the first byte of the file (of the memory after read_whole()).
   void rewind();
 
   // The byte of the file that the window starts at: the bytes consumed since the file's start.
@@ -75,6 +81,7 @@ class BlockReader {
   std::size_t end_ = 0;
   std::uint64_t buffer_start_ = 0;  // the file offset of buffer_[0]
   bool eof_ = false;
+  bool whole_ = false;  // the whole file is in buffer_ (read_whole)
 };
 
 // True for the bytes that C's isspace accepts in the "C" locale.

@@ -299,6 +299,11 @@ TEST(Prepare, RegionIsTheQueriesTwoHopNeighbourhoodPeeledToItsCore) {
        {0, 1, 2, 3, 4, 5, 6}},
       {"query outside the core", {1, 0.1, 3}, {0}, {0, 1, 2}, {}, {}},
       {"the triangle's core", {1, 0.1, 3}, {5, 2}, {0, 1, 2, 3, 4, 5, 6}, {5}, {4, 5, 6}},
+      // A minimum size beyond the region, or beyond what mu lets the queries hold, is a run
+      // without seeds whose thresholds are sized by the region, not by the minimum size.
+      {"minimum size above the region", {0.5, 0.1, 4}, {0}, {0, 1, 2}, {}, {}},
+      {"minimum size above mu's cap", {0.5, 0.5, 4}, {5}, {3, 4, 5, 6}, {}, {}},
+      {"huge minimum size", {0.5, 0.5, 1000000}, {7, 6, 5, 4, 3, 2, 1, 0}, {}, {}, {}},
   };
   for (const Case& c : cases) {
     const PreparedGraph p = prepare_graph(*G, c.params, c.queries);
@@ -307,6 +312,7 @@ TEST(Prepare, RegionIsTheQueriesTwoHopNeighbourhoodPeeledToItsCore) {
               c.region.empty() ? G->num_vertices : static_cast<vertex_t>(c.region.size()))
         << c.name;
     EXPECT_EQ(p.seeds, c.seeds) << c.name;
+    EXPECT_LE(p.thresholds.need.size(), static_cast<std::size_t>(p.num_vertices) + 3) << c.name;
     std::vector<vertex_t> core;
     for (vertex_t v = 0; v < p.num_vertices; ++v) {
       if (!p.adjacent(v).empty()) {

@@ -29,6 +29,16 @@ std::int32_t least_count(double factor, std::int32_t units) {
   return c;
 }
 
+// The largest set a run can hold: at most the vertices of its region, and at most the size t
+// whose least query count (least_count(mu, t)) the distinct query vertices meet.
+std::int64_t largest_reachable_size(double mu, std::int64_t distinct_queries,
+                                    std::int64_t region_size) {
+  const double by_queries = (static_cast<double>(distinct_queries) + tolerance) / mu + 1;
+  return by_queries >= static_cast<double>(region_size)
+             ? region_size
+             : std::min(region_size, static_cast<std::int64_t>(by_queries));
+}
+
 // The smallest common-neighbour count of a pair of members of a set of at least L vertices,
 // for every L (suffix minima over the sizes t >= L): an adjacent pair shares at least
 // 2 need[t] - t neighbours, a non-adjacent one 2 need[t] - t + 2 among the t - 2 others, and a
@@ -306,6 +316,27 @@ PreparedGraph prepare_graph(const graph::Graph& G, const Params& params,
   const auto local = [&region](vertex_t q) {
     return region.whole ? q : region.local_of[static_cast<std::size_t>(q)] - 1;
   };
+  p.query.assign(static_cast<std::size_t>(p.num_vertices), 0);
+  std::int64_t distinct_queries = 0;
+  for (const vertex_t q : queries) {
+    std::uint8_t& mark = p.query[static_cast<std::size_t>(local(q))];
+    distinct_queries += mark == 0 ? 1 : 0;
+    mark = 1;
+  }
+  // Every array below is sized by the minimum size at most once it is bounded by the region:
+  // a minimum size no set of the run can reach is a run without seeds, whatever its value.
+  const std::int64_t reachable =
+      largest_reachable_size(params.mu, distinct_queries, p.num_vertices);
+  if (params.min_size > reachable) {
+    Params bounded = params;
+    bounded.min_size = static_cast<std::int32_t>(reachable + 1);
+    p.thresholds = make_thresholds(bounded, bounded.min_size);
+    p.seed_rank.assign(static_cast<std::size_t>(p.num_vertices), INT32_MAX);
+    p.offsets.assign(static_cast<std::size_t>(p.num_vertices) + 1, 0);
+    p.neighbours = std::vector<vertex_t>();
+    p.original = std::move(region.vertices);
+    return p;
+  }
   const std::int32_t min_size = std::max<std::int32_t>(params.min_size, 1);
   const Thresholds base = make_thresholds(params, min_size);
   const std::vector<std::int32_t> rank =
@@ -320,10 +351,6 @@ PreparedGraph prepare_graph(const graph::Graph& G, const Params& params,
   const std::int64_t bound =
       std::max<std::int64_t>(std::min<std::int64_t>(core_size, 2 * max_degree + 1), min_size);
   p.thresholds = make_thresholds(params, static_cast<std::int32_t>(bound));
-  p.query.assign(static_cast<std::size_t>(p.num_vertices), 0);
-  for (const vertex_t q : queries) {
-    p.query[static_cast<std::size_t>(local(q))] = 1;
-  }
   // Seeds: the distinct query vertices of the core, in degeneracy order.
   p.seed_rank.assign(static_cast<std::size_t>(p.num_vertices), INT32_MAX);
   for (const vertex_t q : queries) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
@@ -97,6 +98,12 @@ void print_graph(const Graph& G);
 // so that repeated calls keep the count true.
 void delete_lower_degree_vertices(Graph& G, graph_size_t k);
 
+// Refuses (common::Failure(1), "Graph file \"name\" is too large: ...") a numbered graph file
+// whose header asks for more memory than the process may use to read it (its address-space
+// limit, its control group's memory limit), so that every reader checks the header's sizes
+// before it allocates by them. name is shown as given. Requires non-negative sizes.
+void check_reading_memory(const std::string& name, graph_enum_t nvertices, graph_size_t nedges);
+
 // Loads a numbered graph file ("n m", then m records "u v", white space of any kind; nothing
 // after the m-th record is read). Each list holds the vertex's neighbours in file order; a
 // self-loop enters its vertex twice, a repeated edge each time. Records naming a vertex outside
@@ -119,6 +126,7 @@ struct ReadOptions {
   int threads = 0;
   std::size_t chunk_bytes = std::size_t{64} << 20;
   std::size_t parallel_bytes = std::size_t{16} << 20;
+  bool hash_table_report = true;  // hash_table_init prints its line (false: the readers' runs)
 };
 
 // read_graph(filename) with the work shared out as options say.
@@ -138,7 +146,8 @@ struct ReadOptions {
 // Builds a graph of nvertices vertices from edge_list, two vertex numbers per edge, each in
 // 0 .. nvertices-1 (the caller checks them): num_edges is the number of pairs, each list holds
 // the vertex's neighbours in the order of the pairs, and the side structures are chosen as by
-// read_graph. This is how graphs that do not come from a numbered graph file are built. An odd
+// read_graph, without hash_table_init's line. This is how graphs that do not come from a
+// numbered graph file are built. An odd
 // length, a graph too large for the block and the allocation failures raise common::Failure(1).
 // The lists are counted and filled by threads threads (at least one), each owning a range of
 // vertices; the graph is the same for every count.
@@ -148,9 +157,10 @@ struct ReadOptions {
 
 // Builds the hash tables of all vertices of degree >= min_hash_degree (at least
 // hash_size_factor slots per entry, a power of two) in one array and prints the report line on
-// standard output. Each neighbour is entered once, however often its edge is repeated. A table
-// array beyond the memory the process may use and a failed allocation raise common::Failure(1).
-void hash_table_init(Graph& G);
+// report (none when it is null). Each neighbour is entered once, however often its edge is
+// repeated. A table array beyond the memory the process may use and a failed allocation raise
+// common::Failure(1).
+void hash_table_init(Graph& G, std::FILE* report = stdout);
 // Enters v into the table by linear probing unless it is there already; requires a table with
 // an empty slot.
 void hash_table_add(HashTable& table, graph_enum_t v);

@@ -82,7 +82,14 @@ Header read_header(common::BlockReader& in) {
   Header header;
   header.nvertices = read_header_value<graph_enum_t>(in, "vertex count");
   header.nedges = read_header_value<graph_size_t>(in, "edge count");
-  const graph_size_t needed = reading_bytes(header);
+  check_reading_memory(in.path(), header.nvertices, header.nedges);
+  return header;
+}
+
+}  // namespace
+
+void check_reading_memory(const std::string& name, graph_enum_t nvertices, graph_size_t nedges) {
+  const graph_size_t needed = reading_bytes(Header{nvertices, nedges});
   const std::size_t limit = common::memory_limit_bytes();
   if (needed < 0 || static_cast<std::size_t>(needed) > limit) {
     const std::string needs =
@@ -90,11 +97,12 @@ Header read_header(common::BlockReader& in) {
     common::fail(1,
                  "Graph file \"%s\" is too large: %d vertices and %lld edges need %s to be read, "
                  "more than the %llu bytes this process may use\n",
-                 in.path().c_str(), header.nvertices, static_cast<long long>(header.nedges),
-                 needs.c_str(), static_cast<unsigned long long>(limit));
+                 name.c_str(), nvertices, static_cast<long long>(nedges), needs.c_str(),
+                 static_cast<unsigned long long>(limit));
   }
-  return header;
 }
+
+namespace {
 
 EdgeRecords allocate_records(const Header& header) {
   EdgeRecords records;
@@ -658,7 +666,7 @@ GraphPtr read_graph(const std::string& filename, const ReadOptions& options,
                     std::int64_t matrix_cutoff, std::int64_t hash_cutoff) {
   GraphPtr G = read_graph(filename, options);
   if (std::int64_t{G->num_vertices} > matrix_cutoff && G->num_edges <= hash_cutoff) {
-    hash_table_init(*G);
+    hash_table_init(*G, options.hash_table_report ? stdout : nullptr);
   }
   return G;
 }
@@ -682,7 +690,7 @@ GraphPtr build_graph(graph_enum_t nvertices, std::span<const graph_enum_t> edge_
   build_lists(*G, edge_list, edge_count.data(),
               common::threads_for(edge_list.size(), std::max(threads, 1)));
   if (std::int64_t{G->num_vertices} > matrix_cutoff && G->num_edges <= hash_cutoff) {
-    hash_table_init(*G);
+    hash_table_init(*G, nullptr);
   }
   return G;
 }

@@ -71,7 +71,7 @@ void hash_table_add(HashTable& table, graph_enum_t v) {
   table.hash_list[i] = v;
 }
 
-void hash_table_init(Graph& G) {
+void hash_table_init(Graph& G, std::FILE* report) {
   allocate_heads(G);
   const std::uint64_t table_size = size_tables(G);
   if (table_size > common::memory_limit_bytes() / sizeof(graph_enum_t)) {
@@ -101,8 +101,11 @@ void hash_table_init(Graph& G) {
     tbl_ptr += table.hash_size;
     ++hash_count;
   }
-  std::printf("Hash table of size %ld used for %d vertices, min degree %d, size factor %d\n",
-              static_cast<long>(table_size), hash_count, min_hash_degree, hash_size_factor);
+  if (report != nullptr) {
+    std::fprintf(report,
+                 "Hash table of size %ld used for %d vertices, min degree %d, size factor %d\n",
+                 static_cast<long>(table_size), hash_count, min_hash_degree, hash_size_factor);
+  }
 }
 
 }  // namespace graph

@@ -220,6 +220,24 @@ TEST_P(ParallelKorvex, TheNamedFormUnderMpirunIsOneRun) {
   EXPECT_FALSE(fs::exists(out));
 }
 
+// 1 --- 2 --- 0: a minimum size that no set of the graph can reach is an empty run that takes
+// no memory by its value on every process (a 4 GB address-space limit, left out under the
+// sanitizers, which reserve more).
+TEST_P(ParallelKorvex, AMinimumSizeBeyondTheGraphIsAnEmptyRunUnderMpirun) {
+  if (process_counts().empty()) {
+    GTEST_SKIP() << "this build has no MPI";
+  }
+  const std::string engine = GetParam() == Engine::fast ? "fast" : "classic";
+  const std::string graph = ::test_support::write_file("path.txt", "3 2\n1 2\n0 2\n");
+  const std::string limit = ::test_support::sanitized ? "" : "ulimit -v 4194304; ";
+  const std::string command = limit + mpirun(2) + quoted(KORVEX_PROGRAM) + " --engine " + engine +
+                              " --threads 2 -g 0.6 -m 0.1 -q 0 -q 1 --min-size 100000000 " +
+                              "--quiet -o - " + quoted(graph);
+  const ::test_support::ProgramRun run = ::test_support::run_command("sh -c \"" + command + "\"");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
 TEST_P(ParallelKorvex, MoreThreadsThanCanWorkGiveTheSequentialBytes) {
   // 3,000 query vertices (each of the instance's again and again), so that 1,024 threads have
   // work; under a sanitizer 40, whose threads are dearer there.

@@ -128,7 +128,7 @@ InputGraph EdgeListBuilder::finish(std::int64_t matrix_cutoff, std::int64_t hash
   return input;
 }
 
-InputFormat detect_format(std::string_view head, bool whole) {
+InputFormat detect_format(std::string_view head, bool whole, std::string* disagreement) {
   if (!whole) {
     // Only whole lines are judged: the last one may be cut.
     const std::size_t last = head.rfind('\n');
@@ -137,38 +137,66 @@ InputFormat detect_format(std::string_view head, bool whole) {
   std::vector<std::string_view> tokens;
   std::int64_t n = -1;
   std::int64_t m = 0;
-  std::int64_t after_header = 0;
-  while (!head.empty()) {
+  std::string_view header;
+  std::int64_t after_header = 0;  // numbers of the records read, each below n
+  // The records are complete once 2 m numbers follow the header (2 m may be beyond 64 bits).
+  const auto complete = [&] { return after_header % 2 == 0 && after_header / 2 == m; };
+  bool more_records = false;  // another number follows the m-th record
+  while (!head.empty() && !more_records) {
     const std::size_t end = head.find('\n');
     const std::string_view line = head.substr(0, end);
     head = end == std::string_view::npos ? std::string_view() : head.substr(end + 1);
-    if (classify(line) == LineKind::comment) {
+    if (n >= 0 && complete()) {
+      if (classify(line) == LineKind::comment) {
+        break;  // text after the m-th record, which is not read
+      }
+    } else if (classify(line) == LineKind::comment) {
       return InputFormat::edge_list;
     }
     split_tokens(line, tokens);
-    for (const std::string_view token : tokens) {
-      std::int64_t value = 0;
-      if (!is_integer(token, value) || value < 0) {
+    if (n < 0) {
+      if (tokens.empty()) {
+        continue;
+      }
+      if (tokens.size() != 2 || !is_integer(tokens[0], n) || n < 0 || !is_integer(tokens[1], m) ||
+          m < 0) {
         return InputFormat::edge_list;
       }
-      if (n >= 0 && value >= n) {
-        return InputFormat::edge_list;
-      }
-    }
-    if (n < 0 && !tokens.empty()) {
-      if (tokens.size() != 2) {
-        return InputFormat::edge_list;
-      }
-      (void)is_integer(tokens[0], n);
-      (void)is_integer(tokens[1], m);
+      header = line;
       continue;
     }
-    after_header += static_cast<std::int64_t>(tokens.size());
+    for (const std::string_view token : tokens) {
+      std::int64_t value = 0;
+      const bool vertex = is_integer(token, value) && value >= 0 && value < n;
+      if (complete()) {
+        // Another number: more records than the header says; anything else is text.
+        more_records = is_integer(token, value) && value >= 0;
+        head = {};
+        break;
+      }
+      if (!vertex) {
+        return InputFormat::edge_list;
+      }
+      ++after_header;
+    }
   }
-  if (n < 0 || (whole && after_header / 2 < m)) {  // 2 m may be beyond 64 bits
+  if (n < 0) {
     return InputFormat::edge_list;
   }
-  return InputFormat::numbered;
+  if (!more_records && (complete() || !whole)) {
+    return InputFormat::numbered;
+  }
+  // The first line reads as the header of a numbered graph file, but its edge count is not the
+  // number of records that follow it: the file is an edge list whose first edge is that line.
+  if (disagreement != nullptr) {
+    *disagreement = "read as an edge list: as a numbered graph file its header \"" +
+                    escaped(header) + "\" would announce " + std::to_string(m) +
+                    (m == 1 ? " record" : " records") + ", but " +
+                    (more_records ? std::string("more numbers follow")
+                                  : "only " + std::to_string(after_header / 2) +
+                                        (after_header / 2 == 1 ? " follows" : " follow"));
+  }
+  return InputFormat::edge_list;
 }
 
 bool detect_sif(std::string_view head, bool whole) {
@@ -489,12 +517,14 @@ InputGraph read_numbered_stream(InputSource& in, const ReadOptions& options) {
   NumberedTokens tokens(in);
   const auto n = read_numbered_header_value<graph_enum_t>(tokens, in, "vertex count");
   const auto m = read_numbered_header_value<graph::graph_size_t>(tokens, in, "edge count");
+  graph::check_reading_memory(escaped(in.name()), n, m);
   const std::vector<graph_enum_t> edges = read_numbered_records(tokens, in, n, m);
   InputGraph input;
   input.G = graph::build_graph(n, edges, options.matrix_cutoff, -1);
   input.G->num_edges = m;
   if (std::int64_t{n} > options.matrix_cutoff && m <= options.hash_cutoff) {
-    graph::hash_table_init(*input.G);  // decided on the header's count, as read_graph does
+    // Decided on the header's count, as read_graph does.
+    graph::hash_table_init(*input.G, nullptr);
   }
   input.source = in.name();
   input.report.format = InputFormat::numbered;
@@ -528,10 +558,11 @@ InputGraph read_input(const std::string& path, const ReadOptions& options) {
   if (!options.columns.empty() && format == InputFormat::automatic) {
     format = InputFormat::edge_list;  // chosen columns are those of an edge list
   }
+  std::string disagreement;
   if (format == InputFormat::automatic) {
     const std::string_view head = in.peek();
     const bool whole = head.size() < InputSource::block_size;
-    format = detect_format(head, whole);
+    format = detect_format(head, whole, &disagreement);
     if (format == InputFormat::edge_list && options.columns.empty() && detect_sif(head, whole)) {
       format = InputFormat::sif;
     }
@@ -540,16 +571,18 @@ InputGraph read_input(const std::string& path, const ReadOptions& options) {
   if (format == InputFormat::edge_list || format == InputFormat::sif) {
     resolved.format = format;
     const int threads = options.threads > 0 ? options.threads : common::usable_cores();
-    if (plain_file && in.kind().size >= options.parallel_bytes && threads > 1) {
-      return read_edge_list_chunked(path, resolved, threads);
-    }
-    return read_edge_list(in, resolved, format);
+    InputGraph input = plain_file && in.kind().size >= options.parallel_bytes && threads > 1
+                           ? read_edge_list_chunked(path, resolved, threads)
+                           : read_edge_list(in, resolved, format);
+    input.report.detection = std::move(disagreement);
+    return input;
   }
   if (!plain_file) {
     return read_numbered_stream(in, options);
   }
   const graph::ReadOptions reading{.threads = options.threads,
-                                   .parallel_bytes = options.parallel_bytes};
+                                   .parallel_bytes = options.parallel_bytes,
+                                   .hash_table_report = false};
   InputGraph input;
   input.G = graph::read_graph(path, reading, options.matrix_cutoff, options.hash_cutoff);
   input.source = path;

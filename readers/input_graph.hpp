@@ -70,6 +70,9 @@ struct InputReport {
   // The first line read as an edge although its names appear on no other line (it may be a
   // header: --header yes), "" when none.
   std::string header_doubt;
+  // Why a file whose first line reads as a numbered file's header was read as an edge list
+  // (see detect_format); "" when it was not.
+  std::string detection;
 };
 
 // A graph with its vertex names. For a numbered graph file the names are the vertex numbers
@@ -126,11 +129,17 @@ class EdgeListBuilder {
   InputReport report_;
 };
 
-// The format of an input whose first bytes are head (whole: head is the whole input). Numbered
-// when every token of head is a non-negative integer, the first line holds two of them (n m),
-// every later one is below n, and, when head is the whole input, at least 2 m follow; an edge
-// list otherwise.
-[[nodiscard]] InputFormat detect_format(std::string_view head, bool whole);
+// The format of an input whose first bytes are head (whole: head is the whole input; otherwise
+// only its whole lines are judged). Numbered when the first line that holds anything is two
+// non-negative integers (n m) and the header agrees with what follows: 2 m numbers below n, no
+// comment line among them, and after them the end of the input, text that is no non-negative
+// number (not read), or the end of head; when head is the whole input, 2 m numbers must
+// follow. An edge list otherwise. When the header disagrees with what follows (fewer records
+// than m in the whole input, or another number after the m-th record), the input is
+// an edge list whose first edge is that line, and *disagreement (when given) says so for the
+// run summary.
+[[nodiscard]] InputFormat detect_format(std::string_view head, bool whole,
+                                        std::string* disagreement = nullptr);
 
 // Whether an input whose first bytes are head, not numbered, is a SIF file: the whole lines of
 // head that are no comment cannot be an edge list (one of them holds one column or four or

@@ -153,38 +153,63 @@ bool is_weight(std::string_view token) {
   return i == token.size();
 }
 
-// Numbered when every token is a non-negative integer of 64 bits, the first line that holds any
-// holds two (n m), every later one is below n, and, when text is the whole input, at least 2 m
-// follow; of the first block of a longer input, only the lines that end in it are judged.
+// Numbered when the first line that holds any token holds two non-negative integers of 64 bits
+// (n m) and the header agrees with what follows: 2 m tokens below n (none on a comment line),
+// then the end of the text or a token that is no non-negative integer; of the first block of
+// a longer input, only the lines that end in it are judged, and fewer than 2 m tokens there
+// agree.
 InputFormat detected_format(std::string_view text, bool whole) {
   if (!whole) {
     const std::size_t last = text.rfind('\n');
     text = text.substr(0, last == std::string_view::npos ? 0 : last);
   }
+  // A non-negative integer of 64 bits ("-0" is the number 0).
+  const auto non_negative = [](std::string_view token) {
+    const Decimal d = decimal_of(token);
+    return d.decimal && d.fits && (!d.negative || d.magnitude == 0);
+  };
   std::int64_t n = -1;
-  std::int64_t m = 0;
-  std::int64_t after_header = 0;
+  std::uint64_t wanted = 0;               // 2 m
+  std::vector<std::string_view> records;  // the tokens after the header, up to 2 m + 1
   for (const std::string_view line : lines_of(text)) {
     const std::vector<std::string_view> tokens = tokens_of(line);
-    for (const std::string_view token : tokens) {
-      const Decimal d = decimal_of(token);
-      if (!d.decimal || !d.fits || (d.negative && d.magnitude != 0) ||
-          (n >= 0 && d.magnitude >= n)) {
-        return InputFormat::edge_list;
+    if (n < 0) {
+      if (tokens.empty()) {
+        continue;
       }
-    }
-    if (n < 0 && !tokens.empty()) {
-      if (tokens.size() != 2) {
+      if (tokens.size() != 2 || !non_negative(tokens[0]) || !non_negative(tokens[1])) {
         return InputFormat::edge_list;
       }
       n = decimal_of(tokens[0]).magnitude;
-      m = decimal_of(tokens[1]).magnitude;
-    } else {
-      after_header += static_cast<std::int64_t>(tokens.size());
+      wanted = 2 * static_cast<std::uint64_t>(decimal_of(tokens[1]).magnitude);
+      continue;
+    }
+    const bool comment = !tokens.empty() && (tokens[0][0] == '#' || tokens[0][0] == '%');
+    for (const std::string_view token : tokens) {
+      if (records.size() < wanted && comment) {
+        return InputFormat::edge_list;
+      }
+      records.push_back(token);
+      if (records.size() > wanted) {
+        break;
+      }
+    }
+    if (records.size() > wanted) {
+      break;
     }
   }
-  const bool enough = !whole || after_header / 2 >= m;
-  return n >= 0 && enough ? InputFormat::numbered : InputFormat::edge_list;
+  if (n < 0) {
+    return InputFormat::edge_list;
+  }
+  for (std::uint64_t i = 0; i < std::min<std::uint64_t>(records.size(), wanted); ++i) {
+    if (!non_negative(records[i]) || decimal_of(records[i]).magnitude >= n) {
+      return InputFormat::edge_list;
+    }
+  }
+  if (records.size() > wanted) {  // after the m-th record: another number, or text
+    return non_negative(records[wanted]) ? InputFormat::edge_list : InputFormat::numbered;
+  }
+  return records.size() == wanted || !whole ? InputFormat::numbered : InputFormat::edge_list;
 }
 
 // What reading an input must give.

@@ -1,6 +1,8 @@
-// Line reading through zlib's transparent reader, for plain, compressed and standard input.
+// Line reading for plain, gzip-compressed and standard input; gzip data is inflated by zlib and
+// read whole or refused.
 #include "input_source.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,17 +15,34 @@
 
 #include "block_reader.hpp"
 #include "failure.hpp"
+#include "utf8.hpp"
 
 namespace readers {
 
-namespace {
+// The decompression of gzip data: the compressed bytes read and not yet inflated, and where the
+// stream is. Members follow each other until the end of the input.
+struct InputSource::Inflater {
+  static constexpr std::size_t raw_size = std::size_t{1} << 17;
+  z_stream stream{};
+  std::vector<unsigned char> raw = std::vector<unsigned char>(raw_size);
+  bool initialised = false;
+  bool raw_end = false;     // the input has no bytes after those in raw
+  bool member_end = false;  // the member inflated last is complete
+  Inflater() = default;
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+  ~Inflater() {
+    if (initialised) {
+      inflateEnd(&stream);
+    }
+  }
+};
 
-gzFile as_gz(void* file) { return static_cast<gzFile>(file); }
-
-}  // namespace
+InputSource::InputSource() = default;
 
 InputSource::InputSource(InputSource&& other) noexcept
-    : file_(std::exchange(other.file_, nullptr)),
+    : fd_(std::exchange(other.fd_, -1)),
+      inflater_(std::move(other.inflater_)),
       name_(std::move(other.name_)),
       kind_(other.kind_),
       buffer_(std::move(other.buffer_)),
@@ -35,7 +54,8 @@ InputSource::InputSource(InputSource&& other) noexcept
 InputSource& InputSource::operator=(InputSource&& other) noexcept {
   if (this != &other) {
     close();
-    file_ = std::exchange(other.file_, nullptr);
+    fd_ = std::exchange(other.fd_, -1);
+    inflater_ = std::move(other.inflater_);
     name_ = std::move(other.name_);
     kind_ = other.kind_;
     buffer_ = std::move(other.buffer_);
@@ -50,9 +70,22 @@ InputSource& InputSource::operator=(InputSource&& other) noexcept {
 InputSource::~InputSource() { close(); }
 
 void InputSource::close() noexcept {
-  if (file_ != nullptr) {
-    gzclose(as_gz(file_));
-    file_ = nullptr;
+  inflater_.reset();
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+std::size_t InputSource::read_some(char* to, std::size_t room) {
+  for (;;) {
+    const ssize_t got = ::read(fd_, to, room);
+    if (got >= 0) {
+      return static_cast<std::size_t>(got);
+    }
+    if (errno != EINTR) {
+      common::fail_system(1, "Error reading \"" + escaped(name_) + "\"");
+    }
   }
 }
 
@@ -61,35 +94,113 @@ void InputSource::open(const std::string& path) {
   kind_ = InputKind{};
   kind_.standard_input = path == "-";
   name_ = kind_.standard_input ? "standard input" : path;
-  const int fd = kind_.standard_input ? ::dup(STDIN_FILENO) : ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) {
+  fd_ = kind_.standard_input ? ::dup(STDIN_FILENO) : ::open(path.c_str(), O_RDONLY);
+  if (fd_ < 0) {
     common::fail_system(1, "Unable to open \"" + escaped(name_) + "\"");
   }
   struct stat info {};
-  if (::fstat(fd, &info) == 0) {
+  if (::fstat(fd_, &info) == 0) {
     if (S_ISDIR(info.st_mode)) {
-      ::close(fd);
+      close();
       common::fail_system(1, "Unable to read \"" + escaped(name_) + "\"", EISDIR);
     }
     kind_.regular_file = S_ISREG(info.st_mode) && !kind_.standard_input;
     kind_.size = kind_.regular_file ? static_cast<std::uint64_t>(info.st_size) : 0;
   }
-  file_ = gzdopen(fd, "rb");
-  if (file_ == nullptr) {
-    ::close(fd);
-    common::fail_system(1, "Unable to open \"" + escaped(name_) + "\"", ENOMEM);
-  }
-  gzbuffer(as_gz(file_), 1U << 17);
-  // zlib reads the first bytes to tell gzip data from plain text, from a file or a pipe alike.
-  kind_.compressed = gzdirect(as_gz(file_)) == 0;
   buffer_.assign(block_size, '\0');
   begin_ = end_ = 0;
   eof_ = false;
   line_number_ = 0;
+  // The first two bytes tell gzip data (1f 8b) from plain text, from a file or a pipe alike.
+  // At most raw_size bytes are read for that, so that gzip data's fit the inflater's buffer.
+  while (end_ < 2) {
+    const std::size_t got = read_some(buffer_.data() + end_, Inflater::raw_size - end_);
+    if (got == 0) {
+      break;
+    }
+    end_ += got;
+  }
+  if (end_ >= 2 && static_cast<unsigned char>(buffer_[0]) == 0x1f &&
+      static_cast<unsigned char>(buffer_[1]) == 0x8b) {
+    inflater_ = std::make_unique<Inflater>();
+    Inflater& z = *inflater_;
+    if (inflateInit2(&z.stream, 15 + 16) != Z_OK) {  // a gzip wrapper, the largest window
+      common::fail_system(1, "Unable to open \"" + escaped(name_) + "\"", ENOMEM);
+    }
+    z.initialised = true;
+    std::memcpy(z.raw.data(), buffer_.data(), end_);
+    z.stream.next_in = z.raw.data();
+    z.stream.avail_in = static_cast<uInt>(end_);
+    end_ = 0;
+    kind_.compressed = true;
+  }
+}
+
+void InputSource::refuse_compressed(const char* reason) const {
+  common::fail(1, "Error reading \"%s\": %s\n", escaped(name_).c_str(), reason);
+}
+
+// Reads more compressed bytes after those not yet inflated; false at the end of the input.
+bool InputSource::read_compressed() {
+  Inflater& z = *inflater_;
+  if (z.raw_end) {
+    return false;
+  }
+  std::memmove(z.raw.data(), z.stream.next_in, z.stream.avail_in);
+  const std::size_t got = read_some(reinterpret_cast<char*>(z.raw.data()) + z.stream.avail_in,
+                                    z.raw.size() - z.stream.avail_in);
+  z.stream.next_in = z.raw.data();
+  z.stream.avail_in += static_cast<uInt>(got);
+  z.raw_end = got == 0;
+  return got > 0;
+}
+
+// Inflates into the room bytes after end_ until some text comes out (true) or the input ends
+// after a complete member (false); damaged data is refused.
+bool InputSource::fill_compressed(std::size_t room) {
+  Inflater& z = *inflater_;
+  z.stream.next_out = reinterpret_cast<unsigned char*>(buffer_.data() + end_);
+  z.stream.avail_out = static_cast<uInt>(std::min<std::size_t>(room, 1U << 30));
+  const uInt out_before = z.stream.avail_out;
+  while (z.stream.avail_out == out_before) {
+    if (z.member_end) {
+      // After a complete member the input ends or holds another member, whose header starts
+      // with 1f 8b.
+      while (z.stream.avail_in < 2 && read_compressed()) {
+      }
+      if (z.stream.avail_in == 0) {
+        return false;
+      }
+      if (z.stream.avail_in < 2 || z.stream.next_in[0] != 0x1f || z.stream.next_in[1] != 0x8b) {
+        refuse_compressed("trailing bytes after the compressed data");
+      }
+      inflateReset(&z.stream);
+      z.member_end = false;
+    }
+    if (z.stream.avail_in == 0 && !read_compressed()) {
+      refuse_compressed("compressed data ends early");
+    }
+    switch (inflate(&z.stream, Z_NO_FLUSH)) {
+      case Z_OK:
+      case Z_BUF_ERROR:  // no progress possible: more input is read above
+        break;
+      case Z_STREAM_END:
+        z.member_end = true;
+        break;
+      case Z_NEED_DICT:
+        refuse_compressed("compressed data needs a preset dictionary");
+      case Z_MEM_ERROR:
+        common::fail_system(1, "Error reading \"" + escaped(name_) + "\"", ENOMEM);
+      default:
+        refuse_compressed(z.stream.msg != nullptr ? z.stream.msg : "compressed data error");
+    }
+  }
+  end_ += out_before - z.stream.avail_out;
+  return true;
 }
 
 bool InputSource::fill() {
-  if (eof_ || file_ == nullptr) {
+  if (eof_ || fd_ < 0) {
     return false;
   }
   const std::size_t kept = end_ - begin_;
@@ -102,20 +213,16 @@ bool InputSource::fill() {
     buffer_.resize(end_ + block_size);
   }
   const std::size_t room = buffer_.size() - end_;
-  const int got = gzread(as_gz(file_), buffer_.data() + end_, static_cast<unsigned>(room));
-  if (got < 0) {
-    int code = 0;
-    const char* text = gzerror(as_gz(file_), &code);
-    if (code == Z_ERRNO) {
-      common::fail_system(1, "Error reading \"" + escaped(name_) + "\"");
-    }
-    common::fail(1, "Error reading \"%s\": %s\n", escaped(name_).c_str(), text);
+  if (inflater_ != nullptr) {
+    eof_ = !fill_compressed(room);
+    return !eof_;
   }
+  const std::size_t got = read_some(buffer_.data() + end_, room);
   if (got == 0) {
     eof_ = true;
     return false;
   }
-  end_ += static_cast<std::size_t>(got);
+  end_ += got;
   return true;
 }
 
@@ -196,17 +303,34 @@ std::string shown(std::string_view token) {
 
 namespace {
 
+void append_hex(std::string& text, unsigned char byte) {
+  char escaped[8];
+  std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+  text += escaped;
+}
+
+// Control bytes (below 0x20, 0x7f), the C1 controls U+0080 to U+009F (both bytes of their
+// UTF-8 form) and every byte that is no part of valid UTF-8 as \xNN; the rest as it is.
 std::string escape_controls(std::string_view token, bool keep_tabs) {
   std::string text;
-  for (const char c : token) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && !(keep_tabs && c == '\t')) || byte == 0x7f) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-      text += escaped;
+  while (!token.empty()) {
+    const auto byte = static_cast<unsigned char>(token[0]);
+    std::size_t length = 1;
+    if (byte >= 0x80) {
+      length = std::max<std::size_t>(common::utf8_length(token), 1);
+      if (length == 1 || common::is_c1_control(token, length)) {
+        for (std::size_t i = 0; i < length; ++i) {
+          append_hex(text, static_cast<unsigned char>(token[i]));
+        }
+      } else {
+        text.append(token.substr(0, length));
+      }
+    } else if ((byte < 0x20 && !(keep_tabs && byte == '\t')) || byte == 0x7f) {
+      append_hex(text, byte);
     } else {
       text += static_cast<char>(byte);
     }
+    token.remove_prefix(length);
   }
   return text;
 }

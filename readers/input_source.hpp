@@ -1,10 +1,13 @@
-// A text input read line by line through zlib, so that a gzip-compressed file, a plain file and
-// standard input ("-") are read alike. The readers of users' graph and query files read
-// through this; the classic numbered graph reader of the graph store keeps its own block reader.
+// A text input read line by line, gzip data decompressed through zlib, so that a gzip-compressed
+// file, a plain file and standard input ("-") are read alike. Gzip data is read whole or refused:
+// every member complete with its checks, nothing but further members after the first. The
+// readers of users' graph and query files read through this; the classic numbered graph reader
+// of the graph store keeps its own block reader.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,15 +34,16 @@ class InputSource {
   // How much of the input peek() shows at most.
   static constexpr std::size_t block_size = std::size_t{1} << 20;
 
-  InputSource() = default;
+  InputSource();
   InputSource(const InputSource&) = delete;
   InputSource& operator=(const InputSource&) = delete;
   InputSource(InputSource&& other) noexcept;
   InputSource& operator=(InputSource&& other) noexcept;
   ~InputSource();
 
-  // Opens path ("-": standard input) for reading. Raises common::Failure(1) naming the file and
-  // the system's reason when it cannot be opened or is a directory.
+  // Opens path ("-": standard input) for reading; input that starts with the two bytes of a gzip
+  // header is gzip data. Raises common::Failure(1) naming the file and the system's reason when
+  // it cannot be opened or is a directory.
   void open(const std::string& path);
 
   // The first bytes of the input (up to block_size, fewer at its end), consuming nothing.
@@ -47,7 +51,11 @@ class InputSource {
   [[nodiscard]] const InputKind& kind() const noexcept { return kind_; }
 
   // The next line, without its line feed and a carriage return before it; false at the end of
-  // the input. A line longer than max_line_length and a read error raise common::Failure(1).
+  // the input. A line longer than max_line_length, a read error and damaged gzip data raise
+  // common::Failure(1) "Error reading \"<name>\": <reason>": "compressed data ends early" for a
+  // stream cut inside a member, "trailing bytes after the compressed data" for anything after a
+  // member that is not another member, zlib's reason for the rest (a bad check value, length or
+  // block). peek() raises the same.
   // The view stays valid until the next call.
   [[nodiscard]] bool next_line(std::string_view& line);
   // As next_line when the next line is wholly in the buffer already; false, consuming nothing,
@@ -67,7 +75,14 @@ class InputSource {
   void take_line(std::string_view& line, std::size_t length, std::size_t consumed);
   [[noreturn]] void refuse_long_line() const;
 
-  void* file_ = nullptr;  // the gzFile
+  struct Inflater;
+  [[nodiscard]] std::size_t read_some(char* to, std::size_t room);
+  bool fill_compressed(std::size_t room);
+  bool read_compressed();
+  [[noreturn]] void refuse_compressed(const char* reason) const;
+
+  int fd_ = -1;
+  std::unique_ptr<Inflater> inflater_;  // gzip data's decompression state; null for plain input
   std::string name_;
   InputKind kind_;
   std::vector<char> buffer_;
@@ -77,10 +92,11 @@ class InputSource {
   std::int64_t line_number_ = 0;
 };
 
-// A token as a message shows it: at most 40 bytes, control bytes written as \xNN so that no
-// terminal sequence reaches the screen, "..." when cut.
+// A token as a message shows it: at most 40 bytes, control bytes (below 0x20, 0x7f, the C1
+// controls U+0080 to U+009F) and bytes that are no part of valid UTF-8 written as \xNN so that
+// no terminal sequence reaches the screen, "..." when cut.
 [[nodiscard]] std::string shown(std::string_view token);
-// A path or name as a message shows it: whole, control bytes written as \xNN.
+// A path or name as a message shows it: whole, escaped as shown() escapes.
 [[nodiscard]] std::string escaped(std::string_view text);
 // The same with the tab kept as it is, for a line of a file shown whole (a header line).
 [[nodiscard]] std::string escaped_keeping_tabs(std::string_view text);

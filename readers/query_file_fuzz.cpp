@@ -90,18 +90,54 @@ std::optional<std::int64_t> integer_of(std::string_view token) {
   return static_cast<std::int64_t>(magnitude);
 }
 
-// A name as a message shows it whole: bytes below 0x20 and 0x7f as \xNN.
+// The code point of the valid UTF-8 sequence of length bytes at the start of text (no overlong
+// form, no surrogate, at most U+10FFFF), or -1.
+std::int64_t code_point(std::string_view text, std::size_t length) {
+  if (text.size() < length) {
+    return -1;
+  }
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const unsigned lead_bits[] = {0, 0, 0x1f, 0x0f, 0x07};
+  std::int64_t code = lead & lead_bits[length];
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80 || byte > 0xbf) {
+      return -1;
+    }
+    code = code * 64 + (byte & 0x3f);
+  }
+  const std::int64_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < least[length] || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff) {
+    return -1;
+  }
+  return code;
+}
+
+// A name as a message shows it whole: bytes below 0x20 and 0x7f, the C1 controls (both bytes)
+// and every byte that is no part of valid UTF-8 as \xNN.
 std::string escaped_slowly(std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
   std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      out += "\\x";
-      out += hex[byte >> 4];
-      out += hex[byte & 15];
+  const auto escape = [&](unsigned char byte) {
+    out += "\\x";
+    out += hex[byte >> 4];
+    out += hex[byte & 15];
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const std::size_t length = byte < 0x80 ? 1 : byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : 2;
+    // Bytes 0x80 to 0xc1 and 0xf5 to 0xff start no sequence.
+    const bool lead = byte < 0x80 || (byte >= 0xc2 && byte <= 0xf4);
+    const std::int64_t code = length == 1 ? byte : lead ? code_point(text.substr(i), length) : -1;
+    if (code < 0x20 || (code >= 0x7f && code <= 0x9f)) {
+      for (std::size_t k = 0; k < (code < 0 ? 1 : length); ++k) {
+        escape(static_cast<unsigned char>(text[i + k]));
+      }
+      i += code < 0 ? 1 : length;
     } else {
-      out += c;
+      out.append(text.substr(i, length));
+      i += length;
     }
   }
   return out;

@@ -487,6 +487,119 @@ TEST(ReadInput, CompressedEdgeListAndStandardInput) {
   ::close(saved);
 }
 
+// Gzip data is read whole or refused, from a file and from standard input alike: a stream cut
+// anywhere (also inside a second member), a wrong check value or length, and bytes after the
+// last member that are no member are refused, naming the input; complete members one after the
+// other are one input.
+TEST(ReadInput, DamagedGzipIsRefusedAndConcatenatedMembersAreRead) {
+  std::string edges;
+  for (int i = 0; i < 3000; ++i) {
+    edges.append("v").append(std::to_string(i)).append(" v").append(std::to_string(i + 1));
+    edges.append("\n");
+  }
+  const std::string path = test_support::temp_path("damaged.gz");
+  write_gzip(path, edges);
+  const std::string whole = test_support::read_file(path);
+  const std::string numbered_path = test_support::temp_path("numbered.gz");
+  write_gzip(numbered_path, "40 3\n0 1\n1 2\n2 3\n");
+  const std::string numbered = test_support::read_file(numbered_path);
+  const auto flipped = [&](std::size_t from_end) {
+    std::string data = whole;
+    data[data.size() - from_end] = static_cast<char>(data[data.size() - from_end] ^ 1);
+    return data;
+  };
+  const std::string cut = "compressed data ends early";
+  const std::string trailing = "trailing bytes after the compressed data";
+  struct Case {
+    std::string label;
+    std::string data;
+    std::string reason;  // "" when read
+  };
+  std::vector<Case> cases = {
+      {"crc", flipped(8), "incorrect data check"},
+      {"length", flipped(2), "incorrect length check"},
+      {"text after", whole + "junk\n", trailing},
+      {"one byte after", whole + "\x1f", trailing},
+      {"zeros after", whole + std::string(2, '\0'), trailing},
+      {"second member cut", whole + whole.substr(0, whole.size() / 2), cut},
+      {"second member's header cut", whole + whole.substr(0, 5), cut},
+      {"numbered file cut", numbered.substr(0, 20), cut},
+      {"two members", whole + whole, ""},
+  };
+  for (const std::size_t at : {std::size_t{2}, std::size_t{10}, std::size_t{11}, std::size_t{40},
+                               whole.size() / 2, whole.size() - 8, whole.size() - 1}) {
+    cases.push_back({"cut at " + std::to_string(at), whole.substr(0, at), cut});
+  }
+  const int saved = ::dup(STDIN_FILENO);
+  for (const Case& c : cases) {
+    const std::string file = test_support::write_file("case.gz", c.data);
+    for (const bool from_stdin : {false, true}) {
+      const std::string label = c.label + (from_stdin ? " (standard input)" : "");
+      const int fd = ::open(file.c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::dup2(fd, STDIN_FILENO), STDIN_FILENO);
+      ::close(fd);
+      const std::string name = from_stdin ? "standard input" : file;
+      try {
+        const InputGraph input = readers::read_input(from_stdin ? "-" : file, {});
+        EXPECT_EQ(c.reason, "") << label << ": accepted";
+        EXPECT_EQ(input.G->num_vertices, 3001) << label;
+        EXPECT_EQ(input.report.repeated_edges, 3000) << label;
+      } catch (const common::Failure& f) {
+        EXPECT_EQ(f.message(), "Error reading \"" + name + "\": " + c.reason + "\n") << label;
+        EXPECT_EQ(f.status(), 1) << label;
+      }
+    }
+  }
+  ::dup2(saved, STDIN_FILENO);
+  ::close(saved);
+}
+
+// Messages show control bytes, the C1 controls and bytes that are no part of valid UTF-8 as
+// \xNN; valid UTF-8 as it is.
+TEST(ReadInput, MessagesEscapeEveryByteThatIsNoPrintableText) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"\x1b[2J\x7f", "\\x1b[2J\\x7f"},
+      {"\x9b\xff", "\\x9b\\xff"},
+      {"caf\xe9", "caf\\xe9"},
+      {"caf\xc3\xa9 \xe5\x86\xac", "caf\xc3\xa9 \xe5\x86\xac"},
+      {"\xc2\x9b"
+       "1m",
+       "\\xc2\\x9b1m"},
+      {"\xc0\xaf\xed\xa0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},
+      {"\xe5\x86", "\\xe5\\x86"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(readers::shown(c.text), c.shown) << c.text;
+    EXPECT_EQ(readers::escaped(c.text), c.shown) << c.text;
+  }
+  EXPECT_EQ(readers::escaped_keeping_tabs("a\tb\x85"), "a\tb\\x85");
+}
+
+// The hash tables of graphs above the matrix cut-off are built without the classic reader's
+// report line, whatever the input's path: the runs of the named command line and of Python
+// print their own summary.
+TEST(ReadInput, HashTablesAreBuiltWithoutAReportLine) {
+  const std::string numbered = "4 2\n0 1\n2 3\n";
+  const std::string plain = test_support::write_file("numbered.txt", numbered);
+  const std::string compressed = test_support::temp_path("numbered.gz");
+  write_gzip(compressed, numbered);
+  const std::string edges = test_support::write_file("edges.txt", "a b\nb c\n");
+  readers::ReadOptions options;
+  options.matrix_cutoff = 2;
+  for (const std::string& path : {plain, compressed, edges}) {
+    testing::internal::CaptureStdout();
+    const InputGraph input = readers::read_input(path, options);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << path;
+    EXPECT_NE(input.G->hash_table, nullptr) << path;
+  }
+}
+
 TEST(ReadInput, FormatAndHeaderCanBeForced) {
   // "3 1 / 0 1" reads as a numbered file; forced, as an edge list of the ids 3, 1 and 0.
   const std::string path = test_support::write_file("graph", "3 1\n0 1\n");
@@ -730,12 +843,47 @@ TEST(ReadInput, DetectFormat) {
       {"4 2 1\n0 1\n2 3\n", true, InputFormat::edge_list},
       {"", true, InputFormat::edge_list},
       {"5 9223372036854775807\n", true, InputFormat::edge_list},  // 2 m is beyond 64 bits
-      {"3 1\n0 1 2\n", true, InputFormat::numbered},              // more than 2 m follow
       {"2 1\n+-0 1\n", true, InputFormat::edge_list},             // "+-0" is no number
+      // The header must agree with what follows: text after the m-th record is not read, but
+      // more numbers, or fewer than 2 m in the whole input, make the first line an edge.
+      {"4 2\n0 1\n2 3\n# the end\n", true, InputFormat::numbered},
+      {"4 2\n0 1\n2 3 written by hand\n", true, InputFormat::numbered},
+      {"4 2\n0 1\n2 3\n-1 x\n", false, InputFormat::numbered},
+      {"4 0\n", true, InputFormat::numbered},
+      {"9 2\n0 1\n2 3\n4 5\n", false, InputFormat::edge_list},
+      {"4 2\n0 1\n2 3\n7 8\n", true, InputFormat::edge_list},
+      {"3 1\n0 1 2\n", true, InputFormat::edge_list},
+      {"4 0\n1 2\n", true, InputFormat::edge_list},
+      {"3 3\n0 1\n1 2\n", true, InputFormat::edge_list},
+      {"4 2\n0 1\n# a comment among the records\n2 3\n", true, InputFormat::edge_list},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(readers::detect_format(c.head, c.whole), c.format) << c.head;
   }
+  // What the run summary says when the header disagrees.
+  std::string disagreement;
+  EXPECT_EQ(
+      readers::detect_format("40000 5\n0 1\n2 3\n4 5\n6 7\n8 9\n10 11\n", false, &disagreement),
+      InputFormat::edge_list);
+  EXPECT_EQ(disagreement,
+            "read as an edge list: as a numbered graph file its header \"40000 5\" would "
+            "announce 5 records, but more numbers follow");
+  EXPECT_EQ(readers::detect_format("3 3\n0 1\n1 2\n", true, &disagreement), InputFormat::edge_list);
+  EXPECT_EQ(disagreement,
+            "read as an edge list: as a numbered graph file its header \"3 3\" would announce 3 "
+            "records, but only 2 follow");
+  const InputGraph input =
+      readers::read_input(test_support::write_file("short", "3 3\n0 1\n1 2\n"), {});
+  EXPECT_TRUE(input.named);
+  EXPECT_EQ(input.report.detection, disagreement);
+  EXPECT_EQ(named_edges(input), (std::set<std::string>{"0-1", "1-2"}));
+  EXPECT_EQ(
+      readers::read_input(test_support::write_file("long", "4 1\n0 1\n2 3\n"), {}).report.detection,
+      "read as an edge list: as a numbered graph file its header \"4 1\" would announce 1 "
+      "record, but more numbers follow");
+  EXPECT_EQ(
+      readers::read_input(test_support::write_file("agrees", "4 1\n0 1\n"), {}).report.detection,
+      "");
 }
 
 TEST(ReadInput, MalformedInputIsRefusedWithItsLine) {

@@ -1,13 +1,17 @@
 """Bad arguments raise the command line's messages as ValueError, unknown query labels KeyError,
 and graphs of no known form TypeError; nothing is searched then."""
 
+import gzip
 import os
+import subprocess
+import sys
 import tempfile
 import unittest
 
 import networkx
 
 import korvex
+from korvex_test_support import SANITIZED
 
 EDGES = [("a", "b"), ("b", "c"), ("a", "c")]
 
@@ -108,6 +112,35 @@ class Errors(unittest.TestCase):
                              'A,B,W chooses the columns of a wider table)')
             with self.assertRaisesRegex(ValueError, "Is a directory"):
                 quasi_cliques(work, 1.0)
+            # Gzip data is read whole or refused: cut, or followed by bytes that are no member.
+            whole = gzip.compress("".join(f"v{i} v{i + 1}\n" for i in range(3000)).encode())
+            for data, reason in ((whole[:len(whole) // 2], "compressed data ends early"),
+                                 (whole + b"junk", "trailing bytes after the compressed data")):
+                path = os.path.join(work, "g.txt.gz")
+                with open(path, "wb") as out:
+                    out.write(data)
+                with self.subTest(reason=reason), self.assertRaises(ValueError) as raised:
+                    quasi_cliques(path, 1.0)
+                self.assertEqual(str(raised.exception), f'Error reading "{path}": {reason}')
+            with open(path, "wb") as out:
+                out.write(whole + whole)
+            self.assertEqual(len(quasi_cliques(path, 1.0)), 3000)
+            # A compressed numbered file's header is checked against the memory limit before
+            # anything is allocated (a process of its own under a 4 GB address-space limit; not
+            # under the sanitizers, which reserve more).
+            if not SANITIZED:
+                with open(path, "wb") as out:
+                    out.write(gzip.compress(b"999999999 0\n"))
+                child = ("import resource, korvex\n"
+                         "resource.setrlimit(resource.RLIMIT_AS, (4 << 30, resource.RLIM_INFINITY))\n"
+                         "try:\n"
+                         f"    korvex.quasi_cliques({path!r}, 1.0)\n"
+                         "except ValueError as error:\n"
+                         "    print(error)\n")
+                run = subprocess.run([sys.executable, "-c", child], capture_output=True, text=True)
+                self.assertEqual(run.stdout, f'Graph file "{path}" is too large: 999999999 vertices '
+                                 'and 0 edges need 25000000079 bytes to be read, more than the '
+                                 '4294967296 bytes this process may use\n', run.stderr)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,8 @@ caller (leaving no thread behind), honours max_results and time_limit, and refus
 
 import os
 import random
+import subprocess
+import sys
 import time
 import unittest
 
@@ -126,6 +128,26 @@ class Stopping(unittest.TestCase):
         self.assertEqual(quasi_cliques(edges, gamma, min_size=min_size, threads=4,
                                               time_limit=TIME_LIMIT), [])
 
+    def test_a_minimum_size_beyond_the_graph_is_an_empty_run(self):
+        # 1 - 2 - 0: no set of more than three vertices, nor of more than 20 with two query
+        # vertices and mu 0.1. A larger minimum size takes no memory by its value: a process of
+        # its own runs the searches under a 2 GB address-space limit (left out under the
+        # sanitizers, which reserve more) and reports its peak memory.
+        child = f"""
+import resource, korvex
+if not {SANITIZED}:
+    resource.setrlimit(resource.RLIMIT_AS, (2 << 30, resource.getrlimit(resource.RLIMIT_AS)[1]))
+for threads in (1, 3):
+    for mu, queries, min_size in ((0.1, [0, 1], 2**31 - 1), (0.1, [0, 1], 10**8), (0.1, [0], 12),
+                                  (1.0, None, 10**8)):
+        found = korvex.quasi_cliques([(1, 2), (0, 2)], 0.6, mu, queries, min_size, threads=threads)
+        assert found == [], (threads, mu, queries, min_size, found)
+print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
+"""
+        run = subprocess.run([sys.executable, "-c", child], capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        if not SANITIZED:
+            self.assertLess(int(run.stdout), 300 << 10)  # kilobytes
 
 class Refused(unittest.TestCase):
     def test_invalid_counts_raise_value_error(self):
