@@ -1,0 +1,71 @@
+// The groups a run wrote, kept for the report and the graph exports, and what the exports are
+// built from: the union of the groups' induced subgraphs, with the groups each vertex and each
+// edge lies in, and each group's own edge count and least inner degree.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "graph.hpp"
+
+namespace report {
+
+using graph::graph_enum_t;
+
+// Appends the name of vertex v to text: the user's label, or the number for a numbered graph.
+using NameWriter = std::function<void(graph_enum_t v, std::string& text)>;
+
+// Groups in the order written, the first `limit` of them kept (all when limit is negative);
+// total counts every group offered. Group k (from 0) is members[begin(k) .. ends[k]).
+struct GroupStore {
+  std::int64_t limit = -1;
+  std::int64_t total = 0;
+  std::vector<graph_enum_t> members;
+  std::vector<std::size_t> ends;
+
+  [[nodiscard]] std::size_t size() const noexcept { return ends.size(); }
+  [[nodiscard]] std::span<const graph_enum_t> group(std::size_t k) const {
+    const std::size_t begin = k == 0 ? 0 : ends[k - 1];
+    return {members.data() + begin, ends[k] - begin};
+  }
+};
+
+// Counts the group and keeps it when the store is not full.
+void add_group(GroupStore& store, std::span<const graph_enum_t> members);
+
+// What the groups are drawn and exported from. Vertices are numbered locally 0 .. vertices - 1 in
+// order of first appearance in the groups; an edge {a, b} (local numbers, a < b) lies inside at
+// least one group, edges in order of first appearance too. Group numbers are 0-based here;
+// every file that shows them writes them from 1, as the output's line numbers.
+struct GroupGraph {
+  std::vector<graph_enum_t> vertex;                  // local -> graph vertex number
+  std::vector<std::vector<std::int32_t>> vertex_groups;  // local -> groups holding it, ascending
+  std::vector<std::int32_t> edge_ends;                 // 2 per edge: local a < b
+  std::vector<std::vector<std::int32_t>> edge_groups;  // per edge: groups it lies in, ascending
+  std::vector<std::int64_t> group_edges;               // per group: its induced edges
+  std::vector<std::int32_t> group_least_degree;        // per group: least inner degree
+  std::vector<std::int32_t> group_members;             // per group: flat local member numbers
+};
+
+// Builds the union of the induced subgraphs of store's groups in G. A repeated edge or a self-loop
+// of G counts as no more than one edge (none for the loop). Time: the sum over the groups of
+// their members' degrees; memory O(n) for marks plus the result.
+[[nodiscard]] GroupGraph build_group_graph(const graph::Graph& G, const GroupStore& store);
+
+// Working memory of inner_edges, reused from group to group: a position per graph vertex.
+struct EdgeScan {
+  explicit EdgeScan(graph_enum_t num_vertices)
+      : position(static_cast<std::size_t>(num_vertices), -1) {}
+  std::vector<std::int32_t> position;  // -1 outside the group being scanned
+  std::vector<std::int32_t> found;     // one member's later neighbours
+  std::vector<std::int32_t> pairs;     // the result: i, j for every inner edge
+};
+
+// The edges of G inside members as pairs of positions (i, j), i < j, each edge once (repeated
+// edges and self-loops of G ignored), ordered by i and then j; left in scan.pairs.
+void inner_edges(const graph::Graph& G, std::span<const graph_enum_t> members, EdgeScan& scan);
+
+}  // namespace report
