@@ -129,7 +129,7 @@ TEST(ParseOptions, StrictValuesAreRefusedNamingTheOption) {
       {with({"--gamma", "0.9", "--threads", "two"}),
        "--threads must be a positive whole number, not \"two\"\n"},
       {with({"--gamma", "0.9", "--format", "csv"}),
-       "--format must be numbers, labels, tsv or jsonl, not \"csv\"\n"},
+       "--format must be numbers, labels, tsv, jsonl, graphml or cytoscape-json, not \"csv\"\n"},
       {with({"--gamma", "0.9", "--input-format", "snap"}),
        "--input-format must be auto, numbered or edges, not \"snap\"\n"},
       {with({"--gamma", "0.9", "--engine", "quick"}),

@@ -117,6 +117,25 @@ void print_pruning(const korvex::Counters& k, std::FILE* stream) {
   rule("too few neighbours for any group, at seeding:", k.lowdegcand, none);
 }
 
+// Where the report and the edge lines went.
+void print_side_files(const RunFacts& facts, const ResultWriter& writer, std::FILE* stream) {
+  const Options& o = *facts.options;
+  if (writer.report_groups != nullptr) {
+    const report::GroupStore& shown = *writer.report_groups;
+    std::fprintf(stream, "Report:   %s, %zu groups", readers::escaped(o.report).c_str(),
+                 shown.size());
+    if (static_cast<std::int64_t>(shown.size()) < shown.total) {
+      std::fprintf(stream, " (the first of %" PRId64 ", --report-limit %" PRId64 ")", shown.total,
+                   o.report_limit);
+    }
+    std::fprintf(stream, "\n");
+  }
+  if (writer.edges != nullptr) {
+    std::fprintf(stream, "Edges:    %s, a line per edge inside a group\n",
+                 readers::escaped(o.edges).c_str());
+  }
+}
+
 }  // namespace
 
 std::int64_t peak_memory_bytes() {
@@ -140,6 +159,7 @@ void print_human_summary(const RunFacts& facts, const ResultWriter& writer, std:
   std::fprintf(stream, " in %.2f s, peak memory %.1f MB\n", facts.seconds,
                static_cast<double>(peak_memory_bytes()) / 1e6);
   print_ending(facts, stream);
+  print_side_files(facts, writer, stream);
   print_input(facts, stream);
   print_parameters(facts, stream);
   if (facts.classic != nullptr) {
