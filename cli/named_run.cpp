@@ -177,9 +177,9 @@ void open_side_files(NamedRun& named) {
   }
 }
 
-std::string number_text(double value) {
+std::string number_text(double value, const char* format = "%g") {
   char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
+  std::snprintf(text, sizeof text, format, value);
   return text;
 }
 
@@ -221,7 +221,7 @@ std::vector<std::pair<std::string, std::string>> report_facts(const NamedRun& na
                                           : std::to_string(named.writer.smallest) + " to " +
                                                 std::to_string(named.writer.largest)},
       {"stop", ending_text(named)},
-      {"seconds", number_text(seconds)},
+      {"seconds", number_text(seconds, "%.2f")},
   };
 }
 

@@ -175,7 +175,8 @@
     groupCy = cytoscape({ container: $('group-graph'), elements: elements, style: style,
                           wheelSensitivity: 0.3 });
     groupCy.layout({ name: 'cose', animate: false, randomize: false, fit: true, padding: 30,
-                     nodeRepulsion: () => 40000, idealEdgeLength: () => 60 }).run();
+                     nodeRepulsion: () => 400000, idealEdgeLength: () => 90,
+                     nodeOverlap: 20 }).run();
     groupCy.on('mouseover', 'node', (event) => {
       const node = event.target.data();
       $('hover').textContent = node.inner === undefined ? node.label + ' (outside the group)'
