@@ -14,6 +14,7 @@
 #include "docstrings.hpp"
 #include "failure.hpp"
 #include "graph_input.hpp"
+#include "report_functions.hpp"
 #include "set_containment.hpp"
 
 namespace pykorvex {
@@ -236,4 +237,5 @@ PYBIND11_MODULE(korvex, m) {
         iter_quasi_cliques_doc);
 
   m.def("contained", &contained, py::arg("sets"), contained_doc);
+  add_report_functions(m);
 }

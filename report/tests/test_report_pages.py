@@ -14,7 +14,7 @@ from report_test_support import (SCREENSHOTS, console_errors, example_graph, exa
 
 class ReportPages(unittest.TestCase):
     def setUp(self):
-        self.work = tempfile.mkdtemp(prefix="korvex-report-test-")
+        self.work = self.enterContext(tempfile.TemporaryDirectory(prefix="korvex-report-test-"))
 
     def path(self, name):
         return os.path.join(self.work, name)
