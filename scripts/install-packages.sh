@@ -13,6 +13,7 @@ packages=(
   libopenmpi-dev openmpi-bin            # korvex on several processes
   pybind11-dev python3-dev python3-networkx python3-pandas  # the Python module and its tests
   help2man                              # the man pages, made from the programs' --help
+  chromium fonts-dejavu-core            # the HTML report's tests, in a headless browser
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libbenchmark-dev python3-igraph linux-perf time clang)

@@ -369,7 +369,10 @@
   wire();
   relist();
   showPage();
+  // The address may ask for a group (#select=K) and the drawing's options (#missing, #ring).
   const wanted = /select=(\d+)/.exec(location.hash);
+  $('missing').checked = /missing/.test(location.hash);
+  $('ring').checked = /ring/.test(location.hash);
   if (rows.length > 0) {
     select(wanted ? Math.min(rows.length, Math.max(1, Number(wanted[1]))) - 1 : 0);
     firstDrawMs = performance.now();
