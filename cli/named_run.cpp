@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "classic_parallel.hpp"
@@ -93,10 +94,35 @@ void check_side_files(const Options& options) {
   }
 }
 
+[[noreturn]] void refuse_side_file(const std::string& path, const char* what, int error) {
+  common::fail_system(
+      1, std::string("Unable to open ") + what + " \"" + readers::escaped(path) + "\" for writing",
+      error);
+}
+
 void open_side_file(const std::string& path, const char* what, common::OutputFile& out) {
   if (!out.open(path)) {
-    common::fail_system(1, std::string("Unable to open ") + what + " \"" + readers::escaped(path) +
-                               "\" for writing");
+    refuse_side_file(path, what, errno);
+  }
+}
+
+// Refuses, before the search, a file that could not be created or overwritten: its folder must
+// be writable, and the file itself when it exists. The report is written, and so created, only
+// once the run has ended, so that an earlier report stays as it was when the run is refused.
+void check_writable(const std::string& path, const char* what) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  struct stat status {};
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    refuse_side_file(path, what, errno);
+  }
+  if (::stat(path.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) {
+      refuse_side_file(path, what, EISDIR);
+    }
+    if (::access(path.c_str(), W_OK) != 0) {
+      refuse_side_file(path, what, errno);
+    }
   }
 }
 
@@ -160,12 +186,13 @@ struct NamedRun {
   int threads = 1;  // search threads: --threads, or every core the process may use
 };
 
-// Opens the report and the edge lines file with the output, so that a path that cannot be
-// written is refused before the search, and lets the writer feed them.
+// Before the output is opened: opens the edge lines file and checks that the report can be
+// written, so that a path that cannot be written is refused before the search, and lets the
+// writer feed them.
 void open_side_files(NamedRun& named) {
   const Options& options = named.options;
   if (!options.report.empty()) {
-    open_side_file(options.report, "report file", named.report_out);
+    check_writable(options.report, "report file");
     named.report_groups.limit = options.report_limit;
     named.writer.report_groups = &named.report_groups;
   }
@@ -240,6 +267,7 @@ void finish_outputs(NamedRun& named, common::OutputFile& out) {
     if (named.options.mu && !named.options.all) {
       input.size_cap_mu = *named.options.mu;
     }
+    open_side_file(named.options.report, "report file", named.report_out);
     report::write_report(named.report_out, input);
     named.report_out.close();
   }
@@ -354,8 +382,8 @@ void run_classic(NamedRun& named, readers::InputGraph& input, std::vector<graph_
   run.control.context = &poll_context;
   run.control.max_results = named.options.max_results;
   if (named.writes()) {
-    open_output(named.options, run.commit.out);
     open_side_files(named);
+    open_output(named.options, run.commit.out);
     write_preamble(named.writer);
   }
   // Installed only now: until the output exists, a signal loses nothing.
@@ -387,8 +415,8 @@ void run_fast(NamedRun& named, const readers::InputGraph& input,
   common::OutputFile out;
   named.writer.out = &out;
   if (named.writes()) {
-    open_output(named.options, out);
     open_side_files(named);
+    open_output(named.options, out);
     write_preamble(named.writer);
   }
   common::catch_stop_signals();

@@ -113,6 +113,30 @@ class Exports(unittest.TestCase):
         self.assertTrue(graph.nodes["2"]["query"])
         self.assertFalse(graph.nodes["0"]["query"])
 
+    def test_refusals_before_the_search_leave_earlier_files_as_they_were(self):
+        earlier = self.path("earlier.txt")
+        with open(earlier, "w") as out:
+            out.write("kept\n")
+        common = ["-g", "0.9", "-m", "0.04", "--query", "YGR274C", example_graph()]
+        cases = [
+            (["--report", self.path("missing-folder/r.html")],
+             f'Unable to open report file "{self.path("missing-folder/r.html")}" for writing: '
+             "No such file or directory\n"),
+            (["--report", self.work],
+             f'Unable to open report file "{self.work}" for writing: Is a directory\n'),
+            (["--edges", self.path("missing-folder/e.tsv")],
+             f'Unable to open edge lines file "{self.path("missing-folder/e.tsv")}" for writing: '
+             "No such file or directory\n"),
+            (["--report", earlier],
+             f'Report file "{earlier}" is the same file as the output file "{earlier}"'),
+            (["--edges", example_graph()], "Edge lines file"),
+        ]
+        for extra, message in cases:
+            run = run_korvex("-o", earlier, *extra, *common)
+            self.assertEqual(run.returncode, 1, extra)
+            self.assertIn(message, run.stderr, extra)
+            self.assertEqual(self.read("earlier.txt"), "kept\n", extra)
+
     @unittest.skipUnless(MPIRUN, "korvex is built without MPI")
     def test_under_mpi_process_zero_writes_the_same_files(self):
         queries_file = example_queries(self.work)
