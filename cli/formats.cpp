@@ -190,7 +190,10 @@ void write_document(ResultWriter& writer) {
   if (writer.format != OutputFormat::graphml && writer.format != OutputFormat::cytoscape_json) {
     return;
   }
-  const report::GroupGraph graph = report::build_group_graph(*writer.G, writer.document);
+  if (!writer.document) {
+    writer.document.emplace(*writer.G, -1);
+  }
+  const report::GroupGraph& graph = writer.document->graph();
   if (writer.format == OutputFormat::graphml) {
     report::write_graphml(*writer.out, graph, name_writer(writer), writer.is_query);
   } else {
@@ -206,7 +209,7 @@ void write_result(void* context, std::span<const graph_enum_t> members) {
   writer.smallest = std::min(writer.smallest, size);
   writer.largest = std::max(writer.largest, size);
   if (writer.report_groups != nullptr) {
-    report::add_group(*writer.report_groups, members);
+    writer.report_groups->add(members);
   }
   if (writer.edges != nullptr) {
     report::write_group_edges(*writer.edges, *writer.G, writer.written, members,
@@ -235,7 +238,10 @@ void write_result(void* context, std::span<const graph_enum_t> members) {
       return;
     case OutputFormat::graphml:
     case OutputFormat::cytoscape_json:
-      report::add_group(writer.document, members);
+      if (!writer.document) {
+        writer.document.emplace(*writer.G, -1);
+      }
+      writer.document->add(members);
       return;
   }
 }

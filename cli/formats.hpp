@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "background_graph.hpp"
 #include "exports.hpp"
 #include "graph.hpp"
 #include "groups.hpp"
@@ -32,8 +34,8 @@ struct ResultWriter {
   std::int32_t largest = 0;
   std::span<const std::uint8_t> is_query;  // per vertex: 1 for a query vertex
   // The groups of a graphml or cytoscape-json output, written once the run ends.
-  report::GroupStore document;
-  report::GroupStore* report_groups = nullptr;  // the groups the report shows, or none
+  std::optional<report::GroupGraphBuilder> document;
+  report::BackgroundGroupGraph* report_groups = nullptr;  // the groups the report shows, or none
   common::OutputFile* edges = nullptr;          // the --edges file, or none
   report::EdgeScan* scan = nullptr;             // its working memory
   std::string buffer;                           // one line of it

@@ -177,7 +177,7 @@ struct NamedRun {
   Limits limits;
   ProgressLine progress;
   std::vector<std::uint8_t> is_query;  // per vertex: 1 for a query vertex
-  report::GroupStore report_groups;    // the groups the report shows
+  std::optional<report::BackgroundGroupGraph> report_groups;  // the groups the report shows
   common::OutputFile report_out;       // --report
   common::OutputFile edges_out;        // --edges
   std::optional<report::EdgeScan> scan;
@@ -193,8 +193,8 @@ void open_side_files(NamedRun& named) {
   const Options& options = named.options;
   if (!options.report.empty()) {
     check_writable(options.report, "report file");
-    named.report_groups.limit = options.report_limit;
-    named.writer.report_groups = &named.report_groups;
+    named.report_groups.emplace(*named.writer.G, options.report_limit);
+    named.writer.report_groups = &*named.report_groups;
   }
   if (!options.edges.empty()) {
     open_side_file(options.edges, "edge lines file", named.edges_out);
@@ -260,7 +260,9 @@ void finish_outputs(NamedRun& named, common::OutputFile& out) {
   if (!named.options.report.empty()) {
     report::ReportInput input;
     input.G = named.writer.G;
-    input.groups = &named.report_groups;
+    const report::GroupGraphBuilder& built = named.report_groups->finish();
+    input.groups = &built.store();
+    input.graph = &built.graph();
     input.names = name_writer(named.writer);
     input.is_query = named.is_query;
     input.facts = report_facts(named);
@@ -275,6 +277,19 @@ void finish_outputs(NamedRun& named, common::OutputFile& out) {
     named.edges_out.close();
   }
 }
+
+// Stops the report's building thread when a run function ends, before the graph it reads is
+// released (the classic run owns its graph), also when the run fails.
+struct ReportThreadGuard {
+  explicit ReportThreadGuard(NamedRun& run) : named(run) {}
+  ReportThreadGuard(const ReportThreadGuard&) = delete;
+  ReportThreadGuard& operator=(const ReportThreadGuard&) = delete;
+  ~ReportThreadGuard() {
+    named.writer.report_groups = nullptr;
+    named.report_groups.reset();
+  }
+  NamedRun& named;
+};
 
 // Why the run must stop now, none when it goes on; draws the progress line.
 std::optional<Ending> poll(NamedRun& named) {
@@ -371,6 +386,7 @@ void write_summary(NamedRun& named, const Stats& print_stats) {
 
 void run_classic(NamedRun& named, readers::InputGraph& input, std::vector<graph_enum_t> queries) {
   korvex::Run run;
+  const ReportThreadGuard report_thread(named);
   korvex::switch_clock(run.commit.clock, &run.commit.clock.inittime);
   set_up_search(run, named.options, input, std::move(queries));
   named.writer.G = run.G.get();
@@ -407,6 +423,7 @@ void run_classic(NamedRun& named, readers::InputGraph& input, std::vector<graph_
 
 void run_fast(NamedRun& named, const readers::InputGraph& input,
               const std::vector<graph_enum_t>& queries) {
+  const ReportThreadGuard report_thread(named);
   fast::Params params;
   params.gamma = named.options.gamma;
   params.mu = named.options.mu.value_or(all_queries_mu);

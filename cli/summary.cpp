@@ -121,12 +121,12 @@ void print_pruning(const korvex::Counters& k, std::FILE* stream) {
 void print_side_files(const RunFacts& facts, const ResultWriter& writer, std::FILE* stream) {
   const Options& o = *facts.options;
   if (writer.report_groups != nullptr) {
-    const report::GroupStore& shown = *writer.report_groups;
-    std::fprintf(stream, "Report:   %s, %zu groups", readers::escaped(o.report).c_str(),
-                 shown.size());
-    if (static_cast<std::int64_t>(shown.size()) < shown.total) {
-      std::fprintf(stream, " (the first of %" PRId64 ", --report-limit %" PRId64 ")", shown.total,
-                   o.report_limit);
+    const report::BackgroundGroupGraph& shown = *writer.report_groups;
+    std::fprintf(stream, "Report:   %s, %" PRId64 " groups", readers::escaped(o.report).c_str(),
+                 shown.kept());
+    if (shown.kept() < shown.total()) {
+      std::fprintf(stream, " (the first of %" PRId64 ", --report-limit %" PRId64 ")",
+                   shown.total(), o.report_limit);
     }
     std::fprintf(stream, "\n");
   }

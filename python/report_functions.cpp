@@ -116,7 +116,7 @@ void append_label(const LabelledGraph& graph, vertex_t v, std::string& text) {
   text += encoded.cast<std::string>();
 }
 
-py::list indices(const std::vector<std::int32_t>& groups) {
+py::list indices(std::span<const std::int32_t> groups) {
   py::list result(groups.size());
   for (std::size_t i = 0; i < groups.size(); ++i) {
     result[i] = py::int_(groups[i]);
@@ -141,10 +141,11 @@ py::object to_networkx(const py::object& groups, const py::object& graph,
              py::arg("query") = marks[static_cast<std::size_t>(v)] != 0,
              py::arg("groups") = indices(union_graph.vertex_groups[a]));
   }
-  for (std::size_t e = 0; e < union_graph.edge_groups.size(); ++e) {
+  const report::EdgeGroups edge_groups = report::edge_groups(union_graph);
+  for (std::size_t e = 0; e < union_graph.edges(); ++e) {
     add_edge(labels[static_cast<std::size_t>(union_graph.edge_ends[2 * e])],
              labels[static_cast<std::size_t>(union_graph.edge_ends[2 * e + 1])],
-             py::arg("groups") = indices(union_graph.edge_groups[e]));
+             py::arg("groups") = indices(edge_groups.of(e)));
   }
   return result;
 }

@@ -138,11 +138,12 @@ void write_graphml(common::OutputFile& out, const GroupGraph& graph, const NameW
     line += "</data></node>\n";
     out.write(line);
   }
-  for (std::size_t e = 0; e < graph.edge_groups.size(); ++e) {
+  const EdgeGroups groups = edge_groups(graph);
+  for (std::size_t e = 0; e < graph.edges(); ++e) {
     line.assign("    <edge source=\"").append(ids[static_cast<std::size_t>(graph.edge_ends[2 * e])]);
     line.append("\" target=\"").append(ids[static_cast<std::size_t>(graph.edge_ends[2 * e + 1])]);
     line.append("\"><data key=\"egroups\">");
-    append_groups_text(graph.edge_groups[e], line);
+    append_groups_text(groups.of(e), line);
     line += "</data></edge>\n";
     out.write(line);
   }
@@ -183,12 +184,13 @@ void write_cytoscape_json(common::OutputFile& out, const GroupGraph& graph,
     out.write(line);
   }
   out.write("\n],\"edges\":[\n");
-  for (std::size_t e = 0; e < graph.edge_groups.size(); ++e) {
+  const EdgeGroups groups = edge_groups(graph);
+  for (std::size_t e = 0; e < graph.edges(); ++e) {
     line.assign(e > 0 ? ",\n" : "");
     line.append("{\"data\":{\"id\":\"e").append(std::to_string(e + 1)).append("\",\"source\":");
     line.append(ids[static_cast<std::size_t>(graph.edge_ends[2 * e])]).append(",\"target\":");
     line.append(ids[static_cast<std::size_t>(graph.edge_ends[2 * e + 1])]).append(",\"groups\":");
-    append_groups_array(graph.edge_groups[e], line);
+    append_groups_array(groups.of(e), line);
     line += "}}";
     out.write(line);
   }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "graph.hpp"
@@ -44,15 +45,26 @@ struct GroupGraph {
   std::vector<graph_enum_t> vertex;                  // local -> graph vertex number
   std::vector<std::vector<std::int32_t>> vertex_groups;  // local -> groups holding it, ascending
   std::vector<std::int32_t> edge_ends;                 // 2 per edge: local a < b
-  std::vector<std::vector<std::int32_t>> edge_groups;  // per edge: groups it lies in, ascending
+  std::vector<std::int32_t> edge_incidence;            // edge, group for each edge of each group
+  [[nodiscard]] std::size_t edges() const noexcept { return edge_ends.size() / 2; }
   std::vector<std::int64_t> group_edges;               // per group: its induced edges
   std::vector<std::int32_t> group_least_degree;        // per group: least inner degree
   std::vector<std::int32_t> group_members;             // per group: flat local member numbers
 };
 
+// The groups of each edge, ascending: edge e's are groups[begin[e] .. begin[e + 1]).
+struct EdgeGroups {
+  std::vector<std::size_t> begin;
+  std::vector<std::int32_t> groups;
+  [[nodiscard]] std::span<const std::int32_t> of(std::size_t e) const {
+    return {groups.data() + begin[e], begin[e + 1] - begin[e]};
+  }
+};
+[[nodiscard]] EdgeGroups edge_groups(const GroupGraph& graph);
+
 // Builds the union of the induced subgraphs of store's groups in G. A repeated edge or a self-loop
-// of G counts as no more than one edge (none for the loop). Time: the sum over the groups of
-// their members' degrees; memory O(n) for marks plus the result.
+// of G counts as no more than one edge (none for the loop). Time: per group, the sum of its
+// members' degrees or its pairs' lookups, whichever is less; memory O(n) plus the result.
 [[nodiscard]] GroupGraph build_group_graph(const graph::Graph& G, const GroupStore& store);
 
 // Working memory of inner_edges, reused from group to group: a position per graph vertex.
@@ -62,10 +74,44 @@ struct EdgeScan {
   std::vector<std::int32_t> position;  // -1 outside the group being scanned
   std::vector<std::int32_t> found;     // one member's later neighbours
   std::vector<std::int32_t> pairs;     // the result: i, j for every inner edge
+  // The sorted distinct neighbours of the vertices met so far, built when first needed:
+  // vertex v's are sorted[sorted_at[v] + 1 ..], their count at sorted[sorted_at[v]].
+  std::unordered_map<graph_enum_t, std::size_t> sorted_at;
+  std::vector<graph_enum_t> sorted;
 };
 
 // The edges of G inside members as pairs of positions (i, j), i < j, each edge once (repeated
-// edges and self-loops of G ignored), ordered by i and then j; left in scan.pairs.
+// edges and self-loops of G ignored), ordered by i and then j; left in scan.pairs. Scans the
+// members' lists, or, where they are long against the group, looks each pair up in sorted
+// copies of the members' lists (made once per vertex for the scan's lifetime).
 void inner_edges(const graph::Graph& G, std::span<const graph_enum_t> members, EdgeScan& scan);
+
+// The union graph built group by group as a run writes them, so that its cost falls while the
+// search goes on (the report's groups are added from the sink). Keeps the first `limit` groups
+// (all when negative) in store and graph; counts every group in store.total.
+class GroupGraphBuilder {
+ public:
+  GroupGraphBuilder(const graph::Graph& G, std::int64_t limit);
+  void add(std::span<const graph_enum_t> members);
+  [[nodiscard]] const GroupStore& store() const noexcept { return store_; }
+  [[nodiscard]] const GroupGraph& graph() const noexcept { return graph_; }
+  // Sets the count of groups offered to total (at least the groups added), for a caller that
+  // stopped offering groups beyond the limit.
+  void count_beyond_limit(std::int64_t total) noexcept { store_.total = total; }
+  // The graph, moved out; the builder is then empty.
+  [[nodiscard]] GroupGraph take() { return std::move(graph_); }
+
+ private:
+  const graph::Graph* G_;
+  GroupStore store_;
+  GroupGraph graph_;
+  std::vector<std::int32_t> local_;  // graph vertex -> local number, -1: none yet
+  // Open addressing from an edge's key (a << 32 | b) to its number: keys, numbers (-1 empty).
+  std::vector<std::uint64_t> edge_keys_;
+  std::vector<std::int32_t> edge_numbers_;
+  [[nodiscard]] std::int32_t edge_number(std::int32_t a, std::int32_t b);
+  EdgeScan scan_;
+  std::vector<std::int32_t> degree_;
+};
 
 }  // namespace report

@@ -33,7 +33,7 @@ PageVertices page_vertices(const graph::Graph& G, const GroupGraph& groups) {
     number.emplace(page.vertex[a], static_cast<std::int32_t>(a));
   }
   std::unordered_set<std::uint64_t> group_edge;
-  for (std::size_t e = 0; e < groups.edge_groups.size(); ++e) {
+  for (std::size_t e = 0; e < groups.edges(); ++e) {
     const auto a = static_cast<std::uint64_t>(groups.edge_ends[2 * e]);
     const auto b = static_cast<std::uint64_t>(groups.edge_ends[2 * e + 1]);
     group_edge.insert((a << 32) | b);
@@ -135,7 +135,11 @@ void append_facts(const ReportInput& input, std::string& text) {
 // (page numbers of the query vertices), "degree", "ring", "groups" (members' page numbers),
 // "gedges", "gleast", "edges" (page numbers, two per edge)}.
 void write_data(common::OutputFile& out, const ReportInput& input) {
-  const GroupGraph groups = build_group_graph(*input.G, *input.groups);
+  GroupGraph built;
+  if (input.graph == nullptr) {
+    built = build_group_graph(*input.G, *input.groups);
+  }
+  const GroupGraph& groups = input.graph != nullptr ? *input.graph : built;
   const PageVertices page = page_vertices(*input.G, groups);
   std::string text = "{";
   append_facts(input, text);

@@ -25,6 +25,9 @@ constexpr std::size_t ring_neighbours = 48;
 struct ReportInput {
   const graph::Graph* G = nullptr;
   const GroupStore* groups = nullptr;
+  // The union graph of those groups when it is built already (GroupGraphBuilder); none: built
+  // here.
+  const GroupGraph* graph = nullptr;
   NameWriter names;
   std::span<const std::uint8_t> is_query;
   std::string title = "korvex groups";

@@ -68,10 +68,11 @@ TEST(GroupGraph, HoldsEachEdgeOnceWithTheGroupsItLiesIn) {
   EXPECT_EQ(graph.vertex, (std::vector<graph_enum_t>{2, 0, 1, 3, 4, 5}));
   EXPECT_EQ(graph.group_edges, (std::vector<std::int64_t>{3, 3, 1, 0}));
   EXPECT_EQ(graph.group_least_degree, (std::vector<std::int32_t>{2, 2, 1, 0}));
-  ASSERT_EQ(graph.edge_groups.size(), 6U);  // 0-1, 0-2, 1-2, 1-3, 2-3, 4-5
+  ASSERT_EQ(graph.edges(), 6U);  // 0-1, 0-2, 1-2, 1-3, 2-3, 4-5
+  const report::EdgeGroups groups = report::edge_groups(graph);
   std::vector<std::int32_t> shared;
-  for (std::size_t e = 0; e < graph.edge_groups.size(); ++e) {
-    if (graph.edge_groups[e].size() == 2) {
+  for (std::size_t e = 0; e < graph.edges(); ++e) {
+    if (groups.of(e).size() == 2) {
       shared.push_back(graph.edge_ends[2 * e]);
       shared.push_back(graph.edge_ends[2 * e + 1]);
     }

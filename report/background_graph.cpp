@@ -1,0 +1,87 @@
+// Building the report's union graph on its own thread.
+#include "background_graph.hpp"
+
+namespace report {
+
+BackgroundGroupGraph::BackgroundGroupGraph(const graph::Graph& G, std::int64_t limit)
+    : builder_(G, limit), limit_(limit) {
+  thread_ = std::thread([this] { build(); });
+}
+
+BackgroundGroupGraph::~BackgroundGroupGraph() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    closing_ = true;
+    pending_members_.clear();
+    pending_ends_.clear();
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) {
+    thread_.join();
+  }
+}
+
+void BackgroundGroupGraph::add(std::span<const graph_enum_t> members) {
+  ++total_;
+  if (limit_ >= 0 && kept_ >= limit_) {
+    return;
+  }
+  ++kept_;
+  bool was_empty = false;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    was_empty = pending_ends_.empty();
+    pending_members_.insert(pending_members_.end(), members.begin(), members.end());
+    pending_ends_.push_back(pending_members_.size());
+  }
+  if (was_empty) {
+    wake_.notify_one();
+  }
+}
+
+void BackgroundGroupGraph::build() {
+  std::vector<graph_enum_t> members;
+  std::vector<std::size_t> ends;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [this] { return closing_ || !pending_ends_.empty(); });
+      if (pending_ends_.empty()) {
+        built_ = true;
+        break;
+      }
+      members.swap(pending_members_);
+      ends.swap(pending_ends_);
+      pending_members_.clear();
+      pending_ends_.clear();
+    }
+    try {
+      for (std::size_t k = 0; k < ends.size(); ++k) {
+        const std::size_t begin = k == 0 ? 0 : ends[k - 1];
+        builder_.add(std::span<const graph_enum_t>(members.data() + begin, ends[k] - begin));
+      }
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      failure_ = std::current_exception();
+      built_ = true;
+      break;
+    }
+  }
+  wake_.notify_all();
+}
+
+const GroupGraphBuilder& BackgroundGroupGraph::finish() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    closing_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+  if (failure_) {
+    std::rethrow_exception(failure_);
+  }
+  builder_.count_beyond_limit(total_);
+  return builder_;
+}
+
+}  // namespace report

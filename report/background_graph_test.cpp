@@ -1,0 +1,84 @@
+// The union graph built on its own thread is the one built in place, for every limit, and a
+// builder dropped before its end stops cleanly.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "background_graph.hpp"
+#include "groups.hpp"
+
+namespace {
+
+using report::graph_enum_t;
+
+TEST(BackgroundGroupGraph, BuildsWhatTheBuilderBuildsInPlace) {
+  // A random graph of 300 vertices with three hubs adjacent to everything, and random groups:
+  // both ways of finding a group's edges (scanning lists, looking pairs up) are taken.
+  std::mt19937 random(7);
+  std::vector<graph_enum_t> ends;
+  for (graph_enum_t v = 0; v < 300; ++v) {
+    for (graph_enum_t hub = 0; hub < 3; ++hub) {
+      ends.insert(ends.end(), {hub, v});
+    }
+    for (int e = 0; e < 6; ++e) {
+      ends.insert(ends.end(), {v, static_cast<graph_enum_t>(random() % 300)});
+    }
+  }
+  const graph::GraphPtr G =
+      graph::build_graph(300, ends, std::numeric_limits<std::int64_t>::max(), 0);
+  std::vector<std::vector<graph_enum_t>> groups;
+  for (int k = 0; k < 500; ++k) {
+    std::vector<graph_enum_t> group;
+    const std::size_t size = 1 + random() % 12;
+    while (group.size() < size) {
+      const auto v = static_cast<graph_enum_t>(random() % 300);
+      if (std::find(group.begin(), group.end(), v) == group.end()) {
+        group.push_back(v);
+      }
+    }
+    groups.push_back(group);
+  }
+  for (const std::int64_t limit : {std::int64_t{-1}, std::int64_t{0}, std::int64_t{137}}) {
+    report::GroupGraphBuilder in_place(*G, limit);
+    report::BackgroundGroupGraph background(*G, limit);
+    for (const auto& group : groups) {
+      in_place.add(group);
+      background.add(group);
+    }
+    const report::GroupGraphBuilder& built = background.finish();
+    EXPECT_EQ(built.store().total, 500) << "limit " << limit;
+    EXPECT_EQ(built.store().members, in_place.store().members) << "limit " << limit;
+    EXPECT_EQ(built.graph().edge_ends, in_place.graph().edge_ends) << "limit " << limit;
+    EXPECT_EQ(built.graph().group_edges, in_place.graph().group_edges) << "limit " << limit;
+    EXPECT_EQ(built.graph().group_least_degree, in_place.graph().group_least_degree);
+  }
+  // Each group's edge count against pairs tested one by one.
+  report::GroupGraphBuilder builder(*G, -1);
+  for (const auto& group : groups) {
+    builder.add(group);
+  }
+  for (std::size_t k = 0; k < groups.size(); ++k) {
+    std::int64_t edges = 0;
+    for (std::size_t i = 0; i < groups[k].size(); ++i) {
+      for (std::size_t j = i + 1; j < groups[k].size(); ++j) {
+        edges += graph::list_connected(*G, groups[k][i], groups[k][j]);
+      }
+    }
+    EXPECT_EQ(builder.graph().group_edges[k], edges) << "group " << k;
+  }
+}
+
+TEST(BackgroundGroupGraph, StopsWhenDroppedBeforeItsEnd) {
+  const std::vector<graph_enum_t> ends = {0, 1, 1, 2, 2, 0};
+  const graph::GraphPtr G = graph::build_graph(3, ends, std::numeric_limits<std::int64_t>::max(), 0);
+  for (int round = 0; round < 20; ++round) {
+    report::BackgroundGroupGraph background(*G, -1);
+    for (int k = 0; k < 1000; ++k) {
+      background.add(std::vector<graph_enum_t>{0, 1, 2});
+    }
+  }
+}
+
+}  // namespace
