@@ -2,7 +2,8 @@
 // (sorting, filtering, paging), draws the selected group with cytoscape.js (query members marked,
 // inner degree on hover, missing edges and outside neighbours on request) and the overlap graph
 // of the groups listed. With "#check" in the address it checks itself and writes what it found
-// into the korvex-check element, for tests in a headless browser.
+// into the korvex-check element, for tests in a headless browser; with "#timing" it writes there
+// when the first group was drawn, for the benchmark.
 (function () {
   'use strict';
   const errors = [];
@@ -377,7 +378,11 @@
     select(wanted ? Math.min(rows.length, Math.max(1, Number(wanted[1]))) - 1 : 0);
     firstDrawMs = performance.now();
   }
-  if (/check/.test(location.hash)) {
+  if (/timing/.test(location.hash)) {
+    // For the benchmark: when the first group was drawn, in milliseconds from the navigation.
+    $('korvex-check').textContent = JSON.stringify({ shown: data.shown, firstDrawMs: firstDrawMs,
+                                                     errors: errors });
+  } else if (/check/.test(location.hash)) {
     try {
       check();
     } catch (failure) {
