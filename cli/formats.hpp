@@ -36,9 +36,9 @@ struct ResultWriter {
   // The groups of a graphml or cytoscape-json output, written once the run ends.
   std::optional<report::GroupGraphBuilder> document;
   report::BackgroundGroupGraph* report_groups = nullptr;  // the groups the report shows, or none
-  common::OutputFile* edges = nullptr;          // the --edges file, or none
-  report::EdgeScan* scan = nullptr;             // its working memory
-  std::string buffer;                           // one line of it
+  common::OutputFile* edges = nullptr;                    // the --edges file, or none
+  report::EdgeScan* scan = nullptr;                       // its working memory
+  std::string buffer;                                     // one line of it
 };
 
 // The names of writer's graph as the exports write them: the names, or the numbers of a numbered

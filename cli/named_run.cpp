@@ -176,10 +176,10 @@ struct NamedRun {
   ResultWriter writer;
   Limits limits;
   ProgressLine progress;
-  std::vector<std::uint8_t> is_query;  // per vertex: 1 for a query vertex
+  std::vector<std::uint8_t> is_query;                         // per vertex: 1 for a query vertex
   std::optional<report::BackgroundGroupGraph> report_groups;  // the groups the report shows
-  common::OutputFile report_out;       // --report
-  common::OutputFile edges_out;        // --edges
+  common::OutputFile report_out;                              // --report
+  common::OutputFile edges_out;                               // --edges
   std::optional<report::EdgeScan> scan;
   bool full = false;                         // a set beyond --max-results was refused
   const std::int64_t* seeds_done = nullptr;  // the classic run's count; none: not known

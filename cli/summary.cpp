@@ -125,8 +125,8 @@ void print_side_files(const RunFacts& facts, const ResultWriter& writer, std::FI
     std::fprintf(stream, "Report:   %s, %" PRId64 " groups", readers::escaped(o.report).c_str(),
                  shown.kept());
     if (shown.kept() < shown.total()) {
-      std::fprintf(stream, " (the first of %" PRId64 ", --report-limit %" PRId64 ")",
-                   shown.total(), o.report_limit);
+      std::fprintf(stream, " (the first of %" PRId64 ", --report-limit %" PRId64 ")", shown.total(),
+                   o.report_limit);
     }
     std::fprintf(stream, "\n");
   }

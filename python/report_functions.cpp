@@ -105,14 +105,14 @@ std::vector<std::uint8_t> query_marks(const LabelledGraph& graph, const py::hand
 }
 
 py::object label_of(const LabelledGraph& graph, vertex_t v) {
-  return graph.numbered ? py::int_(v)
-                        : py::reinterpret_borrow<py::object>(graph.labels[static_cast<std::size_t>(v)]);
+  return graph.numbered
+             ? py::int_(v)
+             : py::reinterpret_borrow<py::object>(graph.labels[static_cast<std::size_t>(v)]);
 }
 
 // The label as str, as UTF-8 bytes (a surrogate of an undecodable byte back to that byte).
 void append_label(const LabelledGraph& graph, vertex_t v, std::string& text) {
-  const py::object encoded =
-      py::str(label_of(graph, v)).attr("encode")("utf-8", "surrogateescape");
+  const py::object encoded = py::str(label_of(graph, v)).attr("encode")("utf-8", "surrogateescape");
   text += encoded.cast<std::string>();
 }
 
@@ -151,9 +151,8 @@ py::object to_networkx(const py::object& groups, const py::object& graph,
 }
 
 std::size_t write_report(const py::object& groups, const py::object& graph, const py::object& path,
-                         const py::object& queries, const py::object& mu,
-                         const py::object& limit, const py::object& title,
-                         const py::object& facts) {
+                         const py::object& queries, const py::object& mu, const py::object& limit,
+                         const py::object& title, const py::object& facts) {
   const auto kept = limit.cast<std::int64_t>();
   if (kept < 1) {
     throw py::value_error("limit must be a positive whole number, not " +
@@ -182,7 +181,8 @@ std::size_t write_report(const py::object& groups, const py::object& graph, cons
   if (!mu.is_none() && !queries.is_none()) {
     input.size_cap_mu = mu.cast<double>();
   }
-  const std::string file = py::str(py::module_::import("os").attr("fspath")(path)).cast<std::string>();
+  const std::string file =
+      py::str(py::module_::import("os").attr("fspath")(path)).cast<std::string>();
   try {
     common::OutputFile out;
     if (!out.open(file)) {

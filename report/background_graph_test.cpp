@@ -1,12 +1,13 @@
 // The union graph built on its own thread is the one built in place, for every limit, and a
 // builder dropped before its end stops cleanly.
-#include <gtest/gtest.h>
+#include "background_graph.hpp"
 
 #include <limits>
 #include <random>
 #include <vector>
 
-#include "background_graph.hpp"
+#include <gtest/gtest.h>
+
 #include "groups.hpp"
 
 namespace {
@@ -72,7 +73,8 @@ TEST(BackgroundGroupGraph, BuildsWhatTheBuilderBuildsInPlace) {
 
 TEST(BackgroundGroupGraph, StopsWhenDroppedBeforeItsEnd) {
   const std::vector<graph_enum_t> ends = {0, 1, 1, 2, 2, 0};
-  const graph::GraphPtr G = graph::build_graph(3, ends, std::numeric_limits<std::int64_t>::max(), 0);
+  const graph::GraphPtr G =
+      graph::build_graph(3, ends, std::numeric_limits<std::int64_t>::max(), 0);
   for (int round = 0; round < 20; ++round) {
     report::BackgroundGroupGraph background(*G, -1);
     for (int k = 0; k < 1000; ++k) {

@@ -90,11 +90,21 @@ void append_xml_text(std::string_view text, std::string& out) {
     const auto byte = static_cast<unsigned char>(text[0]);
     std::size_t length = 1;
     switch (byte) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
       default:
         if (byte >= 0x20 && byte < 0x7f) {
           out += static_cast<char>(byte);
@@ -140,7 +150,8 @@ void write_graphml(common::OutputFile& out, const GroupGraph& graph, const NameW
   }
   const EdgeGroups groups = edge_groups(graph);
   for (std::size_t e = 0; e < graph.edges(); ++e) {
-    line.assign("    <edge source=\"").append(ids[static_cast<std::size_t>(graph.edge_ends[2 * e])]);
+    line.assign("    <edge source=\"")
+        .append(ids[static_cast<std::size_t>(graph.edge_ends[2 * e])]);
     line.append("\" target=\"").append(ids[static_cast<std::size_t>(graph.edge_ends[2 * e + 1])]);
     line.append("\"><data key=\"egroups\">");
     append_groups_text(groups.of(e), line);
@@ -160,8 +171,8 @@ void append_groups_array(std::span<const std::int32_t> groups, std::string& out)
 
 }  // namespace
 
-void write_cytoscape_json(common::OutputFile& out, const GroupGraph& graph,
-                          const NameWriter& names, std::span<const std::uint8_t> is_query) {
+void write_cytoscape_json(common::OutputFile& out, const GroupGraph& graph, const NameWriter& names,
+                          std::span<const std::uint8_t> is_query) {
   out.write(
       "{\"data\":{\"name\":\"korvex groups\"},\"directed\":false,\"multigraph\":false,"
       "\"elements\":{\"nodes\":[\n");

@@ -39,8 +39,8 @@ void write_graphml(common::OutputFile& out, const GroupGraph& graph, const NameW
 // {"data":{...},"directed":false,"multigraph":false,"elements":{"nodes":[{"data":{"id","name",
 // "value","query","groups"}}],"edges":[{"data":{"id","source","target","groups"}}]}}, groups as
 // arrays of numbers from 1.
-void write_cytoscape_json(common::OutputFile& out, const GroupGraph& graph,
-                          const NameWriter& names, std::span<const std::uint8_t> is_query);
+void write_cytoscape_json(common::OutputFile& out, const GroupGraph& graph, const NameWriter& names,
+                          std::span<const std::uint8_t> is_query);
 
 // The header line of the edge lines file: "group\tu\tv".
 void write_edge_header(common::OutputFile& out);

@@ -134,8 +134,10 @@ void GroupGraphBuilder::add(std::span<const graph_enum_t> members) {
     const auto j = static_cast<std::size_t>(scan_.pairs[p + 1]);
     ++degree_[i];
     ++degree_[j];
-    const std::int32_t a = std::min(graph_.group_members[first + i], graph_.group_members[first + j]);
-    const std::int32_t b = std::max(graph_.group_members[first + i], graph_.group_members[first + j]);
+    const std::int32_t a =
+        std::min(graph_.group_members[first + i], graph_.group_members[first + j]);
+    const std::int32_t b =
+        std::max(graph_.group_members[first + i], graph_.group_members[first + j]);
     graph_.edge_incidence.push_back(edge_number(a, b));
     graph_.edge_incidence.push_back(group);
   }

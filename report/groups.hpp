@@ -42,14 +42,14 @@ void add_group(GroupStore& store, std::span<const graph_enum_t> members);
 // least one group, edges in order of first appearance too. Group numbers are 0-based here;
 // every file that shows them writes them from 1, as the output's line numbers.
 struct GroupGraph {
-  std::vector<graph_enum_t> vertex;                  // local -> graph vertex number
+  std::vector<graph_enum_t> vertex;                      // local -> graph vertex number
   std::vector<std::vector<std::int32_t>> vertex_groups;  // local -> groups holding it, ascending
-  std::vector<std::int32_t> edge_ends;                 // 2 per edge: local a < b
-  std::vector<std::int32_t> edge_incidence;            // edge, group for each edge of each group
+  std::vector<std::int32_t> edge_ends;                   // 2 per edge: local a < b
+  std::vector<std::int32_t> edge_incidence;              // edge, group for each edge of each group
   [[nodiscard]] std::size_t edges() const noexcept { return edge_ends.size() / 2; }
-  std::vector<std::int64_t> group_edges;               // per group: its induced edges
-  std::vector<std::int32_t> group_least_degree;        // per group: least inner degree
-  std::vector<std::int32_t> group_members;             // per group: flat local member numbers
+  std::vector<std::int64_t> group_edges;         // per group: its induced edges
+  std::vector<std::int32_t> group_least_degree;  // per group: least inner degree
+  std::vector<std::int32_t> group_members;       // per group: flat local member numbers
 };
 
 // The groups of each edge, ascending: edge e's are groups[begin[e] .. begin[e + 1]).

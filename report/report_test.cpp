@@ -1,11 +1,11 @@
 // Tests of the report library: the escaping of names for JSON in a page and for XML, the union
 // of the groups' induced subgraphs, the edge lines, GraphML and Cytoscape JSON on a small graph,
 // and the page's bound on what it holds.
-#include <gtest/gtest.h>
-
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "exports.hpp"
 #include "groups.hpp"
@@ -25,11 +25,14 @@ TEST(ReportEscaping, NamesAreSafeInAPageScriptAndInXml) {
   const std::vector<Case> cases = {
       {"plain", "plain", "plain"},
       {"a\"b'c", "a\\\"b'c", "a&quot;b&apos;c"},
-      {"</script><!--&", "\\u003c/script\\u003e\\u003c!--\\u0026",
-       "&lt;/script&gt;&lt;!--&amp;"},
+      {"</script><!--&", "\\u003c/script\\u003e\\u003c!--\\u0026", "&lt;/script&gt;&lt;!--&amp;"},
       {"back\\slash", "back\\\\slash", "back\\slash"},
-      {"Gr\xc3\xbc\xc3\x9f" "e\xe2\x80\xa8", "Gr\xc3\xbc\xc3\x9f" "e\\u2028",
-       "Gr\xc3\xbc\xc3\x9f" "e\xe2\x80\xa8"},
+      {"Gr\xc3\xbc\xc3\x9f"
+       "e\xe2\x80\xa8",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e\\u2028",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e\xe2\x80\xa8"},
       {"bad\xff\x01", "bad\\u00ff\\u0001", "bad&#xff;\\x01"},
   };
   for (const Case& c : cases) {
