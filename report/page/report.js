@@ -16,6 +16,7 @@
   const lowerNames = names.map((name) => name.toLowerCase());
   const pageSize = 100;
   const ringShown = 60;
+  const missingShown = 20000;  // more dashed edges than this would stall the drawing
 
   // Edges inside groups, as a set of a * vertexCount + b with a < b.
   const groupEdges = new Set();
@@ -174,10 +175,15 @@
       data: { id: 'v' + v, label: names[v], inner: inner.get(v), degree: data.degree[v] } }));
     if (groupCy) groupCy.destroy();
     groupCy = cytoscape({ container: $('group-graph'), elements: elements, style: style,
-                          wheelSensitivity: 0.3 });
-    groupCy.layout({ name: 'cose', animate: false, randomize: false, fit: true, padding: 30,
-                     nodeRepulsion: () => 400000, idealEdgeLength: () => 90,
-                     nodeOverlap: 20 }).run();
+                          wheelSensitivity: 0.3, maxZoom: 3 });
+    // The force-directed layout for groups it lays out in a blink; larger ones on circles by
+    // their inner degree, which takes no time whatever their size.
+    const small = members.length <= 120 && elements.length <= 4000;
+    groupCy.layout(small
+      ? { name: 'cose', animate: false, randomize: false, fit: true, padding: 30,
+          nodeRepulsion: () => 400000, idealEdgeLength: () => 90, nodeOverlap: 20 }
+      : { name: 'concentric', fit: true, padding: 30, minNodeSpacing: 4,
+          concentric: (node) => node.data('inner'), levelWidth: () => 4 }).run();
     groupCy.on('mouseover', 'node', (event) => {
       const node = event.target.data();
       $('hover').textContent = node.inner === undefined ? node.label + ' (outside the group)'
@@ -193,7 +199,13 @@
     if (!groupCy) return;
     groupCy.remove('edge.missing');
     if (!$('missing').checked) return;
-    const members = rows[state.selected].members;
+    const row = rows[state.selected];
+    const absent = row.size * (row.size - 1) / 2 - data.gedges[row.index];
+    if (absent > missingShown) {
+      $('hover').textContent = absent.toLocaleString('en') + ' missing edges: too many to draw';
+      return;
+    }
+    const members = row.members;
     const missing = [];
     for (let i = 0; i < members.length; ++i) {
       for (let j = i + 1; j < members.length; ++j) {
@@ -283,7 +295,7 @@
     });
     if (overlapCy) overlapCy.destroy();
     overlapCy = cytoscape({
-      container: $('overlap-graph'), elements: elements, wheelSensitivity: 0.3,
+      container: $('overlap-graph'), elements: elements, wheelSensitivity: 0.3, maxZoom: 2,
       style: [
         { selector: 'node', style: {
           label: 'data(label)', 'font-size': 9, width: 16, height: 16,
