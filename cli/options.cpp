@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include <CLI/CLI.hpp>
 
@@ -38,6 +39,8 @@ struct RawOptions {
   std::string report;
   std::string report_limit;
   std::string edges;
+  bool report_given = false;  // --report or --edges was given, its value empty or not
+  bool edges_given = false;
 };
 
 constexpr const char* description =
@@ -277,16 +280,20 @@ void check_queries(const RawOptions& raw) {
 void check_report_options(const RawOptions& raw, Options& options) {
   options.report = raw.report;
   options.edges = raw.edges;
+  for (const auto& [option, path, given] : {std::tuple{"--report", raw.report, raw.report_given},
+                                            {"--edges", raw.edges, raw.edges_given}}) {
+    if (given && path.empty()) {
+      refuse(option, path, "a file name");
+    }
+    if (path == "-") {
+      common::fail(1, "%s needs a file name: standard output is the groups' (--output)\n", option);
+    }
+  }
   if (!raw.report_limit.empty()) {
     if (raw.report.empty()) {
       common::fail(1, "--report-limit bounds the report: give it with --report FILE\n");
     }
     options.report_limit = positive_option<std::int64_t>("--report-limit", raw.report_limit);
-  }
-  for (const auto& [option, path] : {std::pair{"--report", raw.report}, {"--edges", raw.edges}}) {
-    if (path == "-") {
-      common::fail(1, "%s needs a file name: standard output is the groups' (--output)\n", option);
-    }
   }
 }
 
@@ -417,6 +424,8 @@ Parsed parse_options(std::span<const char* const> argv) {
   }
   try {
     app.parse(words);  // CLI11 takes the words in reverse order
+    raw.report_given = app.count("--report") > 0;
+    raw.edges_given = app.count("--edges") > 0;
   } catch (const CLI::CallForHelp&) {
     return {std::nullopt, help_text(program)};
   } catch (const CLI::CallForVersion&) {

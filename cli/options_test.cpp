@@ -134,6 +134,8 @@ TEST(ParseOptions, StrictValuesAreRefusedNamingTheOption) {
        "--report-limit must be a positive whole number, not \"0\"\n"},
       {with({"--gamma", "0.9", "--report-limit", "5"}),
        "--report-limit bounds the report: give it with --report FILE\n"},
+      {with({"--gamma", "0.9", "--report", ""}), "--report must be a file name, not \"\"\n"},
+      {with({"--gamma", "0.9", "--edges", ""}), "--edges must be a file name, not \"\"\n"},
       {with({"--gamma", "0.9", "--edges", "-"}),
        "--edges needs a file name: standard output is the groups' (--output)\n"},
       {with({"--gamma", "0.9", "--input-format", "snap"}),
