@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "mix_bits.hpp"
 
 namespace report {
 
@@ -105,8 +104,69 @@ void inner_edges(const graph::Graph& G, std::span<const graph_enum_t> members, E
 }
 
 GroupGraphBuilder::GroupGraphBuilder(const graph::Graph& G, std::int64_t limit)
-    : G_(&G), local_(static_cast<std::size_t>(G.num_vertices), -1), scan_(G.num_vertices) {
+    : G_(&G), local_(static_cast<std::size_t>(G.num_vertices), -1) {
   store_.limit = limit;
+}
+
+std::int32_t GroupGraphBuilder::local_number(graph_enum_t v) {
+  std::int32_t& a = local_[static_cast<std::size_t>(v)];
+  if (a >= 0) {
+    return a;
+  }
+  a = static_cast<std::int32_t>(graph_.vertex.size());
+  graph_.vertex.push_back(v);
+  graph_.vertex_groups.emplace_back();
+  // The vertex's list, sorted, without repeats and without the vertex itself.
+  const graph::Vertex& vertex = G_->vertex[v];
+  const std::size_t begin = graph_.neighbours.size();
+  for (graph::graph_size_t e = 0; e < vertex.degree; ++e) {
+    if (vertex.edge_list[e].vertex != v) {
+      graph_.neighbours.push_back({vertex.edge_list[e].vertex, -1});
+    }
+  }
+  const auto first = graph_.neighbours.begin() + static_cast<std::ptrdiff_t>(begin);
+  const auto by_vertex = [](const GroupGraph::Neighbour& x, const GroupGraph::Neighbour& y) {
+    return x.vertex < y.vertex;
+  };
+  const auto same_vertex = [](const GroupGraph::Neighbour& x, const GroupGraph::Neighbour& y) {
+    return x.vertex == y.vertex;
+  };
+  std::sort(first, graph_.neighbours.end(), by_vertex);
+  graph_.neighbours.erase(std::unique(first, graph_.neighbours.end(), same_vertex),
+                          graph_.neighbours.end());
+  graph_.neighbour_begin.push_back(graph_.neighbours.size());
+  return a;
+}
+
+std::int32_t GroupGraphBuilder::edge_number(std::int32_t a, std::int32_t b) {
+  const auto at = [this](std::int32_t x) { return graph_.neighbour_begin[static_cast<std::size_t>(x)]; };
+  const std::size_t size_a = at(a + 1) - at(a);
+  const std::size_t size_b = at(b + 1) - at(b);
+  // Searched in the shorter list, so that the same entry holds the edge's number each time.
+  const bool in_a = size_a < size_b || (size_a == size_b && a < b);
+  const std::int32_t x = in_a ? a : b;
+  const graph_enum_t wanted = graph_.vertex[static_cast<std::size_t>(in_a ? b : a)];
+  std::size_t length = in_a ? size_a : size_b;
+  if (length == 0) {
+    return -1;
+  }
+  // The last entry not above wanted, by halving without branches (the list is in cache mostly;
+  // a mispredicted branch per step would cost more than the step).
+  GroupGraph::Neighbour* found = graph_.neighbours.data() + at(x);
+  while (length > 1) {
+    const std::size_t half = length / 2;
+    found = found[half].vertex <= wanted ? found + half : found;
+    length -= half;
+  }
+  if (found->vertex != wanted) {
+    return -1;
+  }
+  if (found->edge < 0) {
+    found->edge = static_cast<std::int32_t>(graph_.edges());
+    graph_.edge_ends.push_back(std::min(a, b));
+    graph_.edge_ends.push_back(std::max(a, b));
+  }
+  return found->edge;
 }
 
 void GroupGraphBuilder::add(std::span<const graph_enum_t> members) {
@@ -118,65 +178,29 @@ void GroupGraphBuilder::add(std::span<const graph_enum_t> members) {
   const auto group = static_cast<std::int32_t>(kept);
   const std::size_t first = graph_.group_members.size();
   for (const graph_enum_t v : members) {
-    std::int32_t& a = local_[static_cast<std::size_t>(v)];
-    if (a < 0) {
-      a = static_cast<std::int32_t>(graph_.vertex.size());
-      graph_.vertex.push_back(v);
-      graph_.vertex_groups.emplace_back();
-    }
+    const std::int32_t a = local_number(v);
     graph_.group_members.push_back(a);
     graph_.vertex_groups[static_cast<std::size_t>(a)].push_back(group);
   }
-  inner_edges(*G_, members, scan_);
+  // Pairs in the order of the members, (0, 1), (0, 2) ..., as the edges are numbered.
+  const std::span<const std::int32_t> local(graph_.group_members.data() + first, members.size());
   degree_.assign(members.size(), 0);
-  for (std::size_t p = 0; p < scan_.pairs.size(); p += 2) {
-    const auto i = static_cast<std::size_t>(scan_.pairs[p]);
-    const auto j = static_cast<std::size_t>(scan_.pairs[p + 1]);
-    ++degree_[i];
-    ++degree_[j];
-    const std::int32_t a =
-        std::min(graph_.group_members[first + i], graph_.group_members[first + j]);
-    const std::int32_t b =
-        std::max(graph_.group_members[first + i], graph_.group_members[first + j]);
-    graph_.edge_incidence.push_back(edge_number(a, b));
-    graph_.edge_incidence.push_back(group);
+  std::int64_t edges = 0;
+  for (std::size_t i = 0; i < local.size(); ++i) {
+    for (std::size_t j = i + 1; j < local.size(); ++j) {
+      const std::int32_t e = edge_number(local[i], local[j]);
+      if (e >= 0) {
+        ++degree_[i];
+        ++degree_[j];
+        ++edges;
+        graph_.edge_incidence.push_back(e);
+        graph_.edge_incidence.push_back(group);
+      }
+    }
   }
-  graph_.group_edges.push_back(static_cast<std::int64_t>(scan_.pairs.size() / 2));
+  graph_.group_edges.push_back(edges);
   graph_.group_least_degree.push_back(
       degree_.empty() ? 0 : *std::min_element(degree_.begin(), degree_.end()));
-}
-
-std::int32_t GroupGraphBuilder::edge_number(std::int32_t a, std::int32_t b) {
-  // Kept at most half full: doubled and refilled from the edge list when it would pass that.
-  if (2 * (graph_.edges() + 1) > edge_keys_.size()) {
-    const std::size_t size = std::max<std::size_t>(1024, 2 * edge_keys_.size());
-    edge_keys_.assign(size, 0);
-    edge_numbers_.assign(size, -1);
-    for (std::size_t e = 0; e < graph_.edges(); ++e) {
-      const auto x = static_cast<std::uint64_t>(graph_.edge_ends[2 * e]);
-      const auto y = static_cast<std::uint64_t>(graph_.edge_ends[2 * e + 1]);
-      std::size_t slot = common::mix_bits((x << 32) | y) & (size - 1);
-      while (edge_numbers_[slot] >= 0) {
-        slot = (slot + 1) & (size - 1);
-      }
-      edge_keys_[slot] = (x << 32) | y;
-      edge_numbers_[slot] = static_cast<std::int32_t>(e);
-    }
-  }
-  const std::uint64_t key = (static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint32_t>(b);
-  const std::size_t mask = edge_keys_.size() - 1;
-  std::size_t slot = common::mix_bits(key) & mask;
-  while (edge_numbers_[slot] >= 0) {
-    if (edge_keys_[slot] == key) {
-      return edge_numbers_[slot];
-    }
-    slot = (slot + 1) & mask;
-  }
-  edge_keys_[slot] = key;
-  edge_numbers_[slot] = static_cast<std::int32_t>(graph_.edges());
-  graph_.edge_ends.push_back(a);
-  graph_.edge_ends.push_back(b);
-  return edge_numbers_[slot];
 }
 
 EdgeGroups edge_groups(const GroupGraph& graph) {

@@ -50,6 +50,19 @@ struct GroupGraph {
   std::vector<std::int64_t> group_edges;         // per group: its induced edges
   std::vector<std::int32_t> group_least_degree;  // per group: least inner degree
   std::vector<std::int32_t> group_members;       // per group: flat local member numbers
+  // Local vertex a's distinct neighbours in G (not a itself), ascending by graph vertex number:
+  // neighbours[neighbour_begin[a] .. neighbour_begin[a + 1]). An entry's edge is the number of
+  // the group edge it stands for, or -1; each group edge is numbered in one entry only, in the
+  // list of the end with the shorter list (the lower local number on a tie).
+  struct Neighbour {
+    graph_enum_t vertex;
+    std::int32_t edge;
+  };
+  std::vector<Neighbour> neighbours;
+  std::vector<std::size_t> neighbour_begin = {0};
+  [[nodiscard]] std::span<const Neighbour> neighbours_of(std::size_t a) const {
+    return {neighbours.data() + neighbour_begin[a], neighbour_begin[a + 1] - neighbour_begin[a]};
+  }
 };
 
 // The groups of each edge, ascending: edge e's are groups[begin[e] .. begin[e + 1]).
@@ -63,8 +76,9 @@ struct EdgeGroups {
 [[nodiscard]] EdgeGroups edge_groups(const GroupGraph& graph);
 
 // Builds the union of the induced subgraphs of store's groups in G. A repeated edge or a self-loop
-// of G counts as no more than one edge (none for the loop). Time: per group, the sum of its
-// members' degrees or its pairs' lookups, whichever is less; memory O(n) plus the result.
+// of G counts as no more than one edge (none for the loop). Time: sorting each member's list
+// once, then a binary search per pair of members of a group; memory O(n) plus the members'
+// lists and the result.
 [[nodiscard]] GroupGraph build_group_graph(const graph::Graph& G, const GroupStore& store);
 
 // Working memory of inner_edges, reused from group to group: a position per graph vertex.
@@ -87,7 +101,9 @@ struct EdgeScan {
 void inner_edges(const graph::Graph& G, std::span<const graph_enum_t> members, EdgeScan& scan);
 
 // The union graph built group by group as a run writes them, so that its cost falls while the
-// search goes on (the report's groups are added from the sink). Keeps the first `limit` groups
+// search goes on (the report's groups are added from the sink). A vertex's sorted list is made
+// when it first appears in a group; a pair of members is then one binary search in the shorter
+// of their two lists, whose entry also holds the edge's number. Keeps the first `limit` groups
 // (all when negative) in store and graph; counts every group in store.total.
 class GroupGraphBuilder {
  public:
@@ -106,11 +122,10 @@ class GroupGraphBuilder {
   GroupStore store_;
   GroupGraph graph_;
   std::vector<std::int32_t> local_;  // graph vertex -> local number, -1: none yet
-  // Open addressing from an edge's key (a << 32 | b) to its number: keys, numbers (-1 empty).
-  std::vector<std::uint64_t> edge_keys_;
-  std::vector<std::int32_t> edge_numbers_;
+  [[nodiscard]] std::int32_t local_number(graph_enum_t v);
+  // The number of the group edge a - b (local numbers), numbered now if it is new; -1 when G has
+  // no such edge.
   [[nodiscard]] std::int32_t edge_number(std::int32_t a, std::int32_t b);
-  EdgeScan scan_;
   std::vector<std::int32_t> degree_;
 };
 

@@ -3,10 +3,9 @@
 #include "html_report.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "exports.hpp"
 
@@ -28,43 +27,51 @@ struct PageVertices {
 PageVertices page_vertices(const graph::Graph& G, const GroupGraph& groups) {
   PageVertices page;
   page.vertex = groups.vertex;
-  std::unordered_map<graph_enum_t, std::int32_t> number;
+  // Graph vertex -> page number, -1 for none yet; the members' are their local numbers.
+  std::vector<std::int32_t> number(static_cast<std::size_t>(G.num_vertices), -1);
   for (std::size_t a = 0; a < page.vertex.size(); ++a) {
-    number.emplace(page.vertex[a], static_cast<std::int32_t>(a));
+    number[static_cast<std::size_t>(page.vertex[a])] = static_cast<std::int32_t>(a);
   }
-  std::unordered_set<std::uint64_t> group_edge;
-  for (std::size_t e = 0; e < groups.edges(); ++e) {
-    const auto a = static_cast<std::uint64_t>(groups.edge_ends[2 * e]);
-    const auto b = static_cast<std::uint64_t>(groups.edge_ends[2 * e + 1]);
-    group_edge.insert((a << 32) | b);
-    group_edge.insert((b << 32) | a);
-  }
+  // The group edges of each member, as lists of the other ends.
   const std::size_t members = groups.vertex.size();
+  std::vector<std::size_t> joined_begin(members + 1, 0);
+  for (const std::int32_t a : groups.edge_ends) {
+    ++joined_begin[static_cast<std::size_t>(a) + 1];
+  }
+  for (std::size_t a = 0; a < members; ++a) {
+    joined_begin[a + 1] += joined_begin[a];
+  }
+  std::vector<std::int32_t> joined(groups.edge_ends.size());
+  std::vector<std::size_t> next(joined_begin.begin(), joined_begin.end() - 1);
+  for (std::size_t e = 0; e < groups.edges(); ++e) {
+    const std::int32_t a = groups.edge_ends[2 * e];
+    const std::int32_t b = groups.edge_ends[2 * e + 1];
+    joined[next[static_cast<std::size_t>(a)]++] = b;
+    joined[next[static_cast<std::size_t>(b)]++] = a;
+  }
+  // joined_to[b] == a while member a's ring is chosen and a - b is a group edge.
+  std::vector<std::int32_t> joined_to(members, -1);
   page.ring.resize(members);
   page.degree.resize(members);
-  std::vector<graph_enum_t> neighbours;
   for (std::size_t a = 0; a < members; ++a) {
-    const graph::Vertex& vertex = G.vertex[groups.vertex[a]];
-    neighbours.clear();
-    for (graph::graph_size_t e = 0; e < vertex.degree; ++e) {
-      neighbours.push_back(vertex.edge_list[e].vertex);
+    for (std::size_t p = joined_begin[a]; p < joined_begin[a + 1]; ++p) {
+      joined_to[static_cast<std::size_t>(joined[p])] = static_cast<std::int32_t>(a);
     }
-    std::sort(neighbours.begin(), neighbours.end());
-    neighbours.erase(std::unique(neighbours.begin(), neighbours.end()), neighbours.end());
-    std::erase(neighbours, groups.vertex[a]);
+    const std::span<const GroupGraph::Neighbour> neighbours = groups.neighbours_of(a);
     page.degree[a] = static_cast<std::int64_t>(neighbours.size());
-    for (const graph_enum_t w : neighbours) {
+    for (const GroupGraph::Neighbour& neighbour : neighbours) {
       if (page.ring[a].size() == ring_neighbours) {
         break;
       }
-      const auto [at, added] = number.try_emplace(w, static_cast<std::int32_t>(page.vertex.size()));
-      if (added) {
-        page.vertex.push_back(w);
-      } else if (group_edge.contains((static_cast<std::uint64_t>(a) << 32) |
-                                     static_cast<std::uint32_t>(at->second))) {
+      std::int32_t& w = number[static_cast<std::size_t>(neighbour.vertex)];
+      if (w < 0) {
+        w = static_cast<std::int32_t>(page.vertex.size());
+        page.vertex.push_back(neighbour.vertex);
+      } else if (static_cast<std::size_t>(w) < members &&
+                 joined_to[static_cast<std::size_t>(w)] == static_cast<std::int32_t>(a)) {
         continue;
       }
-      page.ring[a].push_back(at->second);
+      page.ring[a].push_back(w);
     }
   }
   return page;
@@ -80,7 +87,9 @@ void append_array(const Numbers& numbers, std::string& out) {
       out += ',';
     }
     first = false;
-    out += std::to_string(value);
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, end);
   }
   out += ']';
 }
@@ -183,7 +192,9 @@ void write_data(common::OutputFile& out, const ReportInput& input) {
   text += ",\"edges\":[";
   for (std::size_t i = 0; i < groups.edge_ends.size(); ++i) {
     text += i > 0 ? "," : "";
-    text += std::to_string(groups.edge_ends[i]);
+    char digits[16];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, groups.edge_ends[i]);
+    text.append(digits, end);
     spill(out, text);
   }
   text += "]}";
