@@ -184,11 +184,28 @@ void GroupGraphBuilder::add(std::span<const graph_enum_t> members) {
   }
   // Pairs in the order of the members, (0, 1), (0, 2) ..., as the edges are numbered.
   const std::span<const std::int32_t> local(graph_.group_members.data() + first, members.size());
-  degree_.assign(members.size(), 0);
+  const std::size_t k = local.size();
+  const bool remember = k <= pair_memory_members;
+  if (last_position_.size() < graph_.vertex.size()) {
+    last_position_.resize(graph_.vertex.size(), -1);
+  }
+  pairs_.resize(remember ? k * k : 0);
+  const std::size_t last_k = last_members_.size();
+  degree_.assign(k, 0);
   std::int64_t edges = 0;
-  for (std::size_t i = 0; i < local.size(); ++i) {
-    for (std::size_t j = i + 1; j < local.size(); ++j) {
-      const std::int32_t e = edge_number(local[i], local[j]);
+  for (std::size_t i = 0; i < k; ++i) {
+    const std::int32_t last_i = last_position_[static_cast<std::size_t>(local[i])];
+    for (std::size_t j = i + 1; j < k; ++j) {
+      const std::int32_t last_j = last_position_[static_cast<std::size_t>(local[j])];
+      const std::int32_t e =
+          last_i >= 0 && last_j >= 0
+              ? last_pairs_[static_cast<std::size_t>(last_i) * last_k +
+                            static_cast<std::size_t>(last_j)]
+              : edge_number(local[i], local[j]);
+      if (remember) {
+        pairs_[i * k + j] = e;
+        pairs_[j * k + i] = e;
+      }
       if (e >= 0) {
         ++degree_[i];
         ++degree_[j];
@@ -197,6 +214,17 @@ void GroupGraphBuilder::add(std::span<const graph_enum_t> members) {
         graph_.edge_incidence.push_back(group);
       }
     }
+  }
+  for (const std::int32_t a : last_members_) {
+    last_position_[static_cast<std::size_t>(a)] = -1;
+  }
+  last_members_.clear();
+  if (remember) {
+    last_members_.assign(local.begin(), local.end());
+    for (std::size_t i = 0; i < k; ++i) {
+      last_position_[static_cast<std::size_t>(local[i])] = static_cast<std::int32_t>(i);
+    }
+    last_pairs_.swap(pairs_);
   }
   graph_.group_edges.push_back(edges);
   graph_.group_least_degree.push_back(

@@ -127,6 +127,15 @@ class GroupGraphBuilder {
   // no such edge.
   [[nodiscard]] std::int32_t edge_number(std::int32_t a, std::int32_t b);
   std::vector<std::int32_t> degree_;
+  // The group added last (when it had at most pair_memory_members members): its members'
+  // positions by local number (-1: not in it) and the edge number (-1: none) of each pair of
+  // positions, row by row. Consecutive groups share most members, so that most pairs are
+  // answered here without a search.
+  static constexpr std::size_t pair_memory_members = 256;
+  std::vector<std::int32_t> last_position_;
+  std::vector<std::int32_t> last_members_;
+  std::vector<std::int32_t> last_pairs_;
+  std::vector<std::int32_t> pairs_;  // the same for the group being added
 };
 
 }  // namespace report
