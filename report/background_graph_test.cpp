@@ -31,6 +31,17 @@ TEST(BackgroundGroupGraph, BuildsWhatTheBuilderBuildsInPlace) {
       graph::build_graph(300, ends, std::numeric_limits<std::int64_t>::max(), 0);
   std::vector<std::vector<graph_enum_t>> groups;
   for (int k = 0; k < 500; ++k) {
+    if (k % 2 == 1) {
+      // The previous group with its first member dropped and a new one in the middle, so that
+      // pairs of members of consecutive groups are met again in another order.
+      std::vector<graph_enum_t> group(groups.back().begin() + 1, groups.back().end());
+      const auto v = static_cast<graph_enum_t>(random() % 300);
+      if (std::find(group.begin(), group.end(), v) == group.end()) {
+        group.insert(group.begin() + static_cast<std::ptrdiff_t>(group.size() / 2), v);
+      }
+      groups.push_back(group);
+      continue;
+    }
     std::vector<graph_enum_t> group;
     const std::size_t size = 1 + random() % 12;
     while (group.size() < size) {
