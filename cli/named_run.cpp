@@ -260,7 +260,7 @@ void finish_outputs(NamedRun& named, common::OutputFile& out) {
   if (!named.options.report.empty()) {
     report::ReportInput input;
     input.G = named.writer.G;
-    const report::GroupGraphBuilder& built = named.report_groups->finish();
+    const report::GroupGraphBuilder& built = named.report_groups->finish(named.threads);
     input.groups = &built.store();
     input.graph = &built.graph();
     input.names = name_writer(named.writer);

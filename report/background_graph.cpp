@@ -4,11 +4,12 @@
 namespace report {
 
 BackgroundGroupGraph::BackgroundGroupGraph(const graph::Graph& G, std::int64_t limit)
-    : builder_(G, limit), limit_(limit) {
+    : builder_(G, limit, false), limit_(limit) {
   thread_ = std::thread([this] { build(); });
 }
 
 BackgroundGroupGraph::~BackgroundGroupGraph() {
+  hurry_.store(true, std::memory_order_relaxed);
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     closing_ = true;
@@ -57,6 +58,12 @@ void BackgroundGroupGraph::build() {
     }
     try {
       for (std::size_t k = 0; k < ends.size(); ++k) {
+        if (hurry_.load(std::memory_order_relaxed)) {
+          left_members_.swap(members);
+          left_ends_.swap(ends);
+          left_first_ = k;
+          break;
+        }
         const std::size_t begin = k == 0 ? 0 : ends[k - 1];
         builder_.add(std::span<const graph_enum_t>(members.data() + begin, ends[k] - begin));
       }
@@ -66,11 +73,15 @@ void BackgroundGroupGraph::build() {
       built_ = true;
       break;
     }
+    if (!left_ends_.empty()) {
+      break;
+    }
   }
   wake_.notify_all();
 }
 
-const GroupGraphBuilder& BackgroundGroupGraph::finish() {
+const GroupGraphBuilder& BackgroundGroupGraph::finish(int threads) {
+  hurry_.store(true, std::memory_order_relaxed);
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     closing_ = true;
@@ -80,6 +91,18 @@ const GroupGraphBuilder& BackgroundGroupGraph::finish() {
   if (failure_) {
     std::rethrow_exception(failure_);
   }
+  // What the thread left, then what it never took, in the order added.
+  std::vector<std::span<const graph_enum_t>> rest;
+  const auto take = [&rest](const std::vector<graph_enum_t>& members,
+                            const std::vector<std::size_t>& ends, std::size_t first) {
+    for (std::size_t k = first; k < ends.size(); ++k) {
+      const std::size_t begin = k == 0 ? 0 : ends[k - 1];
+      rest.emplace_back(members.data() + begin, ends[k] - begin);
+    }
+  };
+  take(left_members_, left_ends_, left_first_);
+  take(pending_members_, pending_ends_, 0);
+  builder_.add_parallel(rest, threads);
   builder_.count_beyond_limit(total_);
   return builder_;
 }

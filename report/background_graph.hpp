@@ -1,8 +1,11 @@
 // The report's union graph built on a thread of its own while the run goes on: the run's sink
 // hands each group over (a copy, under a lock) and goes back to writing, so that the report's
-// cost overlaps the search and the output instead of following them.
+// cost overlaps the search and the output instead of following them. What the thread has not
+// reached when the run ends is built on the run's threads. The groups' memberships of vertices
+// and edges are not kept (GroupGraphBuilder with memberships false): the page does not show them.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -29,10 +32,11 @@ class BackgroundGroupGraph {
   // Counts the group and, while fewer than limit were kept, hands a copy of it to the thread.
   void add(std::span<const graph_enum_t> members);
 
-  // Waits until every group handed over is built and returns the result (the store counts every
-  // group added); rethrows what the thread raised (std::bad_alloc). Called once, after the
-  // last add.
-  [[nodiscard]] const GroupGraphBuilder& finish();
+  // Stops the thread at the group it has reached, builds the groups it had not reached on
+  // `threads` threads (GroupGraphBuilder::add_parallel) and returns the result (the store counts
+  // every group added); rethrows what the thread raised (std::bad_alloc). Called once, after
+  // the last add.
+  [[nodiscard]] const GroupGraphBuilder& finish(int threads);
 
   // The groups added so far and the groups kept (the report's "first N of T").
   [[nodiscard]] std::int64_t total() const noexcept { return total_; }
@@ -51,7 +55,12 @@ class BackgroundGroupGraph {
   std::vector<graph_enum_t> pending_members_;
   std::vector<std::size_t> pending_ends_;
   bool closing_ = false;
-  bool built_ = false;  // the thread has built everything handed over before closing_
+  bool built_ = false;              // the thread has built everything handed over before closing_
+  std::atomic<bool> hurry_{false};  // the thread leaves the groups it has not built to finish()
+  // Written by the thread before it ends: the groups it took and did not build, from left_first_.
+  std::vector<graph_enum_t> left_members_;
+  std::vector<std::size_t> left_ends_;
+  std::size_t left_first_ = 0;
   std::exception_ptr failure_;
   std::thread thread_;
 };

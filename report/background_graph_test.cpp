@@ -1,9 +1,13 @@
-// The union graph built on its own thread is the one built in place, for every limit, and a
-// builder dropped before its end stops cleanly.
+// The union graph built on its own thread (and finished on the run's threads), or side by side on
+// several threads, is the one built in place, for every limit, and a builder dropped before its
+// end stops cleanly.
 #include "background_graph.hpp"
 
 #include <limits>
 #include <random>
+#include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -52,19 +56,38 @@ TEST(BackgroundGroupGraph, BuildsWhatTheBuilderBuildsInPlace) {
     }
     groups.push_back(group);
   }
+  // The thread stopped where it is and the rest built on 1 or 4 threads at the end, or every
+  // group built side by side at once: the same graph.
   for (const std::int64_t limit : {std::int64_t{-1}, std::int64_t{0}, std::int64_t{137}}) {
     report::GroupGraphBuilder in_place(*G, limit);
-    report::BackgroundGroupGraph background(*G, limit);
     for (const auto& group : groups) {
       in_place.add(group);
-      background.add(group);
     }
-    const report::GroupGraphBuilder& built = background.finish();
-    EXPECT_EQ(built.store().total, 500) << "limit " << limit;
-    EXPECT_EQ(built.store().members, in_place.store().members) << "limit " << limit;
-    EXPECT_EQ(built.graph().edge_ends, in_place.graph().edge_ends) << "limit " << limit;
-    EXPECT_EQ(built.graph().group_edges, in_place.graph().group_edges) << "limit " << limit;
-    EXPECT_EQ(built.graph().group_least_degree, in_place.graph().group_least_degree);
+    for (const int threads : {1, 4}) {
+      const std::string label =
+          "limit " + std::to_string(limit) + ", threads " + std::to_string(threads);
+      report::BackgroundGroupGraph background(*G, limit);
+      for (const auto& group : groups) {
+        background.add(group);
+      }
+      report::GroupGraphBuilder side_by_side(*G, limit);
+      std::vector<std::span<const graph_enum_t>> spans(groups.begin(), groups.end());
+      side_by_side.add_parallel(spans, threads);
+      const report::GroupGraphBuilder& finished = background.finish(threads);
+      for (const report::GroupGraphBuilder* built : {&finished, &std::as_const(side_by_side)}) {
+        EXPECT_EQ(built->store().total, 500) << label;
+        EXPECT_EQ(built->store().members, in_place.store().members) << label;
+        EXPECT_EQ(built->graph().vertex, in_place.graph().vertex) << label;
+        EXPECT_EQ(built->graph().edge_ends, in_place.graph().edge_ends) << label;
+        EXPECT_EQ(built->graph().group_edges, in_place.graph().group_edges) << label;
+        EXPECT_EQ(built->graph().group_least_degree, in_place.graph().group_least_degree) << label;
+      }
+      // The page's builder keeps no memberships; the other keeps them as add() does.
+      EXPECT_TRUE(finished.graph().vertex_groups.empty()) << label;
+      EXPECT_TRUE(finished.graph().edge_incidence.empty()) << label;
+      EXPECT_EQ(side_by_side.graph().vertex_groups, in_place.graph().vertex_groups) << label;
+      EXPECT_EQ(side_by_side.graph().edge_incidence, in_place.graph().edge_incidence) << label;
+    }
   }
   // Each group's edge count against pairs tested one by one.
   report::GroupGraphBuilder builder(*G, -1);

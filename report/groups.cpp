@@ -2,7 +2,10 @@
 #include "groups.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
+#include "run_threads.hpp"
 
 namespace report {
 
@@ -103,10 +106,35 @@ void inner_edges(const graph::Graph& G, std::span<const graph_enum_t> members, E
   }
 }
 
-GroupGraphBuilder::GroupGraphBuilder(const graph::Graph& G, std::int64_t limit)
-    : G_(&G), local_(static_cast<std::size_t>(G.num_vertices), -1) {
+GroupGraphBuilder::GroupGraphBuilder(const graph::Graph& G, std::int64_t limit, bool memberships)
+    : G_(&G), memberships_(memberships), local_(static_cast<std::size_t>(G.num_vertices), -1) {
   store_.limit = limit;
 }
+
+namespace {
+
+// Appends v's list, sorted, without repeats and without v itself, to list.
+void append_sorted_list(const graph::Graph& G, graph_enum_t v,
+                        std::vector<GroupGraph::Neighbour>& list) {
+  const graph::Vertex& vertex = G.vertex[v];
+  const std::size_t begin = list.size();
+  for (graph::graph_size_t e = 0; e < vertex.degree; ++e) {
+    if (vertex.edge_list[e].vertex != v) {
+      list.push_back({vertex.edge_list[e].vertex, -1});
+    }
+  }
+  const auto first = list.begin() + static_cast<std::ptrdiff_t>(begin);
+  const auto by_vertex = [](const GroupGraph::Neighbour& x, const GroupGraph::Neighbour& y) {
+    return x.vertex < y.vertex;
+  };
+  const auto same_vertex = [](const GroupGraph::Neighbour& x, const GroupGraph::Neighbour& y) {
+    return x.vertex == y.vertex;
+  };
+  std::sort(first, list.end(), by_vertex);
+  list.erase(std::unique(first, list.end(), same_vertex), list.end());
+}
+
+}  // namespace
 
 std::int32_t GroupGraphBuilder::local_number(graph_enum_t v) {
   std::int32_t& a = local_[static_cast<std::size_t>(v)];
@@ -115,58 +143,49 @@ std::int32_t GroupGraphBuilder::local_number(graph_enum_t v) {
   }
   a = static_cast<std::int32_t>(graph_.vertex.size());
   graph_.vertex.push_back(v);
-  graph_.vertex_groups.emplace_back();
-  // The vertex's list, sorted, without repeats and without the vertex itself.
-  const graph::Vertex& vertex = G_->vertex[v];
-  const std::size_t begin = graph_.neighbours.size();
-  for (graph::graph_size_t e = 0; e < vertex.degree; ++e) {
-    if (vertex.edge_list[e].vertex != v) {
-      graph_.neighbours.push_back({vertex.edge_list[e].vertex, -1});
-    }
+  if (memberships_) {
+    graph_.vertex_groups.emplace_back();
   }
-  const auto first = graph_.neighbours.begin() + static_cast<std::ptrdiff_t>(begin);
-  const auto by_vertex = [](const GroupGraph::Neighbour& x, const GroupGraph::Neighbour& y) {
-    return x.vertex < y.vertex;
-  };
-  const auto same_vertex = [](const GroupGraph::Neighbour& x, const GroupGraph::Neighbour& y) {
-    return x.vertex == y.vertex;
-  };
-  std::sort(first, graph_.neighbours.end(), by_vertex);
-  graph_.neighbours.erase(std::unique(first, graph_.neighbours.end(), same_vertex),
-                          graph_.neighbours.end());
+  append_sorted_list(*G_, v, graph_.neighbours);
   graph_.neighbour_begin.push_back(graph_.neighbours.size());
   return a;
 }
 
-std::int32_t GroupGraphBuilder::edge_number(std::int32_t a, std::int32_t b) {
-  const auto at = [this](std::int32_t x) { return graph_.neighbour_begin[static_cast<std::size_t>(x)]; };
+std::int64_t GroupGraph::entry_of(std::int32_t a, std::int32_t b) const {
+  const auto at = [this](std::int32_t x) { return neighbour_begin[static_cast<std::size_t>(x)]; };
   const std::size_t size_a = at(a + 1) - at(a);
   const std::size_t size_b = at(b + 1) - at(b);
-  // Searched in the shorter list, so that the same entry holds the edge's number each time.
+  // Searched in the shorter list, so that the same entry stands for the edge each time.
   const bool in_a = size_a < size_b || (size_a == size_b && a < b);
   const std::int32_t x = in_a ? a : b;
-  const graph_enum_t wanted = graph_.vertex[static_cast<std::size_t>(in_a ? b : a)];
+  const graph_enum_t wanted = vertex[static_cast<std::size_t>(in_a ? b : a)];
   std::size_t length = in_a ? size_a : size_b;
   if (length == 0) {
     return -1;
   }
   // The last entry not above wanted, by halving without branches (the list is in cache mostly;
   // a mispredicted branch per step would cost more than the step).
-  GroupGraph::Neighbour* found = graph_.neighbours.data() + at(x);
+  const Neighbour* found = neighbours.data() + at(x);
   while (length > 1) {
     const std::size_t half = length / 2;
     found = found[half].vertex <= wanted ? found + half : found;
     length -= half;
   }
-  if (found->vertex != wanted) {
+  return found->vertex == wanted ? found - neighbours.data() : -1;
+}
+
+std::int32_t GroupGraphBuilder::edge_number(std::int32_t a, std::int32_t b) {
+  const std::int64_t entry = graph_.entry_of(a, b);
+  if (entry < 0) {
     return -1;
   }
-  if (found->edge < 0) {
-    found->edge = static_cast<std::int32_t>(graph_.edges());
+  GroupGraph::Neighbour& found = graph_.neighbours[static_cast<std::size_t>(entry)];
+  if (found.edge < 0) {
+    found.edge = static_cast<std::int32_t>(graph_.edges());
     graph_.edge_ends.push_back(std::min(a, b));
     graph_.edge_ends.push_back(std::max(a, b));
   }
-  return found->edge;
+  return found.edge;
 }
 
 void GroupGraphBuilder::add(std::span<const graph_enum_t> members) {
@@ -180,7 +199,9 @@ void GroupGraphBuilder::add(std::span<const graph_enum_t> members) {
   for (const graph_enum_t v : members) {
     const std::int32_t a = local_number(v);
     graph_.group_members.push_back(a);
-    graph_.vertex_groups[static_cast<std::size_t>(a)].push_back(group);
+    if (memberships_) {
+      graph_.vertex_groups[static_cast<std::size_t>(a)].push_back(group);
+    }
   }
   // Pairs in the order of the members, (0, 1), (0, 2) ..., as the edges are numbered.
   const std::span<const std::int32_t> local(graph_.group_members.data() + first, members.size());
@@ -197,11 +218,10 @@ void GroupGraphBuilder::add(std::span<const graph_enum_t> members) {
     const std::int32_t last_i = last_position_[static_cast<std::size_t>(local[i])];
     for (std::size_t j = i + 1; j < k; ++j) {
       const std::int32_t last_j = last_position_[static_cast<std::size_t>(local[j])];
-      const std::int32_t e =
-          last_i >= 0 && last_j >= 0
-              ? last_pairs_[static_cast<std::size_t>(last_i) * last_k +
-                            static_cast<std::size_t>(last_j)]
-              : edge_number(local[i], local[j]);
+      const std::int32_t e = last_i >= 0 && last_j >= 0
+                                 ? last_pairs_[static_cast<std::size_t>(last_i) * last_k +
+                                               static_cast<std::size_t>(last_j)]
+                                 : edge_number(local[i], local[j]);
       if (remember) {
         pairs_[i * k + j] = e;
         pairs_[j * k + i] = e;
@@ -210,8 +230,10 @@ void GroupGraphBuilder::add(std::span<const graph_enum_t> members) {
         ++degree_[i];
         ++degree_[j];
         ++edges;
-        graph_.edge_incidence.push_back(e);
-        graph_.edge_incidence.push_back(group);
+        if (memberships_) {
+          graph_.edge_incidence.push_back(e);
+          graph_.edge_incidence.push_back(group);
+        }
       }
     }
   }
@@ -229,6 +251,208 @@ void GroupGraphBuilder::add(std::span<const graph_enum_t> members) {
   graph_.group_edges.push_back(edges);
   graph_.group_least_degree.push_back(
       degree_.empty() ? 0 : *std::min_element(degree_.begin(), degree_.end()));
+}
+
+namespace {
+
+// What add_parallel knows of one group of its batch: where its members and its pairs lie, and
+// what its pairs gave.
+struct BatchGroup {
+  std::size_t member_begin = 0;  // in GroupGraph::group_members
+  std::size_t pair_begin = 0;    // in the batch's entries, k (k - 1) / 2 per group
+  std::int64_t edges = 0;        // pairs joined by an edge
+  std::int32_t least = 0;        // least inner degree
+  std::size_t new_edges = 0;     // edges first met in this group
+  std::size_t edge_base = 0;     // the number of its first new edge
+  std::size_t incidence_base = 0;
+};
+
+// An unnumbered entry's edge field while a batch is numbered: the lowest group (number g, stored
+// as -(g + 2)) that holds the edge; -1 for none; a number >= 0 once numbered.
+constexpr std::int32_t claim_of(std::int64_t group) {
+  return static_cast<std::int32_t>(-(group + 2));
+}
+
+// Lowers the claim on an entry to group unless a lower group claimed it or it is numbered.
+void claim(std::int32_t& edge, std::int64_t group) {
+  std::atomic_ref<std::int32_t> field(edge);
+  std::int32_t seen = field.load(std::memory_order_relaxed);
+  while (seen == -1 || (seen < -1 && -(static_cast<std::int64_t>(seen) + 2) > group)) {
+    if (field.compare_exchange_weak(seen, claim_of(group), std::memory_order_relaxed)) {
+      return;
+    }
+  }
+}
+
+std::int32_t load(std::int32_t& edge) {
+  return std::atomic_ref<std::int32_t>(edge).load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void GroupGraphBuilder::add_parallel(std::span<const std::span<const graph_enum_t>> groups,
+                                     int threads) {
+  // Kept groups and local numbers in order, as add() gives them.
+  const std::size_t first_group = store_.size();
+  const std::size_t first_vertex = graph_.vertex.size();
+  std::vector<BatchGroup> batch;
+  for (const std::span<const graph_enum_t> members : groups) {
+    const std::size_t kept = store_.size();
+    add_group(store_, members);
+    if (store_.size() == kept) {
+      continue;
+    }
+    BatchGroup group;
+    group.member_begin = graph_.group_members.size();
+    if (!batch.empty()) {
+      const std::size_t k = graph_.group_members.size() - batch.back().member_begin;
+      group.pair_begin = batch.back().pair_begin + k * (k - 1) / 2;
+    }
+    batch.push_back(group);
+    for (const graph_enum_t v : members) {
+      std::int32_t& a = local_[static_cast<std::size_t>(v)];
+      if (a < 0) {
+        a = static_cast<std::int32_t>(graph_.vertex.size());
+        graph_.vertex.push_back(v);
+        if (memberships_) {
+          graph_.vertex_groups.emplace_back();
+        }
+      }
+      graph_.group_members.push_back(a);
+      if (memberships_) {
+        graph_.vertex_groups[static_cast<std::size_t>(a)].push_back(
+            static_cast<std::int32_t>(kept));
+      }
+    }
+  }
+  const auto count = batch.size();
+  const std::size_t members_end = graph_.group_members.size();
+  const auto members_of = [&](std::size_t g) {
+    const std::size_t end = g + 1 < count ? batch[g + 1].member_begin : members_end;
+    return std::span<const std::int32_t>(graph_.group_members.data() + batch[g].member_begin,
+                                         end - batch[g].member_begin);
+  };
+  const int workers = std::max(threads, 1);
+  // The new vertices' lists, made side by side, then laid out in local order.
+  const std::size_t new_vertices = graph_.vertex.size() - first_vertex;
+  std::vector<std::vector<GroupGraph::Neighbour>> lists(new_vertices);
+  std::atomic<std::size_t> next_vertex{0};
+  common::run_threads(workers, [&](int) {
+    for (std::size_t i = next_vertex.fetch_add(1); i < new_vertices; i = next_vertex.fetch_add(1)) {
+      append_sorted_list(*G_, graph_.vertex[first_vertex + i], lists[i]);
+    }
+  });
+  for (const std::vector<GroupGraph::Neighbour>& list : lists) {
+    graph_.neighbours.insert(graph_.neighbours.end(), list.begin(), list.end());
+    graph_.neighbour_begin.push_back(graph_.neighbours.size());
+  }
+  lists = {};
+  if (count == 0) {
+    return;
+  }
+  std::vector<std::size_t> pair_prefix(count + 1);
+  for (std::size_t g = 0; g < count; ++g) {
+    pair_prefix[g] = batch[g].pair_begin;
+  }
+  const std::size_t k_last = members_of(count - 1).size();
+  pair_prefix[count] = batch[count - 1].pair_begin + k_last * (k_last - 1) / 2;
+  // Not filled here: each entry is first written by the thread that searches its pair.
+  const auto entries = std::make_unique_for_overwrite<std::int64_t[]>(pair_prefix[count]);
+  // Runs of 64 groups handed out in turn, so that a thread that gets no processor for a while
+  // (a machine shared with other work) holds up no other.
+  constexpr std::size_t run = 64;
+  const auto over_groups = [&](const auto& work) {
+    std::atomic<std::size_t> next{0};
+    common::run_threads(workers, [&](int) {
+      for (std::size_t start = next.fetch_add(run); start < count; start = next.fetch_add(run)) {
+        for (std::size_t g = start; g < std::min(count, start + run); ++g) {
+          work(g, static_cast<std::int64_t>(first_group + g));
+        }
+      }
+    });
+  };
+  // Each pair's entry; the lowest group that holds an edge claims its entry.
+  over_groups([&](std::size_t g, std::int64_t group) {
+    const std::span<const std::int32_t> local = members_of(g);
+    std::vector<std::int32_t> degree(local.size(), 0);
+    std::size_t p = batch[g].pair_begin;
+    for (std::size_t i = 0; i < local.size(); ++i) {
+      for (std::size_t j = i + 1; j < local.size(); ++j, ++p) {
+        entries[p] = graph_.entry_of(local[i], local[j]);
+        if (entries[p] >= 0) {
+          claim(graph_.neighbours[static_cast<std::size_t>(entries[p])].edge, group);
+          ++degree[i];
+          ++degree[j];
+          ++batch[g].edges;
+        }
+      }
+    }
+    batch[g].least = degree.empty() ? 0 : *std::min_element(degree.begin(), degree.end());
+  });
+  over_groups([&](std::size_t g, std::int64_t group) {
+    for (std::size_t p = batch[g].pair_begin; p < pair_prefix[g + 1]; ++p) {
+      if (entries[p] >= 0 &&
+          load(graph_.neighbours[static_cast<std::size_t>(entries[p])].edge) == claim_of(group)) {
+        ++batch[g].new_edges;
+      }
+    }
+  });
+  // New edges numbered in order of their first group and pair, as add() numbers them.
+  std::size_t edges = graph_.edges();
+  std::size_t incidences = graph_.edge_incidence.size() / 2;
+  for (BatchGroup& group : batch) {
+    group.edge_base = edges;
+    group.incidence_base = incidences;
+    edges += group.new_edges;
+    incidences += static_cast<std::size_t>(group.edges);
+  }
+  graph_.edge_ends.resize(2 * edges);
+  if (memberships_) {
+    graph_.edge_incidence.resize(2 * incidences);
+  }
+  over_groups([&](std::size_t g, std::int64_t group) {
+    const std::span<const std::int32_t> local = members_of(g);
+    std::size_t p = batch[g].pair_begin;
+    std::size_t e = batch[g].edge_base;
+    for (std::size_t i = 0; i < local.size(); ++i) {
+      for (std::size_t j = i + 1; j < local.size(); ++j, ++p) {
+        if (entries[p] < 0) {
+          continue;
+        }
+        std::int32_t& edge = graph_.neighbours[static_cast<std::size_t>(entries[p])].edge;
+        if (load(edge) == claim_of(group)) {
+          std::atomic_ref<std::int32_t>(edge).store(static_cast<std::int32_t>(e),
+                                                    std::memory_order_relaxed);
+          graph_.edge_ends[2 * e] = std::min(local[i], local[j]);
+          graph_.edge_ends[2 * e + 1] = std::max(local[i], local[j]);
+          ++e;
+        }
+      }
+    }
+  });
+  over_groups([&](std::size_t g, std::int64_t group) {
+    if (!memberships_) {
+      return;
+    }
+    std::size_t q = batch[g].incidence_base;
+    for (std::size_t p = batch[g].pair_begin; p < pair_prefix[g + 1]; ++p) {
+      if (entries[p] >= 0) {
+        graph_.edge_incidence[2 * q] =
+            load(graph_.neighbours[static_cast<std::size_t>(entries[p])].edge);
+        graph_.edge_incidence[2 * q + 1] = static_cast<std::int32_t>(group);
+        ++q;
+      }
+    }
+  });
+  for (const BatchGroup& group : batch) {
+    graph_.group_edges.push_back(group.edges);
+    graph_.group_least_degree.push_back(group.least);
+  }
+  // The previous group's pairs are not remembered across a batch.
+  for (const std::int32_t a : last_members_) {
+    last_position_[static_cast<std::size_t>(a)] = -1;
+  }
+  last_members_.clear();
 }
 
 EdgeGroups edge_groups(const GroupGraph& graph) {

@@ -60,6 +60,9 @@ struct GroupGraph {
   };
   std::vector<Neighbour> neighbours;
   std::vector<std::size_t> neighbour_begin = {0};
+  // The index in neighbours of the entry that stands for the edge a - b of G (local numbers, a
+  // and b distinct), or -1 when G has no such edge.
+  [[nodiscard]] std::int64_t entry_of(std::int32_t a, std::int32_t b) const;
   [[nodiscard]] std::span<const Neighbour> neighbours_of(std::size_t a) const {
     return {neighbours.data() + neighbour_begin[a], neighbour_begin[a + 1] - neighbour_begin[a]};
   }
@@ -107,8 +110,14 @@ void inner_edges(const graph::Graph& G, std::span<const graph_enum_t> members, E
 // (all when negative) in store and graph; counts every group in store.total.
 class GroupGraphBuilder {
  public:
-  GroupGraphBuilder(const graph::Graph& G, std::int64_t limit);
+  // With memberships false, graph().vertex_groups and edge_incidence stay empty: the page does
+  // not show them, and keeping them would cost a push per member and per inner edge.
+  GroupGraphBuilder(const graph::Graph& G, std::int64_t limit, bool memberships = true);
   void add(std::span<const graph_enum_t> members);
+  // Adds the groups as add() would one by one, with the same result, the members' lists and the
+  // pairs' searches and numbering spread over `threads` threads (at least 1). Requires the
+  // members of each group to be distinct, as the search's and the front ends' are.
+  void add_parallel(std::span<const std::span<const graph_enum_t>> groups, int threads);
   [[nodiscard]] const GroupStore& store() const noexcept { return store_; }
   [[nodiscard]] const GroupGraph& graph() const noexcept { return graph_; }
   // Sets the count of groups offered to total (at least the groups added), for a caller that
@@ -119,6 +128,7 @@ class GroupGraphBuilder {
 
  private:
   const graph::Graph* G_;
+  bool memberships_;
   GroupStore store_;
   GroupGraph graph_;
   std::vector<std::int32_t> local_;  // graph vertex -> local number, -1: none yet
