@@ -81,7 +81,11 @@ void BackgroundGroupGraph::build() {
 }
 
 const GroupGraphBuilder& BackgroundGroupGraph::finish(int threads) {
-  hurry_.store(true, std::memory_order_relaxed);
+  // On one thread the building thread goes on: it answers most pairs from the previous group,
+  // which the groups built side by side do not.
+  if (threads > 1) {
+    hurry_.store(true, std::memory_order_relaxed);
+  }
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     closing_ = true;

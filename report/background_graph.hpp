@@ -32,10 +32,10 @@ class BackgroundGroupGraph {
   // Counts the group and, while fewer than limit were kept, hands a copy of it to the thread.
   void add(std::span<const graph_enum_t> members);
 
-  // Stops the thread at the group it has reached, builds the groups it had not reached on
-  // `threads` threads (GroupGraphBuilder::add_parallel) and returns the result (the store counts
-  // every group added); rethrows what the thread raised (std::bad_alloc). Called once, after
-  // the last add.
+  // With threads > 1 stops the thread at the group it has reached and builds the groups it had
+  // not reached on `threads` threads (GroupGraphBuilder::add_parallel); with 1 waits for the
+  // thread to build them. Returns the result (the store counts every group added); rethrows
+  // what the thread raised (std::bad_alloc). Called once, after the last add.
   [[nodiscard]] const GroupGraphBuilder& finish(int threads);
 
   // The groups added so far and the groups kept (the report's "first N of T").
