@@ -105,6 +105,33 @@ TEST(BackgroundGroupGraph, BuildsWhatTheBuilderBuildsInPlace) {
   }
 }
 
+TEST(BackgroundGroupGraph, AGroupOfMillionsOfPairsIsBuiltAsInPlace) {
+  // 3,000 vertices on a ring with chords; one group of all of them (4.5 million pairs, beyond
+  // what the side-by-side build keeps at once) between two small ones.
+  std::vector<graph_enum_t> ends;
+  for (graph_enum_t v = 0; v < 3000; ++v) {
+    ends.insert(ends.end(), {v, (v + 1) % 3000, v, (v * 7 + 3) % 3000});
+  }
+  const graph::GraphPtr G =
+      graph::build_graph(3000, ends, std::numeric_limits<std::int64_t>::max(), 0);
+  std::vector<graph_enum_t> all(3000);
+  for (graph_enum_t v = 0; v < 3000; ++v) {
+    all[static_cast<std::size_t>(v)] = 2999 - v;
+  }
+  const std::vector<std::vector<graph_enum_t>> groups = {{5, 6, 7, 40}, all, {6, 7, 8, 3000 - 1}};
+  report::GroupGraphBuilder in_place(*G, -1);
+  for (const auto& group : groups) {
+    in_place.add(group);
+  }
+  report::GroupGraphBuilder side_by_side(*G, -1);
+  const std::vector<std::span<const graph_enum_t>> spans(groups.begin(), groups.end());
+  side_by_side.add_parallel(spans, 3);
+  EXPECT_EQ(side_by_side.graph().edge_ends, in_place.graph().edge_ends);
+  EXPECT_EQ(side_by_side.graph().edge_incidence, in_place.graph().edge_incidence);
+  EXPECT_EQ(side_by_side.graph().group_edges, in_place.graph().group_edges);
+  EXPECT_EQ(side_by_side.graph().group_least_degree, in_place.graph().group_least_degree);
+}
+
 TEST(BackgroundGroupGraph, StopsWhenDroppedBeforeItsEnd) {
   const std::vector<graph_enum_t> ends = {0, 1, 1, 2, 2, 0};
   const graph::GraphPtr G =

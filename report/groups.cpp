@@ -292,6 +292,30 @@ std::int32_t load(std::int32_t& edge) {
 
 void GroupGraphBuilder::add_parallel(std::span<const std::span<const graph_enum_t>> groups,
                                      int threads) {
+  // Runs of groups of at most pair_budget pairs at a time, so that the pairs' entries stay small
+  // beside the groups; a group with more pairs alone is added by add(), which keeps none.
+  constexpr std::size_t pair_budget = std::size_t{1} << 22;
+  std::size_t begin = 0;
+  std::size_t pairs = 0;
+  for (std::size_t g = 0; g <= groups.size(); ++g) {
+    const std::size_t k = g < groups.size() ? groups[g].size() : 0;
+    const std::size_t group_pairs = k * (k - (k > 0 ? 1 : 0)) / 2;
+    if ((g == groups.size() || pairs + group_pairs > pair_budget) && g > begin) {
+      add_batch(groups.subspan(begin, g - begin), threads);
+      begin = g;
+      pairs = 0;
+    }
+    if (g < groups.size() && group_pairs > pair_budget) {
+      add(groups[g]);
+      begin = g + 1;
+      continue;
+    }
+    pairs += group_pairs;
+  }
+}
+
+void GroupGraphBuilder::add_batch(std::span<const std::span<const graph_enum_t>> groups,
+                                  int threads) {
   // Kept groups and local numbers in order, as add() gives them.
   const std::size_t first_group = store_.size();
   const std::size_t first_vertex = graph_.vertex.size();

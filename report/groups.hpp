@@ -133,6 +133,8 @@ class GroupGraphBuilder {
   GroupGraph graph_;
   std::vector<std::int32_t> local_;  // graph vertex -> local number, -1: none yet
   [[nodiscard]] std::int32_t local_number(graph_enum_t v);
+  // add_parallel for groups of at most a few million pairs in all.
+  void add_batch(std::span<const std::span<const graph_enum_t>> groups, int threads);
   // The number of the group edge a - b (local numbers), numbered now if it is new; -1 when G has
   // no such edge.
   [[nodiscard]] std::int32_t edge_number(std::int32_t a, std::int32_t b);
