@@ -8,6 +8,7 @@
 #include <memory>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "failure.hpp"
 
@@ -15,7 +16,13 @@ namespace tarnic {
 
 namespace {
 
-constexpr std::string_view tsv_header = "size\tdensity\tmembers";
+// The TSV header lines korvex writes: with the group number and the query members, and the
+// earlier form without them, which files written before may hold.
+constexpr std::string_view tsv_header = "group\tsize\tdensity\tquery\tmembers";
+constexpr std::string_view tsv_header_without_group = "size\tdensity\tmembers";
+
+// The field of a TSV line that holds the group's size, by its header line.
+std::size_t tsv_size_field(std::string_view header) { return header == tsv_header ? 1 : 0; }
 
 // The first line of text, without its line feed and a carriage return before it.
 std::string_view first_line(std::string_view text) {
@@ -102,17 +109,24 @@ std::int64_t size_value(std::string_view text) {
   return error == std::errc{} && end == text.data() + text.size() && value >= 0 ? value : -1;
 }
 
-// A TSV line "size\tdensity\tnames": the names added, the size checked against them.
-void add_tsv_line(std::string_view line, Numbering& numbering, const std::string& name,
-                  std::int64_t number) {
-  const std::size_t first_tab = line.find('\t');
-  const std::size_t second_tab =
-      first_tab == std::string_view::npos ? first_tab : line.find('\t', first_tab + 1);
-  if (second_tab == std::string_view::npos) {
-    refuse(name, number, "is no TSV line of korvex: size, density and members, tab-separated");
+// A TSV line "group\tsize\tdensity\tquery\tnames" (or "size\tdensity\tnames", size_field 0):
+// the names added, the size checked against them. Names hold no tab, so they follow the last.
+void add_tsv_line(std::string_view line, std::size_t size_field, Numbering& numbering,
+                  const std::string& name, std::int64_t number) {
+  const std::size_t fields = size_field == 1 ? 5 : 3;
+  std::vector<std::size_t> tabs;
+  for (std::size_t at = line.find('\t'); at != std::string_view::npos; at = line.find('\t', at + 1)) {
+    tabs.push_back(at);
   }
-  add_names(line.substr(second_tab + 1), numbering, name, number);
-  if (size_value(line.substr(0, first_tab)) != numbering.end_group()) {
+  if (tabs.size() != fields - 1) {
+    refuse(name, number,
+           size_field == 1
+               ? "is no TSV line of korvex: group, size, density, query and members, tab-separated"
+               : "is no TSV line of korvex: size, density and members, tab-separated");
+  }
+  add_names(line.substr(tabs.back() + 1), numbering, name, number);
+  const std::size_t begin = size_field == 0 ? 0 : tabs[size_field - 1] + 1;
+  if (size_value(line.substr(begin, tabs[size_field] - begin)) != numbering.end_group()) {
     refuse(name, number, "gives a size that is not the count of its members");
   }
 }
@@ -121,14 +135,27 @@ void add_tsv_line(std::string_view line, Numbering& numbering, const std::string
 // (kept as written, escapes and all, as korvex writes one name one way) or number added.
 void add_json_line(std::string_view line, Numbering& numbering, const std::string& name,
                    std::int64_t number) {
-  constexpr std::string_view size_key = "{\"size\":";
+  // {"group":K,"size":N,...} as korvex writes it, or {"size":N,...} as it wrote it before. A
+  // quote inside a name is escaped, so the keys found are korvex's own.
+  constexpr std::string_view group_key = "{\"group\":";
+  constexpr std::string_view size_key = "\"size\":";
   constexpr std::string_view members_key = ",\"members\":[";
   const std::size_t members = line.find(members_key);
-  if (!line.starts_with(size_key) || members == std::string_view::npos || !line.ends_with("]}")) {
-    refuse(name, number, "is no JSON line of korvex: {\"size\":...,\"members\":[...]}");
+  std::size_t size_at = std::string_view::npos;
+  if (line.starts_with(group_key)) {
+    const std::size_t comma = line.find(',');
+    if (comma != std::string_view::npos && line.substr(comma + 1).starts_with(size_key)) {
+      size_at = comma + 1 + size_key.size();
+    }
+  } else if (line.starts_with("{") && line.substr(1).starts_with(size_key)) {
+    size_at = 1 + size_key.size();
   }
-  const std::size_t comma = line.find(',');
-  const std::int64_t size = size_value(line.substr(size_key.size(), comma - size_key.size()));
+  if (size_at == std::string_view::npos || members == std::string_view::npos ||
+      !line.ends_with("]}")) {
+    refuse(name, number, "is no JSON line of korvex: {\"group\":...,\"size\":...,\"members\":[...]}");
+  }
+  const std::size_t comma = line.find(',', size_at);
+  const std::int64_t size = size_value(line.substr(size_at, comma - size_at));
   std::string_view rest = line.substr(members + members_key.size());
   rest.remove_suffix(2);
   while (!rest.empty()) {
@@ -186,7 +213,7 @@ struct FileCloser {
 
 FileFormat detect_file_format(std::string_view head) {
   const std::string_view line = first_line(head);
-  if (line == tsv_header) {
+  if (line == tsv_header || line == tsv_header_without_group) {
     return FileFormat::tsv;
   }
   if (line.starts_with('{')) {
@@ -207,6 +234,7 @@ std::vector<char> numbered_groups(std::string_view text, FileFormat format,
                                   const std::string& name) {
   Numbering numbering(text, name);
   std::int64_t number = 0;
+  std::size_t size_field = 0;  // the TSV field of the size, set by the header line
   while (!text.empty()) {
     ++number;
     const std::size_t end = text.find('\n');
@@ -216,13 +244,15 @@ std::vector<char> numbered_groups(std::string_view text, FileFormat format,
       line.remove_suffix(1);
     }
     if (format == FileFormat::tsv && number == 1) {
-      if (line != tsv_header) {
-        refuse(name, number, "is not the TSV header of korvex, size, density and members");
+      if (line != tsv_header && line != tsv_header_without_group) {
+        refuse(name, number,
+               "is not the TSV header of korvex, group, size, density, query and members");
       }
+      size_field = tsv_size_field(line);
       continue;
     }
     if (format == FileFormat::tsv) {
-      add_tsv_line(line, numbering, name, number);
+      add_tsv_line(line, size_field, numbering, name, number);
     } else if (format == FileFormat::jsonl) {
       add_json_line(line, numbering, name, number);
     } else {

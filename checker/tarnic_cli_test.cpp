@@ -225,7 +225,8 @@ TEST(TarnicProgram, ReadsEveryOutputFormatOfKorvex) {
   const Result wrong = run_tarnic("--format jsonl " + quoted(graph));
   EXPECT_EQ(wrong.status, 1);
   EXPECT_EQ(wrong.err, "Line 1 of clique file \"" + graph +
-                           "\" is no JSON line of korvex: {\"size\":...,\"members\":[...]}\n");
+                           "\" is no JSON line of korvex: "
+                           "{\"group\":...,\"size\":...,\"members\":[...]}\n");
   EXPECT_EQ(run_tarnic("--format csv " + quoted(graph)).err,
             "--format must be auto, numbers, labels, tsv or jsonl, not \"csv\"\n");
 }

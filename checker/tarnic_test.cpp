@@ -242,8 +242,11 @@ TEST(KorvexOutput, FormatsAreDetectedFromTheFirstLine) {
     const char* head;
     FileFormat format;
   } cases[] = {
+      {"group\tsize\tdensity\tquery\tmembers\n1\t3\t1.0000\ta\ta b c\n", FileFormat::tsv},
       {"size\tdensity\tmembers\n3\t1.0000\ta b c\n", FileFormat::tsv},
       {"size\tdensity\tmembers\r\n", FileFormat::tsv},
+      {"{\"group\":1,\"size\":2,\"density\":1.0000,\"query\":[\"a\"],\"members\":[\"a\",\"b\"]}\n",
+       FileFormat::jsonl},
       {"{\"size\":2,\"density\":1.0000,\"members\":[\"a\",\"b\"]}\n", FileFormat::jsonl},
       {"YDL140C YGL043W\n", FileFormat::labels},
       {"0 1 2\nx y\n", FileFormat::numbers},
@@ -263,6 +266,12 @@ TEST(KorvexOutput, GroupsAreNumberedInOrderOfFirstAppearance) {
   } cases[] = {
       {"b a c\nc a\r\nd\n", FileFormat::labels, "0 1 2\n2 1\n3\n"},
       {"size\tdensity\tmembers\n2\t1.0000\tx y\n1\t1.0000\ty", FileFormat::tsv, "0 1\n1\n"},
+      {"group\tsize\tdensity\tquery\tmembers\n1\t2\t1.0000\tx\tx y\n2\t1\t1.0000\t\ty\n",
+       FileFormat::tsv, "0 1\n1\n"},
+      // The query array comes before the members; a name that looks like a key is escaped.
+      {"{\"group\":1,\"size\":2,\"density\":1.0000,\"query\":[\"\\\"members\\\":[\"],"
+       "\"members\":[\"\\\"members\\\":[\",\"c\"]}\n",
+       FileFormat::jsonl, "0 1\n"},
       {"{\"size\":2,\"density\":1.0000,\"members\":[\"a,\\\"b\",\"c\"]}\n"
        "{\"size\":1,\"density\":1.0000,\"members\":[\"c\"]}\n"
        "{\"size\":2,\"density\":1.0000,\"members\":[7,8]}\n",
@@ -285,14 +294,21 @@ TEST(KorvexOutput, LinesOutOfTheirFormatAreRefusedWithTheirNumber) {
       {"a b \n", FileFormat::labels, "Line 1 of clique file \"f\" ends with a blank\n"},
       {" a\n", FileFormat::labels, "Line 1 of clique file \"f\" starts with a blank\n"},
       {"size density members\n", FileFormat::tsv,
-       "Line 1 of clique file \"f\" is not the TSV header of korvex, size, density and members\n"},
+       "Line 1 of clique file \"f\" is not the TSV header of korvex, group, size, density, query "
+       "and members\n"},
+      {"group\tsize\tdensity\tquery\tmembers\n1\t3\t1.0000\t\ta b\n", FileFormat::tsv,
+       "Line 2 of clique file \"f\" gives a size that is not the count of its members\n"},
+      {"group\tsize\tdensity\tquery\tmembers\n3\t1.0000\ta b\n", FileFormat::tsv,
+       "Line 2 of clique file \"f\" is no TSV line of korvex: group, size, density, query and "
+       "members, tab-separated\n"},
       {"size\tdensity\tmembers\n3\t1.0000\ta b\n", FileFormat::tsv,
        "Line 2 of clique file \"f\" gives a size that is not the count of its members\n"},
       {"size\tdensity\tmembers\na b\n", FileFormat::tsv,
        "Line 2 of clique file \"f\" is no TSV line of korvex: size, density and members, "
        "tab-separated\n"},
       {"{\"size\":1,\"members\":[\"a\"]}\n{\"size\":1}\n", FileFormat::jsonl,
-       "Line 2 of clique file \"f\" is no JSON line of korvex: {\"size\":...,\"members\":[...]}\n"},
+       "Line 2 of clique file \"f\" is no JSON line of korvex: "
+       "{\"group\":...,\"size\":...,\"members\":[...]}\n"},
       {"{\"size\":1,\"members\":[\"a]}\n", FileFormat::jsonl,
        "Line 1 of clique file \"f\" holds a member name without its closing quote\n"},
       {"{\"size\":2,\"members\":[\"a\",]}\n", FileFormat::jsonl,

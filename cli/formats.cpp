@@ -38,26 +38,62 @@ void write_density(common::OutputFile& out, double value) {
   out.write(std::string_view(text, static_cast<std::size_t>(length)));
 }
 
-void write_json(const ResultWriter& writer, common::OutputFile& out,
-                std::span<const graph_enum_t> members) {
-  out.write("{\"size\":");
-  out.write_number(members.size());
-  out.write(",\"density\":");
-  write_density(out, density(*writer.G, members));
-  out.write(",\"members\":[");
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    if (i > 0) {
+bool is_query(const ResultWriter& writer, graph_enum_t v) {
+  const auto i = static_cast<std::size_t>(v);
+  return i < writer.is_query.size() && writer.is_query[i] != 0;
+}
+
+// The query members, in the group's order, separated by blanks.
+void write_query_names(const ResultWriter& writer, common::OutputFile& out,
+                       std::span<const graph_enum_t> members) {
+  bool first = true;
+  for (const graph_enum_t v : members) {
+    if (is_query(writer, v)) {
+      if (!first) {
+        out.put(' ');
+      }
+      first = false;
+      write_name(writer, out, v);
+    }
+  }
+}
+
+void write_json_array(const ResultWriter& writer, common::OutputFile& out,
+                      std::span<const graph_enum_t> members, bool queries_only) {
+  out.put('[');
+  bool first = true;
+  for (const graph_enum_t v : members) {
+    if (queries_only && !is_query(writer, v)) {
+      continue;
+    }
+    if (!first) {
       out.put(',');
     }
+    first = false;
     if (writer.names == nullptr) {
-      out.write_number(members[i]);
+      out.write_number(v);
       continue;
     }
     out.put('"');
-    out.write(json_string_contents(writer.names->name(members[i])));
+    out.write(json_string_contents(writer.names->name(v)));
     out.put('"');
   }
-  out.write("]}\n");
+  out.put(']');
+}
+
+void write_json(const ResultWriter& writer, common::OutputFile& out,
+                std::span<const graph_enum_t> members) {
+  out.write("{\"group\":");
+  out.write_number(writer.written);
+  out.write(",\"size\":");
+  out.write_number(members.size());
+  out.write(",\"density\":");
+  write_density(out, density(*writer.G, members));
+  out.write(",\"query\":");
+  write_json_array(writer, out, members, true);
+  out.write(",\"members\":");
+  write_json_array(writer, out, members, false);
+  out.write("}\n");
 }
 
 }  // namespace
@@ -109,9 +145,35 @@ std::string json_string_contents(std::string_view text) {
   return result;
 }
 
+report::NameWriter name_writer(const ResultWriter& writer) {
+  if (writer.names == nullptr) {
+    return [](graph_enum_t v, std::string& text) { text += std::to_string(v); };
+  }
+  const readers::NameTable* names = writer.names;
+  return [names](graph_enum_t v, std::string& text) { text += names->name(v); };
+}
+
 void write_preamble(const ResultWriter& writer) {
   if (writer.format == OutputFormat::tsv) {
-    writer.out->write("size\tdensity\tmembers\n");
+    writer.out->write("group\tsize\tdensity\tquery\tmembers\n");
+  }
+  if (writer.edges != nullptr) {
+    report::write_edge_header(*writer.edges);
+  }
+}
+
+void write_document(ResultWriter& writer) {
+  if (writer.format != OutputFormat::graphml && writer.format != OutputFormat::cytoscape_json) {
+    return;
+  }
+  if (!writer.document) {
+    writer.document.emplace(*writer.G, -1);
+  }
+  const report::GroupGraph& graph = writer.document->graph();
+  if (writer.format == OutputFormat::graphml) {
+    report::write_graphml(*writer.out, graph, name_writer(writer), writer.is_query);
+  } else {
+    report::write_cytoscape_json(*writer.out, graph, name_writer(writer), writer.is_query);
   }
 }
 
@@ -122,12 +184,19 @@ void write_result(void* context, std::span<const graph_enum_t> members) {
   ++writer.written;
   writer.smallest = std::min(writer.smallest, size);
   writer.largest = std::max(writer.largest, size);
-  if (!writer.is_query.empty()) {
+  if (writer.mu > 0) {
     std::int32_t queries = 0;
     for (const graph_enum_t v : members) {
       queries += writer.is_query[static_cast<std::size_t>(v)] != 0 ? 1 : 0;
     }
     count_mu_cap(writer.mu_cap, writer.mu, size, queries);
+  }
+  if (writer.report_groups != nullptr) {
+    writer.report_groups->add(members);
+  }
+  if (writer.edges != nullptr) {
+    report::write_group_edges(*writer.edges, *writer.G, writer.written, members,
+                              name_writer(writer), *writer.scan, writer.buffer);
   }
   switch (writer.format) {
     case OutputFormat::numbers:
@@ -136,15 +205,26 @@ void write_result(void* context, std::span<const graph_enum_t> members) {
       out.put('\n');
       return;
     case OutputFormat::tsv:
+      out.write_number(writer.written);
+      out.put('\t');
       out.write_number(size);
       out.put('\t');
       write_density(out, density(*writer.G, members));
+      out.put('\t');
+      write_query_names(writer, out, members);
       out.put('\t');
       write_names(writer, out, members);
       out.put('\n');
       return;
     case OutputFormat::jsonl:
       write_json(writer, out, members);
+      return;
+    case OutputFormat::graphml:
+    case OutputFormat::cytoscape_json:
+      if (!writer.document) {
+        writer.document.emplace(*writer.G, -1);
+      }
+      writer.document->add(members);
       return;
   }
 }

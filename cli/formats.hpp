@@ -1,14 +1,20 @@
 // The output formats of the named command line: each quasi-clique as vertex numbers, as names,
-// as a TSV row with its size and density, or as a JSON line; and the sizes of what was written.
+// as a TSV row or a JSON line with its number, size, density and query members, or kept for a
+// GraphML or Cytoscape JSON document; beside them the report's groups and the edge lines; and
+// the sizes of what was written.
 #pragma once
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "background_graph.hpp"
+#include "exports.hpp"
 #include "graph.hpp"
 #include "mu_cap.hpp"
+#include "groups.hpp"
 #include "name_table.hpp"
 #include "options.hpp"
 #include "output_file.hpp"
@@ -27,12 +33,26 @@ struct ResultWriter {
   std::int64_t written = 0;                                          // sets written
   std::int32_t smallest = std::numeric_limits<std::int32_t>::max();  // their sizes
   std::int32_t largest = 0;
-  // The query marks of the vertices (non-zero: a query vertex) and mu, to count the sets at mu's
-  // size cap; empty when every vertex is a query vertex, where mu bounds no size.
-  std::span<const char> is_query;
-  double mu = 1;
+  std::span<const std::uint8_t> is_query;  // per vertex: 1 for a query vertex
+  // mu, to count the sets at mu's size cap (with is_query); 0 when every vertex is a query
+  // vertex, where mu bounds no size.
+  double mu = 0;
   MuCapCount mu_cap;
+  // The groups of a graphml or cytoscape-json output, written once the run ends.
+  std::optional<report::GroupGraphBuilder> document;
+  report::BackgroundGroupGraph* report_groups = nullptr;  // the groups the report shows, or none
+  common::OutputFile* edges = nullptr;                    // the --edges file, or none
+  report::EdgeScan* scan = nullptr;                       // its working memory
+  std::string buffer;                                     // one line of it
 };
+
+// The names of writer's graph as the exports write them: the names, or the numbers of a numbered
+// graph file.
+[[nodiscard]] report::NameWriter name_writer(const ResultWriter& writer);
+
+// Writes what a format puts after the last set: the whole document of graphml and
+// cytoscape-json.
+void write_document(ResultWriter& writer);
 
 // Writes what a format puts before the first set (the TSV header line).
 void write_preamble(const ResultWriter& writer);

@@ -1,5 +1,6 @@
 // Tests of the output formats: every format holds the same sets as the vertex numbers, with the
-// names, sizes and densities of those sets, and JSON strings stay valid for any name.
+// numbers, names, sizes, densities and query members of those sets, and JSON strings stay valid
+// for any name.
 #include "formats.hpp"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,9 @@ namespace {
 
 // a --- b --- c
 //  \   /
-//    d        (a b d is a triangle; c hangs at b)
+//    d        (a b d is a triangle; c hangs at b; a and c are query vertices)
 const char* const edges = "a b\nb c\nb d\nd a\n";
+const std::vector<std::uint8_t> queries = {1, 0, 1, 0};
 
 std::string written(cli::OutputFormat format, const readers::InputGraph& input,
                     const std::vector<std::vector<graph::graph_enum_t>>& sets) {
@@ -25,6 +27,7 @@ std::string written(cli::OutputFormat format, const readers::InputGraph& input,
     writer.G = input.G.get();
     writer.names = input.named ? &input.names : nullptr;
     writer.out = &out;
+    writer.is_query = queries;
     cli::write_preamble(writer);
     for (const auto& set : sets) {
       cli::write_result(&writer, set);
@@ -42,19 +45,24 @@ TEST(Formats, EveryFormatWritesTheSameSets) {
   EXPECT_EQ(written(cli::OutputFormat::numbers, input, sets), "0 1 3\n2 1\n3\n");
   EXPECT_EQ(written(cli::OutputFormat::labels, input, sets), "a b d\nc b\nd\n");
   EXPECT_EQ(written(cli::OutputFormat::tsv, input, sets),
-            "size\tdensity\tmembers\n3\t1.0000\ta b d\n2\t1.0000\tc b\n1\t1.0000\td\n");
+            "group\tsize\tdensity\tquery\tmembers\n1\t3\t1.0000\ta\ta b d\n"
+            "2\t2\t1.0000\tc\tc b\n3\t1\t1.0000\t\td\n");
   EXPECT_EQ(written(cli::OutputFormat::jsonl, input, sets),
-            "{\"size\":3,\"density\":1.0000,\"members\":[\"a\",\"b\",\"d\"]}\n"
-            "{\"size\":2,\"density\":1.0000,\"members\":[\"c\",\"b\"]}\n"
-            "{\"size\":1,\"density\":1.0000,\"members\":[\"d\"]}\n");
+            "{\"group\":1,\"size\":3,\"density\":1.0000,\"query\":[\"a\"],"
+            "\"members\":[\"a\",\"b\",\"d\"]}\n"
+            "{\"group\":2,\"size\":2,\"density\":1.0000,\"query\":[\"c\"],"
+            "\"members\":[\"c\",\"b\"]}\n"
+            "{\"group\":3,\"size\":1,\"density\":1.0000,\"query\":[],"
+            "\"members\":[\"d\"]}\n");
   EXPECT_EQ(written(cli::OutputFormat::tsv, input, {{0, 1, 2, 3}}),
-            "size\tdensity\tmembers\n4\t0.6667\ta b c d\n");
+            "group\tsize\tdensity\tquery\tmembers\n1\t4\t0.6667\ta c\ta b c d\n");
 
   const readers::InputGraph numbered =
       readers::read_input(test_support::write_file("n", "3 2\n0 1\n1 2\n"), {});
   EXPECT_EQ(written(cli::OutputFormat::labels, numbered, {{1, 0, 2}}), "1 0 2\n");
   EXPECT_EQ(written(cli::OutputFormat::jsonl, numbered, {{1, 0, 2}}),
-            "{\"size\":3,\"density\":0.6667,\"members\":[1,0,2]}\n");
+            "{\"group\":1,\"size\":3,\"density\":0.6667,\"query\":[0,2],"
+            "\"members\":[1,0,2]}\n");
 }
 
 TEST(Formats, JsonStringsEscapeWhatJsonCannotHold) {

@@ -103,12 +103,17 @@ TEST(NamedRun, EveryFormatHoldsTheSetsOfTheNumberedOutput) {
   const test_support::ProgramRun tsv = korvex("--format tsv" + common);
   const std::vector<std::string> rows = lines_of(tsv.out);
   ASSERT_EQ(rows.size(), expected.size() + 1);
-  EXPECT_EQ(rows[0], "size\tdensity\tmembers");
+  EXPECT_EQ(rows[0], "group\tsize\tdensity\tquery\tmembers");
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const std::vector<std::string> columns = words_of(rows[i + 1], '\t');
-    ASSERT_EQ(columns.size(), 3U) << rows[i + 1];
-    EXPECT_EQ(columns[0], std::to_string(expected[i].size()));
-    EXPECT_EQ(words_of(columns[2]), expected[i]);
+    ASSERT_EQ(columns.size(), 5U) << rows[i + 1];
+    EXPECT_EQ(columns[0], std::to_string(i + 1));
+    EXPECT_EQ(columns[1], std::to_string(expected[i].size()));
+    std::vector<std::string> queried;
+    std::copy_if(expected[i].begin(), expected[i].end(), std::back_inserter(queried),
+                 [](const std::string& name) { return name == "one" || name == "four"; });
+    EXPECT_EQ(words_of(columns[3]), queried) << rows[i + 1];
+    EXPECT_EQ(words_of(columns[4]), expected[i]);
   }
 
   const test_support::ProgramRun jsonl = korvex("--format jsonl" + common);
@@ -120,7 +125,8 @@ TEST(NamedRun, EveryFormatHoldsTheSetsOfTheNumberedOutput) {
       members += (members.empty() ? "\"" : ",\"") + name + "\"";
     }
     EXPECT_EQ(objects[i].substr(0, objects[i].find(",\"density\"")),
-              "{\"size\":" + std::to_string(expected[i].size()));
+              "{\"group\":" + std::to_string(i + 1) + ",\"size\":" +
+                  std::to_string(expected[i].size()));
     EXPECT_NE(objects[i].find(",\"members\":[" + members + "]}"), std::string::npos) << objects[i];
   }
 }

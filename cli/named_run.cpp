@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "classic_parallel.hpp"
@@ -17,6 +18,7 @@
 #include "fast_parallel.hpp"
 #include "fast_search.hpp"
 #include "formats.hpp"
+#include "html_report.hpp"
 #include "input_source.hpp"
 #include "progress.hpp"
 #include "run_setup.hpp"
@@ -70,6 +72,60 @@ void check_output_is_no_input(const Options& options) {
   }
 }
 
+// Refuses a report or edge lines file that is an input, the output or the other one.
+void check_side_files(const Options& options) {
+  for (const auto& [path, what] :
+       {std::pair{options.report, "Report file"}, {options.edges, "Edge lines file"}}) {
+    if (path.empty()) {
+      continue;
+    }
+    if (options.graph != "-") {
+      common::refuse_same_file(path, what, options.graph, "the graph file");
+    }
+    for (const std::string& query_file : options.query_files) {
+      common::refuse_same_file(path, what, query_file, "the query file");
+    }
+    if (options.output != "-") {
+      common::refuse_same_file(path, what, options.output, "the output file");
+    }
+  }
+  if (!options.report.empty() && !options.edges.empty()) {
+    common::refuse_same_file(options.edges, "Edge lines file", options.report, "the report file");
+  }
+}
+
+[[noreturn]] void refuse_side_file(const std::string& path, const char* what, int error) {
+  common::fail_system(
+      1, std::string("Unable to open ") + what + " \"" + readers::escaped(path) + "\" for writing",
+      error);
+}
+
+void open_side_file(const std::string& path, const char* what, common::OutputFile& out) {
+  if (!out.open(path)) {
+    refuse_side_file(path, what, errno);
+  }
+}
+
+// Refuses, before the search, a file that could not be created or overwritten: its folder must
+// be writable, and the file itself when it exists. The report is written, and so created, only
+// once the run has ended, so that an earlier report stays as it was when the run is refused.
+void check_writable(const std::string& path, const char* what) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  struct stat status {};
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    refuse_side_file(path, what, errno);
+  }
+  if (::stat(path.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) {
+      refuse_side_file(path, what, EISDIR);
+    }
+    if (::access(path.c_str(), W_OK) != 0) {
+      refuse_side_file(path, what, errno);
+    }
+  }
+}
+
 void open_output(const Options& options, common::OutputFile& out) {
   if (options.output == "-") {
     if (!out.open_standard_output("standard output")) {
@@ -120,11 +176,120 @@ struct NamedRun {
   ResultWriter writer;
   Limits limits;
   ProgressLine progress;
+  std::vector<std::uint8_t> is_query;                         // per vertex: 1 for a query vertex
+  std::optional<report::BackgroundGroupGraph> report_groups;  // the groups the report shows
+  common::OutputFile report_out;                              // --report
+  common::OutputFile edges_out;                               // --edges
+  std::optional<report::EdgeScan> scan;
   bool full = false;                         // a set beyond --max-results was refused
   const std::int64_t* seeds_done = nullptr;  // the classic run's count; none: not known
-  std::vector<char> query_marks;             // per vertex, for the writer's mu cap count
   std::int64_t fast_seeds_done = -1;         // the fast search's seeds committed; -1: not known
   int threads = 1;  // search threads: --threads, or every core the process may use
+};
+
+// Before the output is opened: opens the edge lines file and checks that the report can be
+// written, so that a path that cannot be written is refused before the search, and lets the
+// writer feed them.
+void open_side_files(NamedRun& named) {
+  const Options& options = named.options;
+  if (!options.report.empty()) {
+    check_writable(options.report, "report file");
+    named.report_groups.emplace(*named.writer.G, options.report_limit);
+    named.writer.report_groups = &*named.report_groups;
+  }
+  if (!options.edges.empty()) {
+    open_side_file(options.edges, "edge lines file", named.edges_out);
+    named.scan.emplace(named.writer.G->num_vertices);
+    named.writer.edges = &named.edges_out;
+    named.writer.scan = &*named.scan;
+  }
+}
+
+std::string number_text(double value, const char* format = "%g") {
+  char text[32];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string ending_text(const NamedRun& named) {
+  if (const int signal_number = common::stop_signal(); signal_number != 0) {
+    return std::string("interrupted by ") + common::signal_name(signal_number);
+  }
+  switch (named.facts.ending) {
+    case Ending::max_results:
+      return "stopped at --max-results " + std::to_string(named.options.max_results);
+    case Ending::time_limit:
+      return "stopped at --time-limit " + number_text(named.options.time_limit) + " s";
+    case Ending::interrupted:
+      return "interrupted";
+    case Ending::complete:
+      break;
+  }
+  return "complete";
+}
+
+// The run's parameters and summary as the report shows them.
+std::vector<std::pair<std::string, std::string>> report_facts(const NamedRun& named) {
+  const Options& o = named.options;
+  const RunFacts& f = named.facts;
+  const bool edge_list = f.input->format == readers::InputFormat::edge_list;
+  const double seconds = std::chrono::duration<double>(run_clock::now() - f.start).count();
+  return {
+      {"input", f.source},
+      {"graph", std::string(edge_list ? "edge list, " : "numbered graph file, ") +
+                    std::to_string(f.vertices) + " vertices, " + std::to_string(f.edges) +
+                    " edges"},
+      {"gamma", number_text(o.gamma)},
+      {"mu", o.mu ? number_text(*o.mu) : "not given (every vertex a query vertex)"},
+      {"min size", std::to_string(o.min_size)},
+      {"query vertices", o.all ? "all " + std::to_string(f.queries) : std::to_string(f.queries)},
+      {"engine", o.engine == Engine::fast ? "fast" : "classic"},
+      {"groups written", std::to_string(named.writer.written)},
+      {"sizes", named.writer.written == 0 ? "-"
+                                          : std::to_string(named.writer.smallest) + " to " +
+                                                std::to_string(named.writer.largest)},
+      {"stop", ending_text(named)},
+      {"seconds", number_text(seconds, "%.2f")},
+  };
+}
+
+// Writes what comes once the search has ended: the graphml or cytoscape-json document, then
+// closes the output; the report; the edge lines.
+void finish_outputs(NamedRun& named, common::OutputFile& out) {
+  write_document(named.writer);
+  out.close();
+  if (!named.options.report.empty()) {
+    report::ReportInput input;
+    input.G = named.writer.G;
+    const report::GroupGraphBuilder& built = named.report_groups->finish(named.threads);
+    input.groups = &built.store();
+    input.graph = &built.graph();
+    input.names = name_writer(named.writer);
+    input.is_query = named.is_query;
+    input.facts = report_facts(named);
+    if (named.options.mu && !named.options.all) {
+      input.size_cap_mu = *named.options.mu;
+    }
+    open_side_file(named.options.report, "report file", named.report_out);
+    report::write_report(named.report_out, input);
+    named.report_out.close();
+  }
+  if (!named.options.edges.empty()) {
+    named.edges_out.close();
+  }
+}
+
+// Stops the report's building thread when a run function ends, before the graph it reads is
+// released (the classic run owns its graph), also when the run fails.
+struct ReportThreadGuard {
+  explicit ReportThreadGuard(NamedRun& run) : named(run) {}
+  ReportThreadGuard(const ReportThreadGuard&) = delete;
+  ReportThreadGuard& operator=(const ReportThreadGuard&) = delete;
+  ~ReportThreadGuard() {
+    named.writer.report_groups = nullptr;
+    named.report_groups.reset();
+  }
+  NamedRun& named;
 };
 
 // Why the run must stop now, none when it goes on; draws the progress line.
@@ -226,6 +391,7 @@ void write_summary(NamedRun& named, const Stats& print_stats) {
 
 void run_classic(NamedRun& named, readers::InputGraph& input, std::vector<graph_enum_t> queries) {
   korvex::Run run;
+  const ReportThreadGuard report_thread(named);
   korvex::switch_clock(run.commit.clock, &run.commit.clock.inittime);
   set_up_search(run, named.options, input, std::move(queries));
   named.writer.G = run.G.get();
@@ -237,6 +403,7 @@ void run_classic(NamedRun& named, readers::InputGraph& input, std::vector<graph_
   run.control.context = &poll_context;
   run.control.max_results = named.options.max_results;
   if (named.writes()) {
+    open_side_files(named);
     open_output(named.options, run.commit.out);
     write_preamble(named.writer);
   }
@@ -250,7 +417,7 @@ void run_classic(NamedRun& named, readers::InputGraph& input, std::vector<graph_
   if (!named.writes()) {
     return;
   }
-  run.commit.out.close();
+  finish_outputs(named, run.commit.out);
   named.facts.classic = &run.search.counters;
   write_summary(named, [&run](std::FILE* stream) {
     korvex::print_count_and_functions(run, stream);
@@ -261,6 +428,7 @@ void run_classic(NamedRun& named, readers::InputGraph& input, std::vector<graph_
 
 void run_fast(NamedRun& named, const readers::InputGraph& input,
               const std::vector<graph_enum_t>& queries) {
+  const ReportThreadGuard report_thread(named);
   fast::Params params;
   params.gamma = named.options.gamma;
   params.mu = named.options.mu.value_or(all_queries_mu);
@@ -269,6 +437,7 @@ void run_fast(NamedRun& named, const readers::InputGraph& input,
   common::OutputFile out;
   named.writer.out = &out;
   if (named.writes()) {
+    open_side_files(named);
     open_output(named.options, out);
     write_preamble(named.writer);
   }
@@ -302,7 +471,7 @@ void run_fast(NamedRun& named, const readers::InputGraph& input,
   if (named.full) {
     named.facts.ending = Ending::max_results;
   }
-  out.close();
+  finish_outputs(named, out);
   named.facts.fast = &summary.counters;
   write_summary(named, [&summary](std::FILE* stream) {
     const fast::Counters& c = summary.counters;
@@ -352,6 +521,7 @@ int run_named(const Options& options, const parallel::ProcessWorld& world) {
   std::vector<readers::QueryFileReport> query_files;
   std::vector<graph_enum_t> queries = resolve_queries(options, input, query_files);
   check_output_is_no_input(options);
+  check_side_files(options);
 
   const bool terminal = !options.quiet && world.rank == 0 && ::isatty(STDERR_FILENO) != 0;
   NamedRun named(options, world, terminal ? stderr : nullptr,
@@ -368,12 +538,12 @@ int run_named(const Options& options, const parallel::ProcessWorld& world) {
   facts.query_files = std::move(query_files);
   named.writer.format = options.format;
   named.writer.names = input.named ? &input.names : nullptr;
+  named.is_query.assign(static_cast<std::size_t>(input.G->num_vertices), 0);
+  for (const graph_enum_t v : queries) {
+    named.is_query[static_cast<std::size_t>(v)] = 1;
+  }
+  named.writer.is_query = named.is_query;
   if (options.mu && !options.all) {
-    named.query_marks.assign(static_cast<std::size_t>(input.G->num_vertices), 0);
-    for (const graph_enum_t q : queries) {
-      named.query_marks[static_cast<std::size_t>(q)] = 1;
-    }
-    named.writer.is_query = named.query_marks;
     named.writer.mu = *options.mu;
   }
   named.limits.max_results = options.max_results;

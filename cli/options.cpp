@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include <CLI/CLI.hpp>
 
@@ -42,6 +43,11 @@ struct RawOptions {
   [[nodiscard]] bool has(std::string_view name) const {
     return std::find(given.begin(), given.end(), name) != given.end();
   }
+  std::string report;
+  std::string report_limit;
+  std::string edges;
+  bool report_given = false;  // --report or --edges was given, its value empty or not
+  bool edges_given = false;
 };
 
 constexpr const char* description =
@@ -84,8 +90,16 @@ Output (--format):
   numbers    vertex numbers as the classic command line writes them (for an edge list,
              its vertices numbered from 0 in order of first appearance)
   labels     the vertices' names, separated by blanks (the default)
-  tsv        a header line, then size, density (edges / possible edges) and the names
-  jsonl      {"size":N,"density":D,"members":[...]} per line
+  tsv        a header line, then the group's number (from 1), size, density (edges /
+             possible edges), its query members and all its members
+  jsonl      {"group":K,"size":N,"density":D,"query":[...],"members":[...]} per line
+  graphml    one GraphML document, written at the end: the groups' induced subgraphs,
+             each vertex with its name, a query flag and its groups, each edge with its
+             groups (Gephi, Cytoscape, networkx.read_graphml)
+  cytoscape-json  the same graph as Cytoscape's JSON (networkx.cytoscape_graph)
+  --report FILE writes beside the output one HTML page that draws the groups (offline,
+  everything inside it), with at most --report-limit N groups (default 20000);
+  --edges FILE writes "group u v" lines, one per edge inside each group.
   A query vertex of the group comes first. With the fast search (the default) it is the
   group's first query vertex in the search's seed order, the other members follow in
   increasing order, and each seed's groups come largest first; with --engine classic it is
@@ -138,7 +152,8 @@ void configure(CLI::App& app, RawOptions& raw) {
       ->type_name("N");
   app.add_option("-o,--output", raw.output, "Where the groups go; - or absent: standard output")
       ->type_name("FILE");
-  app.add_option("--format", raw.format, "numbers, labels (default), tsv or jsonl")
+  app.add_option("--format", raw.format,
+                 "numbers, labels (default), tsv, jsonl, graphml or cytoscape-json")
       ->type_name("FORMAT");
   app.add_option("--input-format", raw.input_format, "auto (default), numbered, edges or sif")
       ->type_name("FORMAT");
@@ -159,6 +174,14 @@ void configure(CLI::App& app, RawOptions& raw) {
   app.add_flag("--quiet", raw.quiet, "No progress line and no summary");
   app.add_flag("--stats", raw.stats,
                "The classic run summary (counters and cycles) in place of the human one");
+  // The report and the edge lines.
+  app.add_option("--report", raw.report, "Also write an HTML page that draws the groups")
+      ->type_name("FILE");
+  app.add_option("--report-limit", raw.report_limit,
+                 "The most groups the report holds, a positive whole number (default 20000)")
+      ->type_name("N");
+  app.add_option("--edges", raw.edges, "Also write a line group, u, v per edge inside a group")
+      ->type_name("FILE");
   for (CLI::Option* option : app.get_options()) {
     option->multi_option_policy(CLI::MultiOptionPolicy::Throw);
   }
@@ -369,6 +392,27 @@ void check_queries(const RawOptions& raw) {
   }
 }
 
+// --report, --report-limit and --edges: files other than the output and each other.
+void check_report_options(const RawOptions& raw, Options& options) {
+  options.report = raw.report;
+  options.edges = raw.edges;
+  for (const auto& [option, path, given] : {std::tuple{"--report", raw.report, raw.report_given},
+                                            {"--edges", raw.edges, raw.edges_given}}) {
+    if (given && path.empty()) {
+      refuse(option, path, "a file name");
+    }
+    if (path == "-") {
+      common::fail(1, "%s needs a file name: standard output is the groups' (--output)\n", option);
+    }
+  }
+  if (!raw.report_limit.empty()) {
+    if (raw.report.empty()) {
+      common::fail(1, "--report-limit bounds the report: give it with --report FILE\n");
+    }
+    options.report_limit = positive_option<std::int64_t>("--report-limit", raw.report_limit);
+  }
+}
+
 Options checked(const RawOptions& raw) {
   Options options;
   options.graph = raw.graph;
@@ -398,8 +442,11 @@ Options checked(const RawOptions& raw) {
       {"numbers", OutputFormat::numbers},
       {"labels", OutputFormat::labels},
       {"tsv", OutputFormat::tsv},
-      {"jsonl", OutputFormat::jsonl}};
-  options.format = choice("--format", raw.format, formats, "numbers, labels, tsv or jsonl");
+      {"jsonl", OutputFormat::jsonl},
+      {"graphml", OutputFormat::graphml},
+      {"cytoscape-json", OutputFormat::cytoscape_json}};
+  options.format = choice("--format", raw.format, formats,
+                          "numbers, labels, tsv, jsonl, graphml or cytoscape-json");
   static constexpr std::pair<const char*, Engine> engines[] = {{"classic", Engine::classic},
                                                                {"fast", Engine::fast}};
   options.engine = choice("--engine", raw.engine, engines, "classic or fast");
@@ -420,6 +467,7 @@ Options checked(const RawOptions& raw) {
   options.read.header = choice("--header", raw.header, headers, "auto, yes or no");
   options.quiet = raw.quiet;
   options.stats = raw.stats;
+  check_report_options(raw, options);
   return options;
 }
 
@@ -524,6 +572,8 @@ Parsed parse_options(std::span<const char* const> argv) {
   std::reverse(words.begin(), words.end());
   try {
     app.parse(words);  // CLI11 takes the words in reverse order
+    raw.report_given = app.count("--report") > 0;
+    raw.edges_given = app.count("--edges") > 0;
   } catch (const CLI::CallForHelp&) {
     return {std::nullopt, help_text(program)};
   } catch (const CLI::CallForVersion&) {

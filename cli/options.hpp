@@ -15,8 +15,12 @@ namespace cli {
 enum class OutputFormat {
   numbers,  // vertex numbers, as the classic command line writes them
   labels,   // the vertices' names (their numbers for a numbered graph file)
-  tsv,      // size, density and the names, tab-separated, under a header line
-  jsonl,    // one JSON object per line: size, density, members
+  tsv,      // number, size, density, query members and names, tab-separated, under a header
+  jsonl,    // one JSON object per line: group, size, density, query members, members
+  // One GraphML document of the groups' induced subgraphs, written at the end.
+  graphml,
+  // The same as Cytoscape's JSON.
+  cytoscape_json,
 };
 
 enum class Engine { classic, fast };
@@ -39,6 +43,10 @@ struct Options {
   Engine engine = Engine::fast;
   bool quiet = false;  // neither progress line nor summary
   bool stats = false;  // the classic summary in place of the human one
+  // The HTML report and the edge lines, beside the output.
+  std::string report;                 // --report: the page; empty: none
+  std::int64_t report_limit = 20000;  // --report-limit: the most groups the page holds
+  std::string edges;                  // --edges: group, u, v per inner edge; empty: none
 };
 
 // The outcome of parsing: the options of a run, or a text to print (help, version) and exit 0.

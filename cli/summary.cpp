@@ -138,6 +138,25 @@ void print_pruning(const korvex::Counters& k, std::FILE* stream) {
   rule("too few neighbours for any group, at seeding:", k.lowdegcand, none);
 }
 
+// Where the report and the edge lines went.
+void print_side_files(const RunFacts& facts, const ResultWriter& writer, std::FILE* stream) {
+  const Options& o = *facts.options;
+  if (writer.report_groups != nullptr) {
+    const report::BackgroundGroupGraph& shown = *writer.report_groups;
+    std::fprintf(stream, "Report:   %s, %" PRId64 " groups", readers::escaped(o.report).c_str(),
+                 shown.kept());
+    if (shown.kept() < shown.total()) {
+      std::fprintf(stream, " (the first of %" PRId64 ", --report-limit %" PRId64 ")", shown.total(),
+                   o.report_limit);
+    }
+    std::fprintf(stream, "\n");
+  }
+  if (writer.edges != nullptr) {
+    std::fprintf(stream, "Edges:    %s, a line per edge inside a group\n",
+                 readers::escaped(o.edges).c_str());
+  }
+}
+
 }  // namespace
 
 std::int64_t peak_memory_bytes() {
@@ -165,6 +184,7 @@ void print_human_summary(const RunFacts& facts, const ResultWriter& writer, std:
           mu_cap_note(writer.mu_cap, writer.written, writer.mu)) {
     std::fprintf(stream, "Size cap: %s\n", note->c_str());
   }
+  print_side_files(facts, writer, stream);
   print_input(facts, stream);
   print_parameters(facts, stream);
   if (facts.classic != nullptr) {

@@ -19,6 +19,7 @@
 #include "failure.hpp"
 #include "graph_input.hpp"
 #include "mu_cap.hpp"
+#include "report_functions.hpp"
 #include "set_containment.hpp"
 
 namespace pykorvex {
@@ -473,4 +474,5 @@ class QuasiCliques(list):
       iter_quasi_cliques_doc);
 
   m.def("contained", &contained, py::arg("sets"), contained_doc);
+  add_report_functions(m);
 }

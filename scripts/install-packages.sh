@@ -15,6 +15,7 @@ packages=(
   python3-pybind11 python3-venv         # pip install . (pyproject.toml) and its test
   help2man                              # the man pages, made from the programs' --help
   pkgconf                               # the installed libraries' pkg-config test
+  chromium fonts-dejavu-core            # the HTML report's tests, in a headless browser
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libbenchmark-dev python3-igraph linux-perf time clang)
