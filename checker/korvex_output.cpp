@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "failure.hpp"
 
 namespace tarnic {
@@ -278,7 +280,11 @@ void open_korvex_output(CliqueFile& file, const std::string& path, FileFormat fo
     if (!in) {
       common::fail_system(1, "Unable to open clique file \"" + path + "\"");
     }
-    if (format == FileFormat::automatic) {
+    // A pipe or a FIFO cannot be opened a second time: it is read once, here, and its format
+    // told from the bytes read.
+    struct stat status {};
+    const bool regular = ::fstat(::fileno(in.get()), &status) == 0 && S_ISREG(status.st_mode);
+    if (format == FileFormat::automatic && regular) {
       char head[4096];
       const std::size_t got = std::fread(head, 1, sizeof head, in.get());
       if (std::ferror(in.get()) != 0) {

@@ -126,7 +126,7 @@ py::list indices(std::span<const std::int32_t> groups) {
 
 py::object to_networkx(const py::object& groups, const py::object& graph,
                        const py::object& queries) {
-  const LabelledGraph labelled = convert_graph(graph);
+  const LabelledGraph labelled = convert_graph(graph, py::none(), py::none());
   const report::GroupStore store = convert_groups(labelled, groups, -1);
   const std::vector<std::uint8_t> marks = query_marks(labelled, queries);
   const report::GroupGraph union_graph = report::build_group_graph(*labelled.graph.G, store);
@@ -158,7 +158,7 @@ std::size_t write_report(const py::object& groups, const py::object& graph, cons
     throw py::value_error("limit must be a positive whole number, not " +
                           py::repr(limit).cast<std::string>());
   }
-  const LabelledGraph labelled = convert_graph(graph);
+  const LabelledGraph labelled = convert_graph(graph, py::none(), py::none());
   const report::GroupStore store = convert_groups(labelled, groups, kept);
   const std::vector<std::uint8_t> marks = query_marks(labelled, queries);
   report::ReportInput input;
