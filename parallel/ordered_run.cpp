@@ -305,8 +305,12 @@ std::size_t commit_in_order(CommitWindow& window, std::size_t num_items, const O
       throw;
     }
     if (result->part) {
-      // The item goes on: its searcher hands over more, then its result.
+      // The item goes on: its searcher hands over more, then its result. The tick comes after a
+      // part as well, so that a stop is seen inside an item that hands over many parts.
       window.part_taken();
+      if (run.tick) {
+        run.tick(committed);
+      }
       continue;
     }
     window.committed();
