@@ -218,6 +218,7 @@ class WindowParts : public PartChannel {
  public:
   explicit WindowParts(CommitWindow& window) : window_(window) {}
   bool hand_over(std::size_t item) override { return window_.hand_over(item); }
+  bool due(std::size_t item) override { return window_.commit_point() == item; }
 
  private:
   CommitWindow& window_;

@@ -126,6 +126,8 @@ class PartChannel {
   // slot is the search's again, to be cleared. False when the run stopped first: the part is not
   // committed and the search should end.
   virtual bool hand_over(std::size_t item) = 0;
+  // Whether item is the next to commit, so that a part handed over now is taken at once.
+  [[nodiscard]] virtual bool due(std::size_t item) = 0;
 };
 
 // One worker's search of items, made on the worker's thread and used only there.
