@@ -88,6 +88,8 @@ void add_counters(Counters& total, std::span<const std::int64_t> seed) {
   total = std::bit_cast<Counters>(words);
 }
 
+// The most bytes of sets the prediction holds; past them it is given up.
+constexpr std::size_t prediction_bytes = std::size_t{256} << 20;
 // The bytes of sets a seed's search keeps before it hands them over as a part of its result.
 constexpr std::size_t part_bytes = std::size_t{16} << 20;
 
@@ -424,15 +426,15 @@ PredictedSets predict_sets(korvex::Run& run, const ProcessWorld& world, int thre
     const fast::Summary summary = run_fast_parallel(
         world, threads, WindowLimits{}, *run.input.G, params, run.query, collect,
         [&run, &sets] {
-          // The run's own poll (progress, time limit) runs during the prediction as well. A run
-          // that writes at most max_results sets gives the prediction up past that many: the
-          // sets it then needs are found as fast by the seeds' own searches, and a family of
-          // billions of sets is neither waited for nor kept.
+          // The run's own poll (progress, time limit) runs during the prediction as well. The
+          // prediction is given up past prediction_bytes, and past max_results sets in a run
+          // that writes at most that many: a family of billions of sets is neither waited for
+          // (nothing is written before the prediction ends) nor kept.
           if (run.control.poll != nullptr) {
             run.control.poll(run.control.context);
           }
           return korvex::stop_reason(run.control) != StopReason::none ||
-                 common::stop_signal() != 0 ||
+                 common::stop_signal() != 0 || sets.bytes() > prediction_bytes ||
                  (run.control.max_results >= 0 &&
                   sets.num_sets() > static_cast<std::size_t>(run.control.max_results));
         },

@@ -115,6 +115,8 @@ Search::Search(SearchGraph graph, std::vector<vertex_t> queries, SearchParameter
   containment::init_index(run.commit.index, run.G->num_vertices);
   state.channel = &channel_;
   state.max_results = parameters.max_results;
+  // Read by the parallel driver only, to bound its prediction; the sink above applies the limit.
+  run.control.max_results = parameters.max_results;
   state.threads = parameters.threads;
   if (parameters.time_limit > 0) {
     state.timed = true;
