@@ -27,6 +27,7 @@
 #include <mpi.h>
 
 #include "failure.hpp"
+#include "stop_signals.hpp"
 #include "worker_pool.hpp"
 
 namespace parallel {
@@ -42,7 +43,7 @@ enum Tag : int {
   tag_result_data,
   tag_no_more,    // every item has been handed out
   tag_stop,       // end the run
-  tag_interrupt,  // another process was stopped by its own signal
+  tag_interrupt,  // another process received a stop signal (its number)
   tag_goodbye,    // the last message of a process other than 0
 };
 
@@ -284,9 +285,9 @@ class Dealer {
       receive_body(window_.result(item), header, source, tag_result_data);
       window_.done(item);
     } else if (tag == tag_interrupt) {
-      const int reason = receive_signal(source, tag);
-      int expected = 0;
-      stop_.compare_exchange_strong(expected, reason);
+      // As if this process had received the signal: its polls stop the run for it, and the
+      // summary and the status name it.
+      common::note_stop_signal(receive_signal(source, tag));
     } else {
       common::fail(1, "MPI: unexpected message %d from process %d\n", tag, source);
     }
@@ -514,9 +515,10 @@ std::size_t run_on_other(int threads, const OrderedRun& run, std::atomic<int>& s
       asked = target - held;
       did = true;
     }
-    const int reason = stop.load();
-    if (reason != 0 && !told_interrupt) {
-      send_signal(0, tag_interrupt, reason);
+    // A stop signal that reached this process (and not the whole job) stops the job: process
+    // 0 hears of it within a millisecond and stops every process.
+    if (const int signal_number = common::stop_signal(); signal_number != 0 && !told_interrupt) {
+      send_signal(0, tag_interrupt, signal_number);
       told_interrupt = true;
     }
     for (;;) {
