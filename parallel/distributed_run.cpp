@@ -241,11 +241,12 @@ int receive_signal(int source, int tag) {
 class Dealer {
  public:
   Dealer(const ProcessWorld& world, CommitWindow& window, const OrderedRun& run,
-         std::atomic<int>& stop)
+         std::atomic<int>& stop, detail::RunFailure& failure)
       : world_(world),
         window_(window),
         run_(run),
         stop_(stop),
+        failure_(failure),
         wanted_(static_cast<std::size_t>(world.size), 0),
         told_no_more_(static_cast<std::size_t>(world.size), false) {}
   Dealer(const Dealer&) = delete;
@@ -282,7 +283,15 @@ class Dealer {
       // The header names the item, and so the slot that the rest of the packet goes to.
       const Header header = receive_header(source, tag);
       const auto item = static_cast<std::size_t>(header[0]);
-      receive_body(window_.result(item), header, source, tag_result_data);
+      ItemResult& result = window_.result(item);
+      receive_body(result, header, source, tag_result_data);
+      if (result.failure != nullptr) {
+        // As a failure on a thread of this process: the run stops at once.
+        failure_.keep(std::exchange(result.failure, nullptr), item);
+        stop_.store(stop_failed);
+        window_.stop();
+        return;
+      }
       window_.done(item);
     } else if (tag == tag_interrupt) {
       // As if this process had received the signal: its polls stop the run for it, and the
@@ -360,6 +369,7 @@ class Dealer {
   CommitWindow& window_;
   const OrderedRun& run_;
   std::atomic<int>& stop_;
+  detail::RunFailure& failure_;
   std::vector<std::size_t> wanted_;
   std::vector<bool> told_no_more_;
   ItemResult input_;
@@ -402,7 +412,7 @@ std::size_t run_on_first(const ProcessWorld& world, std::size_t num_items, int t
   detail::RunFailure run_failure;
   std::size_t committed = 0;
   {
-    Dealer dealer(world, window, run, stop);
+    Dealer dealer(world, window, run, stop, run_failure);
     const detail::Workers workers(window, std::max(threads, 1), run, stop, run_failure);
     committed =
         detail::commit_in_order(window, num_items, run, stop, [&] { return dealer.service(); });
@@ -423,19 +433,11 @@ struct Inbox {
   std::size_t searching = 0;
   bool no_more = false;
   bool stopping = false;
-  std::exception_ptr failure;  // a worker could not make its search
+  std::exception_ptr failure;  // a worker failed outside an item's search
 };
 
-void search_items(int worker, Inbox& inbox, const OrderedRun& run) {
-  std::unique_ptr<ItemSearch> search;
-  try {
-    search = run.make_search(worker);
-  } catch (...) {
-    const std::lock_guard lock(inbox.mutex);
-    inbox.failure = std::current_exception();
-    inbox.changed.notify_all();
-    return;
-  }
+void search_items_or_raise(int worker, Inbox& inbox, const OrderedRun& run) {
+  const std::unique_ptr<ItemSearch> search = run.make_search(worker);
   for (;;) {
     std::pair<std::size_t, ItemResult> work;
     {
@@ -451,10 +453,29 @@ void search_items(int worker, Inbox& inbox, const OrderedRun& run) {
     }
     ItemResult result;
     detail::search_item(*search, {}, work.first, work.second, result);
+    const bool failed = result.failure != nullptr;
     {
       const std::lock_guard lock(inbox.mutex);
       --inbox.searching;
       inbox.results.emplace_back(work.first, std::move(result));
+    }
+    inbox.changed.notify_all();
+    if (failed) {
+      return;
+    }
+  }
+}
+
+// A worker of a process other than 0. A failure outside the items' searches (making the search,
+// keeping a result) ends the job from the main thread; a search's failure goes to process 0 in
+// its result, and the worker stops there (process 0 then stops the job).
+void search_items(int worker, Inbox& inbox, const OrderedRun& run) noexcept {
+  try {
+    search_items_or_raise(worker, inbox, run);
+  } catch (...) {
+    const std::lock_guard lock(inbox.mutex);
+    if (inbox.failure == nullptr) {
+      inbox.failure = std::current_exception();
     }
     inbox.changed.notify_all();
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <system_error>
+#include <utility>
 
 #include "failure.hpp"
 #include "worker_pool.hpp"
@@ -181,10 +182,11 @@ void CommitWindow::stop() {
 
 namespace detail {
 
-void RunFailure::keep(std::exception_ptr failure) {
+void RunFailure::keep(std::exception_ptr failure, std::size_t item) {
   const std::lock_guard lock(mutex_);
-  if (failure_ == nullptr) {
+  if (failure_ == nullptr || item < item_) {
     failure_ = std::move(failure);
+    item_ = item;
   }
 }
 
@@ -243,7 +245,14 @@ void work(int worker, CommitWindow& window, const OrderedRun& run, std::atomic<i
     if (!item) {
       return;
     }
-    search_item(*search, run.prepare, *item, input, window.result(*item));
+    ItemResult& result = window.result(*item);
+    search_item(*search, run.prepare, *item, input, result);
+    if (result.failure != nullptr) {
+      run_failure.keep(std::exchange(result.failure, nullptr), *item);
+      stop.store(stop_failed);
+      window.stop();
+      return;
+    }
     window.done(*item);
   }
 }

@@ -163,10 +163,11 @@ constexpr int stop_failed = 4;
 // ItemSearch from make_search and the item's input from prepare (when given), and commits their
 // results in item order on the calling thread. A nonzero stop (set by any thread; the searches
 // should watch it too) ends the run at the next item boundary: no item is committed after it is
-// seen. A failure of a search is raised when its item is due to commit, after every earlier item is
-// committed, as a sequential run would; a failure of make_search or commit is raised at once.
-// Either way stop is set to stop_failed first, and every worker has ended when this returns or
-// raises. Returns the items committed. The functions of an ordered run; make_search and commit are
+// seen. A failure of a search stops the run at once: no item is committed after it, the other
+// searches are stopped, and once every worker has ended the failure is raised (of several
+// searches that fail before they end, that of the lowest item); a failure of make_search or
+// commit is raised at once. Either way stop is set to stop_failed first, and every worker has
+// ended when this returns or raises. Returns the items committed. The functions of an ordered run; make_search and commit are
 // required.
 struct OrderedRun {
   SearchFactory make_search;
