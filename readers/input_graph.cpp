@@ -140,13 +140,18 @@ InputFormat detect_format(std::string_view head, bool whole) {
     const std::string_view line = head.substr(0, end);
     head = end == std::string_view::npos ? std::string_view() : head.substr(end + 1);
     if (classify(line) == LineKind::comment) {
-      return InputFormat::edge_list;
+      // After the header's m records it is text that is not read.
+      return n >= 0 && after_header / 2 >= m ? InputFormat::numbered : InputFormat::edge_list;
     }
     split_tokens(line, tokens);
-    for (const std::string_view token : tokens) {
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+      const std::string_view token = tokens[k];
       std::int64_t value = 0;
       if (!is_integer(token, value) || value < 0) {
-        return InputFormat::edge_list;
+        // Text after the header's m records is not read (as graph::read_graph reads the
+        // file): the file is numbered. The count is halved, as 2 m may pass 64 bits.
+        const auto seen = after_header + static_cast<std::int64_t>(k);
+        return n >= 0 && seen / 2 >= m ? InputFormat::numbered : InputFormat::edge_list;
       }
       if (n >= 0 && value >= n) {
         return InputFormat::edge_list;

@@ -109,9 +109,10 @@ class EdgeListBuilder {
 };
 
 // The format of an input whose first bytes are head (whole: head is the whole input). Numbered
-// when every token of head is a non-negative integer, the first line holds two of them (n m),
-// every later one is below n, and, when head is the whole input, at least 2 m follow; an edge
-// list otherwise.
+// when the first line holds two non-negative integers (n m) and every later token up to the
+// first that is not a non-negative integer (or to the end of head) is one below n, at least 2 m
+// of them when that token comes or head is the whole input: text after the m-th record is not
+// read. An edge list otherwise.
 [[nodiscard]] InputFormat detect_format(std::string_view head, bool whole);
 
 // Reads the graph at path ("-": standard input). A numbered graph file that is a plain regular

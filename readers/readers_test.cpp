@@ -503,6 +503,11 @@ TEST(ReadInput, DetectFormat) {
       {"5 9223372036854775807\n", true, InputFormat::edge_list},  // 2 m is beyond 64 bits
       {"3 1\n0 1 2\n", true, InputFormat::numbered},              // more than 2 m follow
       {"2 1\n+-0 1\n", true, InputFormat::edge_list},             // "+-0" is no number
+      // Text after the m-th record is not read; before it, the file is no numbered one.
+      {"3 1\n0 1\nnot read: 2 0\n", true, InputFormat::numbered},
+      {"3 1\n0 1 2\n# not read\n", false, InputFormat::numbered},
+      {"3 2\n0 1\ntext 2\n", true, InputFormat::edge_list},
+      {"3 0\ntext\n", true, InputFormat::numbered},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(readers::detect_format(c.head, c.whole), c.format) << c.head;
