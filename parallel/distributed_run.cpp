@@ -114,6 +114,9 @@ class Outbox {
   ~Outbox() { finish(); }
 
   // Starts sending the packet of item to dest (its header with tag, its data with tag + 1).
+  // Nothing allocates once its first message is on its way: a failed allocation then (under a
+  // memory limit) would free buffers that MPI still reads from. So the packet is kept in
+  // pending_, with room for its requests, before the first send.
   void post(std::size_t item, ItemResult packet, int dest, int tag) {
     auto sending = std::make_unique<Sending>();
     sending->packet = std::move(packet);
@@ -132,14 +135,18 @@ class Outbox {
                        sending->text.size(),
                        p.row_vertices.size(),
                        p.rows.size()};
-    start(*sending, sending->header.data(), header_words, MPI_UINT64_T, dest, tag);
-    start_array(*sending, p.counters, dest, tag + 1);
-    start_array(*sending, p.ends, dest, tag + 1);
-    start_array(*sending, p.vertices, dest, tag + 1);
-    start_array(*sending, sending->text, dest, tag + 1);
-    start_array(*sending, p.row_vertices, dest, tag + 1);
-    start_array(*sending, p.rows, dest, tag + 1);
-    pending_.push_back(std::move(sending));
+    const auto chunks = [](std::size_t size) { return (size + chunk_entries - 1) / chunk_entries; };
+    sending->requests.reserve(1 + chunks(p.counters.size()) + chunks(p.ends.size()) +
+                              chunks(p.vertices.size()) + chunks(sending->text.size()) +
+                              chunks(p.row_vertices.size()) + chunks(p.rows.size()));
+    Sending& kept = *pending_.emplace_back(std::move(sending));
+    start(kept, kept.header.data(), header_words, MPI_UINT64_T, dest, tag);
+    start_array(kept, kept.packet.counters, dest, tag + 1);
+    start_array(kept, kept.packet.ends, dest, tag + 1);
+    start_array(kept, kept.packet.vertices, dest, tag + 1);
+    start_array(kept, kept.text, dest, tag + 1);
+    start_array(kept, kept.packet.row_vertices, dest, tag + 1);
+    start_array(kept, kept.packet.rows, dest, tag + 1);
   }
 
   // Forgets the packets delivered so far, in the order posted.
@@ -170,7 +177,7 @@ class Outbox {
     Header header{};
     ItemResult packet;
     std::vector<char> text;
-    std::vector<MPI_Request> requests;
+    std::vector<MPI_Request> requests;  // reserved before the first send: never reallocated
   };
 
   // The request is kept with its buffers and completed by progress or finish, where the MPI
@@ -602,6 +609,9 @@ ProcessSession::ProcessSession(int& argc, char**& argv) {
   int provided = 0;
   check_mpi(MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided), "MPI_Init_thread");
   initialised_ = true;
+  // MPI's errors come back to check_mpi, which fails with its message and status 1 (ending the
+  // job as every failure of a process does), instead of ending the job with MPI's own error code.
+  check_mpi(MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_RETURN), "MPI_Comm_set_errhandler");
   check_mpi(MPI_Comm_rank(MPI_COMM_WORLD, &world_.rank), "MPI_Comm_rank");
   check_mpi(MPI_Comm_size(MPI_COMM_WORLD, &world_.size), "MPI_Comm_size");
 }
