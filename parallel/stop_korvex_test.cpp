@@ -233,8 +233,9 @@ class StopsReachEveryThread : public testing::Test {
     if (!written.empty() || signal_number != 0) {
       expect_sequential_start(written, reference, what);
     }
-    if (std::string(row.form).ends_with("fast") && row.stop != Stop::two_sigterms) {
-      // A stopped run counts what it did.
+    if (std::string(row.form).ends_with("fast") && row.stop != Stop::two_sigterms &&
+        !written.empty()) {
+      // A stopped run counts what it did (at least the seeds and parts it wrote).
       EXPECT_EQ(run.out.find(" 0 search nodes"), std::string::npos) << what << "\n" << run.out;
     }
   }
