@@ -394,7 +394,7 @@ class ClassicCommit {
   ItemResult redo_;
   ItemResult streamed_;  // the parts of the seed being committed, while the prediction holds
   FamilyComparison comparison_;
-  bool prediction_holds_;  // every seed committed so far wrote its predicted sets
+  bool prediction_holds_;     // every seed committed so far wrote its predicted sets
   bool had_parts_ = false;    // a part of the seed being committed was taken
   bool parts_exact_ = false;  // its parts were written: its search had the committed sets
 };

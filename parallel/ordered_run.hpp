@@ -167,8 +167,8 @@ constexpr int stop_failed = 4;
 // searches are stopped, and once every worker has ended the failure is raised (of several
 // searches that fail before they end, that of the lowest item); a failure of make_search or
 // commit is raised at once. Either way stop is set to stop_failed first, and every worker has
-// ended when this returns or raises. Returns the items committed. The functions of an ordered run; make_search and commit are
-// required.
+// ended when this returns or raises. Returns the items committed. The functions of an ordered run;
+// make_search and commit are required.
 struct OrderedRun {
   SearchFactory make_search;
   PrepareInput prepare;

@@ -5,11 +5,6 @@
 // would take minutes. Each stop is timed against a generous bound, the output must be the start
 // of the sequential run's (by bytes) on complete lines, and the status and summary must say why
 // the run stopped. Also: a run under a memory limit ends with status 0 or 1, never an abort.
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -19,6 +14,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "test_support.hpp"
 
@@ -55,8 +54,8 @@ std::string complete_multipartite_graph() {
       }
     }
   }
-  return ::test_support::write_file("mm17.txt", std::to_string(n) + " " + std::to_string(m) +
-                                                    "\n" + edges);
+  return ::test_support::write_file("mm17.txt",
+                                    std::to_string(n) + " " + std::to_string(m) + "\n" + edges);
 }
 
 std::string all_queries_file() {
@@ -140,10 +139,10 @@ class StopsReachEveryThread : public testing::Test {
     // the named ones' lines).
     for (const char* engine : {"classic", "fast"}) {
       const std::string out = ::test_support::temp_path("stop_reference.txt");
-      const Timed reference = run_timed(shell_word(KORVEX_PROGRAM) + named_options(1) +
-                                            " --engine " + engine + " --max-results 20000 -o " +
-                                            shell_word(out) + " " + shell_word(graph_),
-                                        0, out);
+      const Timed reference =
+          run_timed(shell_word(KORVEX_PROGRAM) + named_options(1) + " --engine " + engine +
+                        " --max-results 20000 -o " + shell_word(out) + " " + shell_word(graph_),
+                    0, out);
       ASSERT_EQ(reference.status, 3) << reference.err;
       (std::string(engine) == "fast" ? fast_reference_ : classic_reference_) =
           ::test_support::read_file(out);
@@ -158,8 +157,8 @@ class StopsReachEveryThread : public testing::Test {
   static std::string command(const std::string& form, int threads, const std::string& limit,
                              const std::string& out) {
     const std::string program = shell_word(KORVEX_PROGRAM);
-    const std::string positional = " " + shell_word(graph_) + " 1 0.5 " + shell_word(queries_) + " " +
-                                   shell_word(out) + " 3";
+    const std::string positional =
+        " " + shell_word(graph_) + " 1 0.5 " + shell_word(queries_) + " " + shell_word(out) + " 3";
     const std::string t = std::to_string(threads);
     if (form == "positional classic") {
       return program + " --threads " + t + positional;
@@ -223,9 +222,8 @@ class StopsReachEveryThread : public testing::Test {
       EXPECT_TRUE(run.status == row.status || run.status == -1) << what << ": " << run.status;
     } else {
       EXPECT_EQ(run.status, row.status) << what << "\n" << run.err;
-      EXPECT_NE((run.out + run.err).find(row.reason), std::string::npos)
-          << what << "\n"
-          << run.out << run.err;
+      EXPECT_NE((run.out + run.err).find(row.reason), std::string::npos) << what << "\n"
+                                                                         << run.out << run.err;
     }
     if (row.stop == Stop::max_results) {
       EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1000) << what;
@@ -301,8 +299,8 @@ TEST_F(StopsReachEveryThread, UnderMpirun) {
   // mpirun's own start and end, measured on a graph of one edge.
   const std::string out = ::test_support::temp_path("stopped.txt");
   const Timed quick =
-      run_timed(mpirun_prefix() + shell_word(KORVEX_PROGRAM) + " -g 1 --all -o " +
-                    shell_word(out) + " " + shell_word(::test_support::write_file("edge.txt", "a b\n")),
+      run_timed(mpirun_prefix() + shell_word(KORVEX_PROGRAM) + " -g 1 --all -o " + shell_word(out) +
+                    " " + shell_word(::test_support::write_file("edge.txt", "a b\n")),
                 0, out);
   ASSERT_EQ(quick.status, 0) << quick.err;
   startup_ = quick.stop_seconds;
@@ -347,9 +345,8 @@ TEST(MemoryLimit, ARunOnThreadsEndsWithStatusZeroOrOne) {
         {"planted-mid", "-g 0.85 --all --min-size 8", {8}, {96, 293, 448}}}}};
   if (!mpirun_prefix().empty()) {
     // Each process's MPI library alone takes about 250 MB of address space.
-    forms.push_back(
-        {mpirun_prefix(),
-         {{"planted-small", "-g 0.9 --all --min-size 5", {1, 3, 8}, {260, 300, 350}}}});
+    forms.push_back({mpirun_prefix(),
+                     {{"planted-small", "-g 0.9 --all --min-size 5", {1, 3, 8}, {260, 300, 350}}}});
   }
   const std::string out = shell_word(::test_support::temp_path("limited.txt"));
   for (const Form& form : forms) {
@@ -362,9 +359,9 @@ TEST(MemoryLimit, ARunOnThreadsEndsWithStatusZeroOrOne) {
             const std::string command =
                 prefix + "bash -c " +
                 shell_word("ulimit -v " + std::to_string(limit_mb * 1024) + "; exec " +
-                       shell_word(KORVEX_PROGRAM) + " " + c.options + " --quiet --engine " + engine +
-                       " --threads " + std::to_string(threads) + " -o " + out + " " +
-                       shell_word((data / c.graph / "graph.txt").string()));
+                           shell_word(KORVEX_PROGRAM) + " " + c.options + " --quiet --engine " +
+                           engine + " --threads " + std::to_string(threads) + " -o " + out + " " +
+                           shell_word((data / c.graph / "graph.txt").string()));
             const ::test_support::ProgramRun run = ::test_support::run_command(command);
             EXPECT_TRUE(run.status == 0 || run.status == 1)
                 << (prefix.empty() ? "" : "mpirun, ") << c.graph << ", " << engine << ", "
