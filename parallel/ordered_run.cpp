@@ -312,6 +312,10 @@ std::size_t commit_in_order(CommitWindow& window, std::size_t num_items, const O
       run.commit(committed, *result);
     } catch (...) {
       stop.store(stop_failed);
+      if (result->part) {
+        // Its searcher waits for the part to be taken, and is joined before this leaves.
+        window.part_taken();
+      }
       throw;
     }
     if (result->part) {

@@ -83,10 +83,10 @@ struct Timed {
 };
 
 // Runs command through bash (exec'd, so that signals reach the program, or mpirun). With
-// signal_number, sends it (twice when twice) once watch holds a byte; the time is then counted
-// from the signal, otherwise from the start.
+// signal_number, sends it (twice when twice) once watch holds a byte, or after delay seconds
+// when delay is positive; the time is then counted from the signal, otherwise from the start.
 Timed run_timed(const std::string& command, int signal_number, const std::string& watch,
-                bool twice = false) {
+                bool twice = false, double delay = 0) {
   const std::string out = ::test_support::temp_path("stop_stdout");
   const std::string err = ::test_support::temp_path("stop_stderr");
   fs::remove(watch);
@@ -102,7 +102,10 @@ Timed run_timed(const std::string& command, int signal_number, const std::string
   while (signal_number != 0 && !exited) {
     exited = ::waitpid(child, &raw, WNOHANG) == child;
     struct stat status {};
-    if (!exited && ::stat(watch.c_str(), &status) == 0 && status.st_size > 0) {
+    const bool due = delay > 0
+                         ? std::chrono::duration<double>(clock_type::now() - from).count() >= delay
+                         : ::stat(watch.c_str(), &status) == 0 && status.st_size > 0;
+    if (!exited && due) {
       from = clock_type::now();
       ::kill(child, signal_number);
       if (twice) {
@@ -211,8 +214,10 @@ class StopsReachEveryThread : public testing::Test {
     if (mpi && signal_number == 0) {
       allowed += startup_;  // counted from the start: mpirun's own start-up as well
     }
+    // Under mpirun the first line may wait for a seed on the other process (it sends its sets at
+    // the seed's end): the signal comes after a while instead.
     const Timed run = run_timed(command(row.form, threads, limit, out), signal_number, out,
-                                row.stop == Stop::two_sigterms);
+                                row.stop == Stop::two_sigterms, mpi ? startup_ + 2 : 0);
     const std::string written = ::test_support::read_file(out);
     const std::string& reference =
         std::string(row.form).ends_with("fast") ? fast_reference_ : classic_reference_;
@@ -228,7 +233,7 @@ class StopsReachEveryThread : public testing::Test {
     if (row.stop == Stop::max_results) {
       EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1000) << what;
     }
-    if (!written.empty() || signal_number != 0) {
+    if (!written.empty() || (signal_number != 0 && !mpi)) {
       expect_sequential_start(written, reference, what);
     }
     if (std::string(row.form).ends_with("fast") && row.stop != Stop::two_sigterms &&
@@ -347,7 +352,7 @@ TEST(MemoryLimit, ARunOnThreadsEndsWithStatusZeroOrOne) {
   std::vector<Form> forms = {
       {"",
        {{"planted-small", "-g 0.9 --all --min-size 5", {1, 3, 8}, {30, 45, 60, 100}},
-        {"planted-mid", "-g 0.85 --all --min-size 8", {8}, {96, 293, 448}}}}};
+        {"planted-mid", "-g 0.85 --all --min-size 8", {3, 8}, {96, 196, 293, 448}}}}};
   if (!mpirun_prefix().empty()) {
     // Each process's MPI library alone takes about 250 MB of address space.
     forms.push_back({mpirun_prefix(),
