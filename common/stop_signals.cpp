@@ -43,6 +43,10 @@ void catch_stop_signals() {
 
 int stop_signal() noexcept { return received_stop_signal.load(std::memory_order_relaxed); }
 
+void note_stop_signal(int signal_number) noexcept {
+  received_stop_signal.store(signal_number, std::memory_order_relaxed);
+}
+
 void clear_stop_signal() noexcept { received_stop_signal.store(0, std::memory_order_relaxed); }
 
 const char* signal_name(int signal_number) noexcept {

@@ -15,6 +15,10 @@ void catch_stop_signals();
 // call from any thread, as often as wanted: it is one load of a lock-free flag.
 [[nodiscard]] int stop_signal() noexcept;
 
+// Records signal_number as received, as its handler does: for a process that learns of a stop
+// signal that another process of its job received.
+void note_stop_signal(int signal_number) noexcept;
+
 // Forgets a received signal (for tests, and for a front end that starts another run).
 void clear_stop_signal() noexcept;
 

@@ -187,14 +187,15 @@ Summary run_fast_search(const graph::Graph& G, const Params& params,
       break;
     }
     search_seed(prepared, i, workspace, sets, stop, stream);
-    if (!sets.complete) {
-      summary.stopped = true;
-      break;
-    }
+    // A stopped seed's counters count the work done; none of its buffered sets is written.
     summary.counters.seeds += sets.counters.seeds;
     summary.counters.nodes += sets.counters.nodes;
     summary.counters.candidates += sets.counters.candidates;
     summary.counters.found += sets.counters.found;
+    if (!sets.complete) {
+      summary.stopped = true;
+      break;
+    }
     summary.counters.written += commit_seed(committer, sets, sink);
     sink.seeds_committed(i + 1, prepared.seeds.size());
   }

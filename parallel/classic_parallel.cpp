@@ -88,19 +88,35 @@ void add_counters(Counters& total, std::span<const std::int64_t> seed) {
   total = std::bit_cast<Counters>(words);
 }
 
+// The most bytes of sets the prediction holds; past them it is given up.
+constexpr std::size_t prediction_bytes = std::size_t{256} << 20;
+// The bytes of sets a seed's search keeps before it hands them over as a part of its result.
+constexpr std::size_t part_bytes = std::size_t{16} << 20;
+
 // What a seed's search watches: the run's stop requests and the stop signals, polled every few
-// thousand steps on the search's own thread.
+// thousand steps on the search's own thread. On the committing thread it runs the run's own
+// poll too (progress, time limit), which only that thread calls. Each poll then calls on_poll.
 struct WatchedControl {
   RunControl control;
-  const RunControl* run = nullptr;
+  RunControl* run = nullptr;
+  bool committing = false;
+  void (*on_poll)(void* context) = nullptr;
+  void* on_poll_context = nullptr;
 
-  explicit WatchedControl(const RunControl& run_control) : run(&run_control) {
+  WatchedControl(RunControl& run_control, bool on_committing_thread)
+      : run(&run_control), committing(on_committing_thread) {
     control.poll = [](void* context) {
       auto* self = static_cast<WatchedControl*>(context);
+      if (self->committing && self->run->poll != nullptr) {
+        self->run->poll(self->run->context);
+      }
       if (const StopReason reason = korvex::stop_reason(*self->run); reason != StopReason::none) {
         korvex::request_stop(self->control, reason);
       } else if (common::stop_signal() != 0) {
         korvex::request_stop(self->control, StopReason::interrupted);
+      }
+      if (self->on_poll != nullptr) {
+        self->on_poll(self->on_poll_context);
       }
     };
     control.context = this;
@@ -115,11 +131,17 @@ struct WatchedControl {
 // One thread's search of seeds: a search state of its own over the run's input, with an index
 // of its own and a sink that keeps the sets in the item's result. With the run's prediction at
 // hand it also compares each seed's sets with the predicted ones, so that the committing thread
-// need not.
+// need not. Where the driver takes parts, a seed hands its sets over as it finds them while it
+// is the next to commit (at its polls), and whenever they pass part_bytes: so the output of a
+// long seed grows while it is searched, and a limit on the sets written is met inside it. The
+// committing thread's own search (committing) writes each set through the run's sink as it
+// finds it, as the sequential run does, and keeps it in the result too.
 class SeedSearch : public ItemSearch {
  public:
-  SeedSearch(const korvex::Run& run, const PredictedSets* predicted)
-      : run_(run), watched_(run.control), predicted_(predicted) {
+  SeedSearch(korvex::Run& run, const PredictedSets* predicted, bool committing = false)
+      : run_(run), watched_(run.control, committing), predicted_(predicted), direct_(committing) {
+    watched_.on_poll = &SeedSearch::offer_part;
+    watched_.on_poll_context = this;
     search_.input = &run.input;
     search_.index = &index_;
     search_.sink = {&SeedSearch::keep_set, this};
@@ -149,6 +171,8 @@ class SeedSearch : public ItemSearch {
     search_.prior.to_index = &SeedSearch::index_prior;
     search_.prior.context = this;
     result_ = &result;
+    item_ = item;
+    handed_parts_ = false;
     search_.counters = Counters{};
     clock_.preptime = 0;
     korvex::restart_countdown(search_);
@@ -158,7 +182,8 @@ class SeedSearch : public ItemSearch {
     result.counters.resize(result_words, 0);
     result.counters[prep_cycles_at] = clock_.preptime;
     result.counters[complete_at] = reason == StopReason::none ? 1 : 0;
-    if (reason == StopReason::none && predicted_ != nullptr && predicted_->valid()) {
+    if (reason == StopReason::none && !handed_parts_ && predicted_ != nullptr &&
+        predicted_->valid()) {
       result.counters[own_sets_at] = predicted_->own_sets_are(item, result, comparison_)
                                          ? own_as_predicted
                                          : own_not_as_predicted;
@@ -180,6 +205,35 @@ class SeedSearch : public ItemSearch {
     auto* self = static_cast<SeedSearch*>(context);
     self->result_->add_set(members);
     (void)containment::add_set(self->index_, members);
+    if (self->direct_) {
+      const korvex::SetSink& sink = self->run_.search.sink;
+      sink.write(sink.context, members);
+    }
+    if (self->parts != nullptr && self->result_->bytes() >= part_bytes) {
+      self->hand_part();
+    }
+  }
+
+  // At a poll: the sets kept so far go as a part when the seed is the next to commit.
+  static void offer_part(void* context) {
+    auto* self = static_cast<SeedSearch*>(context);
+    if (self->parts != nullptr && self->result_ != nullptr && self->result_->num_sets() > 0 &&
+        self->parts->due(self->item_)) {
+      self->hand_part();
+    }
+  }
+
+  // Hands the sets kept so far over as a part (no counters: the seed's result has them all),
+  // then keeps the next ones afresh. A part the run did not take stops the search.
+  void hand_part() {
+    result_->counters.assign(result_words, 0);
+    result_->counters[complete_at] = 1;
+    handed_parts_ = true;
+    const bool taken = parts->hand_over(item_);
+    result_->clear();
+    if (!taken) {
+      korvex::request_stop(watched_.control, StopReason::interrupted);
+    }
   }
 
   // The seed-done marks of item's search: every query vertex before it in file order. Items
@@ -191,15 +245,18 @@ class SeedSearch : public ItemSearch {
     marked_ = item + 1;  // the search marks its own seed
   }
 
-  const korvex::Run& run_;
+  korvex::Run& run_;
   WatchedControl watched_;
   const PredictedSets* predicted_;
+  bool direct_;  // the sets go through the run's sink as they are found
   FamilyComparison comparison_;
   korvex::Clock clock_;
   containment::Index index_;
   Search search_;
   std::vector<std::uint64_t> picked_;  // the numbers of the current seed's earlier sets
   ItemResult* result_ = nullptr;
+  std::size_t item_ = 0;
+  bool handed_parts_ = false;  // the current seed handed over a part
   std::size_t marked_ = 0;
 };
 
@@ -211,7 +268,7 @@ class ClassicCommit {
       : run_(run),
         predicted_(std::move(predicted)),
         committed_(run.input.G->num_vertices),
-        again_(run, nullptr),
+        again_(run, nullptr, true),
         prediction_holds_(predicted_.valid()) {}
 
   // The prediction the searches compare their sets with. Safe from any thread.
@@ -223,31 +280,47 @@ class ClassicCommit {
   }
 
   // Returns false when the run stops here (the seed's search was stopped, or the commit side
-  // reached its limit).
+  // reached its limit). A part of a seed's result (result.part) is written at once when the
+  // seed's search is exact (its earlier sets are the committed ones); otherwise the parts are
+  // dropped and the committing thread searches the seed again at its end. A seed whose search
+  // was stopped is counted, and nothing more of it is written.
   bool commit(std::size_t item, const ItemResult& result) {
-    const ItemResult* exact = &result;
-    if (result.counters[complete_at] != 0 && !prediction_holds_) {
-      // Some earlier seed wrote other sets than predicted: compare this seed's earlier sets.
-      actual_.clear();
-      (void)committed_.copy_sets_holding(run_.query[item], actual_);
-      predicted_input_.clear();
-      prepare(item, predicted_input_);
-      if (!comparison_.same(actual_, predicted_input_)) {
-        redo_.clear();
-        again_.search(item, actual_, redo_);
-        exact = &redo_;
-      }
+    if (result.part) {
+      return commit_part(item, result);
     }
+    const bool had_parts = std::exchange(had_parts_, false);
+    const bool complete = result.counters[complete_at] != 0;
+    const ItemResult* exact = &result;
+    bool written = false;  // exact's sets went through the sink as they were found
+    if (complete && !prediction_holds_ &&
+        (had_parts ? !parts_exact_ : !earlier_sets_as_predicted(item))) {
+      redo_.clear();
+      again_.search(item, actual_, redo_);
+      exact = &redo_;
+      written = true;
+    }
+    add_counters(run_.search.counters, exact->counters);
+    run_.commit.clock.preptime += exact->counters[prep_cycles_at];
     if (exact->counters[complete_at] == 0) {
+      streamed_.clear();
       return false;
     }
-    if (prediction_holds_) {
+    // Every set of the seed: with parts, the parts' sets (kept while the prediction holds) and
+    // the result's.
+    const ItemResult* own = exact;
+    if (had_parts && prediction_holds_) {
+      append_sets(*exact, streamed_);
+      own = &streamed_;
+    }
+    const bool held = prediction_holds_;
+    if (held) {
       // While every seed so far wrote its predicted sets, the committed sets that hold a later
       // seed are that seed's predicted earlier sets: checking each seed's own sets suffices.
       // Its search has mostly checked them already.
-      const std::int64_t own = exact->counters[own_sets_at];
-      prediction_holds_ = own == own_unchecked ? predicted_.own_sets_are(item, *exact, comparison_)
-                                               : own == own_as_predicted;
+      const std::int64_t checked = had_parts ? own_unchecked : exact->counters[own_sets_at];
+      prediction_holds_ = checked == own_unchecked
+                              ? predicted_.own_sets_are(item, *own, comparison_)
+                              : checked == own_as_predicted;
       if (!prediction_holds_) {
         // From here on the committed sets are read. Those of the seeds before this one are
         // their predicted own sets, which they wrote (as sets; the order does not matter).
@@ -258,21 +331,60 @@ class ClassicCommit {
         committed_.append(before);
       }
     }
-    add_counters(run_.search.counters, exact->counters);
-    run_.commit.clock.preptime += exact->counters[prep_cycles_at];
-    // Through the run's sink, as the sequential run writes them (commit_qc for a run of the
-    // command line), so that whatever receives the sequential run's sets receives these.
-    const korvex::SetSink& sink = run_.search.sink;
-    for (std::size_t k = 0; k < exact->num_sets(); ++k) {
-      sink.write(sink.context, exact->set(k));
+    if (!written) {
+      write_sets(*exact);
     }
     if (!prediction_holds_) {
-      committed_.append(*exact);
+      // The parts of a seed committed without the prediction are in committed_ already.
+      committed_.append(held ? *own : *exact);
     }
+    streamed_.clear();
     return korvex::stop_reason(run_.control) == StopReason::none;
   }
 
  private:
+  // Whether item's earlier sets (the committed sets that hold it, copied into actual_) are its
+  // predicted ones.
+  bool earlier_sets_as_predicted(std::size_t item) {
+    actual_.clear();
+    (void)committed_.copy_sets_holding(run_.query[item], actual_);
+    predicted_input_.clear();
+    prepare(item, predicted_input_);
+    return comparison_.same(actual_, predicted_input_);
+  }
+
+  bool commit_part(std::size_t item, const ItemResult& part) {
+    if (!had_parts_) {
+      had_parts_ = true;
+      parts_exact_ = prediction_holds_ || earlier_sets_as_predicted(item);
+    }
+    if (!parts_exact_) {
+      return true;
+    }
+    if (prediction_holds_) {
+      append_sets(part, streamed_);
+    } else {
+      committed_.append(part);
+    }
+    write_sets(part);
+    return korvex::stop_reason(run_.control) == StopReason::none;
+  }
+
+  // Through the run's sink, as the sequential run writes them (commit_qc for a run of the
+  // command line), so that whatever receives the sequential run's sets receives these.
+  void write_sets(const ItemResult& sets) const {
+    const korvex::SetSink& sink = run_.search.sink;
+    for (std::size_t k = 0; k < sets.num_sets(); ++k) {
+      sink.write(sink.context, sets.set(k));
+    }
+  }
+
+  static void append_sets(const ItemResult& from, ItemResult& to) {
+    for (std::size_t k = 0; k < from.num_sets(); ++k) {
+      to.add_set(from.set(k));
+    }
+  }
+
   korvex::Run& run_;
   const PredictedSets predicted_;
   CommittedSets committed_;  // kept from the first seed whose sets were not as predicted
@@ -280,8 +392,11 @@ class ClassicCommit {
   ItemResult actual_;
   ItemResult predicted_input_;
   ItemResult redo_;
+  ItemResult streamed_;  // the parts of the seed being committed, while the prediction holds
   FamilyComparison comparison_;
-  bool prediction_holds_;  // every seed committed so far wrote its predicted sets
+  bool prediction_holds_;     // every seed committed so far wrote its predicted sets
+  bool had_parts_ = false;    // a part of the seed being committed was taken
+  bool parts_exact_ = false;  // its parts were written: its search had the committed sets
 };
 
 // Collects the sets of the fast search.
@@ -310,12 +425,18 @@ PredictedSets predict_sets(korvex::Run& run, const ProcessWorld& world, int thre
   try {
     const fast::Summary summary = run_fast_parallel(
         world, threads, WindowLimits{}, *run.input.G, params, run.query, collect,
-        [&run] {
-          // The run's own poll (progress, time limit) runs during the prediction as well.
+        [&run, &sets] {
+          // The run's own poll (progress, time limit) runs during the prediction as well. The
+          // prediction is given up past prediction_bytes, and past max_results sets in a run
+          // that writes at most that many: a family of billions of sets is neither waited for
+          // (nothing is written before the prediction ends) nor kept.
           if (run.control.poll != nullptr) {
             run.control.poll(run.control.context);
           }
-          return korvex::stop_reason(run.control) != StopReason::none || common::stop_signal() != 0;
+          return korvex::stop_reason(run.control) != StopReason::none ||
+                 common::stop_signal() != 0 || sets.bytes() > prediction_bytes ||
+                 (run.control.max_results >= 0 &&
+                  sets.num_sets() > static_cast<std::size_t>(run.control.max_results));
         },
         fast::StreamLimits{}, fingerprint);
     if (summary.stopped || world.rank != 0) {

@@ -27,6 +27,7 @@
 #include <mpi.h>
 
 #include "failure.hpp"
+#include "stop_signals.hpp"
 #include "worker_pool.hpp"
 
 namespace parallel {
@@ -42,7 +43,7 @@ enum Tag : int {
   tag_result_data,
   tag_no_more,    // every item has been handed out
   tag_stop,       // end the run
-  tag_interrupt,  // another process was stopped by its own signal
+  tag_interrupt,  // another process received a stop signal (its number)
   tag_goodbye,    // the last message of a process other than 0
 };
 
@@ -113,6 +114,9 @@ class Outbox {
   ~Outbox() { finish(); }
 
   // Starts sending the packet of item to dest (its header with tag, its data with tag + 1).
+  // Nothing allocates once its first message is on its way: a failed allocation then (under a
+  // memory limit) would free buffers that MPI still reads from. So the packet is kept in
+  // pending_, with room for its requests, before the first send.
   void post(std::size_t item, ItemResult packet, int dest, int tag) {
     auto sending = std::make_unique<Sending>();
     sending->packet = std::move(packet);
@@ -131,14 +135,18 @@ class Outbox {
                        sending->text.size(),
                        p.row_vertices.size(),
                        p.rows.size()};
-    start(*sending, sending->header.data(), header_words, MPI_UINT64_T, dest, tag);
-    start_array(*sending, p.counters, dest, tag + 1);
-    start_array(*sending, p.ends, dest, tag + 1);
-    start_array(*sending, p.vertices, dest, tag + 1);
-    start_array(*sending, sending->text, dest, tag + 1);
-    start_array(*sending, p.row_vertices, dest, tag + 1);
-    start_array(*sending, p.rows, dest, tag + 1);
-    pending_.push_back(std::move(sending));
+    const auto chunks = [](std::size_t size) { return (size + chunk_entries - 1) / chunk_entries; };
+    sending->requests.reserve(1 + chunks(p.counters.size()) + chunks(p.ends.size()) +
+                              chunks(p.vertices.size()) + chunks(sending->text.size()) +
+                              chunks(p.row_vertices.size()) + chunks(p.rows.size()));
+    Sending& kept = *pending_.emplace_back(std::move(sending));
+    start(kept, kept.header.data(), header_words, MPI_UINT64_T, dest, tag);
+    start_array(kept, kept.packet.counters, dest, tag + 1);
+    start_array(kept, kept.packet.ends, dest, tag + 1);
+    start_array(kept, kept.packet.vertices, dest, tag + 1);
+    start_array(kept, kept.text, dest, tag + 1);
+    start_array(kept, kept.packet.row_vertices, dest, tag + 1);
+    start_array(kept, kept.packet.rows, dest, tag + 1);
   }
 
   // Forgets the packets delivered so far, in the order posted.
@@ -169,7 +177,7 @@ class Outbox {
     Header header{};
     ItemResult packet;
     std::vector<char> text;
-    std::vector<MPI_Request> requests;
+    std::vector<MPI_Request> requests;  // reserved before the first send: never reallocated
   };
 
   // The request is kept with its buffers and completed by progress or finish, where the MPI
@@ -240,11 +248,12 @@ int receive_signal(int source, int tag) {
 class Dealer {
  public:
   Dealer(const ProcessWorld& world, CommitWindow& window, const OrderedRun& run,
-         std::atomic<int>& stop)
+         std::atomic<int>& stop, detail::RunFailure& failure)
       : world_(world),
         window_(window),
         run_(run),
         stop_(stop),
+        failure_(failure),
         wanted_(static_cast<std::size_t>(world.size), 0),
         told_no_more_(static_cast<std::size_t>(world.size), false) {}
   Dealer(const Dealer&) = delete;
@@ -281,12 +290,20 @@ class Dealer {
       // The header names the item, and so the slot that the rest of the packet goes to.
       const Header header = receive_header(source, tag);
       const auto item = static_cast<std::size_t>(header[0]);
-      receive_body(window_.result(item), header, source, tag_result_data);
+      ItemResult& result = window_.result(item);
+      receive_body(result, header, source, tag_result_data);
+      if (result.failure != nullptr) {
+        // As a failure on a thread of this process: the run stops at once.
+        failure_.keep(std::exchange(result.failure, nullptr), item);
+        stop_.store(stop_failed);
+        window_.stop();
+        return;
+      }
       window_.done(item);
     } else if (tag == tag_interrupt) {
-      const int reason = receive_signal(source, tag);
-      int expected = 0;
-      stop_.compare_exchange_strong(expected, reason);
+      // As if this process had received the signal: its polls stop the run for it, and the
+      // summary and the status name it.
+      common::note_stop_signal(receive_signal(source, tag));
     } else {
       common::fail(1, "MPI: unexpected message %d from process %d\n", tag, source);
     }
@@ -359,6 +376,7 @@ class Dealer {
   CommitWindow& window_;
   const OrderedRun& run_;
   std::atomic<int>& stop_;
+  detail::RunFailure& failure_;
   std::vector<std::size_t> wanted_;
   std::vector<bool> told_no_more_;
   ItemResult input_;
@@ -401,7 +419,7 @@ std::size_t run_on_first(const ProcessWorld& world, std::size_t num_items, int t
   detail::RunFailure run_failure;
   std::size_t committed = 0;
   {
-    Dealer dealer(world, window, run, stop);
+    Dealer dealer(world, window, run, stop, run_failure);
     const detail::Workers workers(window, std::max(threads, 1), run, stop, run_failure);
     committed =
         detail::commit_in_order(window, num_items, run, stop, [&] { return dealer.service(); });
@@ -422,19 +440,11 @@ struct Inbox {
   std::size_t searching = 0;
   bool no_more = false;
   bool stopping = false;
-  std::exception_ptr failure;  // a worker could not make its search
+  std::exception_ptr failure;  // a worker failed outside an item's search
 };
 
-void search_items(int worker, Inbox& inbox, const OrderedRun& run) {
-  std::unique_ptr<ItemSearch> search;
-  try {
-    search = run.make_search(worker);
-  } catch (...) {
-    const std::lock_guard lock(inbox.mutex);
-    inbox.failure = std::current_exception();
-    inbox.changed.notify_all();
-    return;
-  }
+void search_items_or_raise(int worker, Inbox& inbox, const OrderedRun& run) {
+  const std::unique_ptr<ItemSearch> search = run.make_search(worker);
   for (;;) {
     std::pair<std::size_t, ItemResult> work;
     {
@@ -450,10 +460,29 @@ void search_items(int worker, Inbox& inbox, const OrderedRun& run) {
     }
     ItemResult result;
     detail::search_item(*search, {}, work.first, work.second, result);
+    const bool failed = result.failure != nullptr;
     {
       const std::lock_guard lock(inbox.mutex);
       --inbox.searching;
       inbox.results.emplace_back(work.first, std::move(result));
+    }
+    inbox.changed.notify_all();
+    if (failed) {
+      return;
+    }
+  }
+}
+
+// A worker of a process other than 0. A failure outside the items' searches (making the search,
+// keeping a result) ends the job from the main thread; a search's failure goes to process 0 in
+// its result, and the worker stops there (process 0 then stops the job).
+void search_items(int worker, Inbox& inbox, const OrderedRun& run) noexcept {
+  try {
+    search_items_or_raise(worker, inbox, run);
+  } catch (...) {
+    const std::lock_guard lock(inbox.mutex);
+    if (inbox.failure == nullptr) {
+      inbox.failure = std::current_exception();
     }
     inbox.changed.notify_all();
   }
@@ -514,9 +543,10 @@ std::size_t run_on_other(int threads, const OrderedRun& run, std::atomic<int>& s
       asked = target - held;
       did = true;
     }
-    const int reason = stop.load();
-    if (reason != 0 && !told_interrupt) {
-      send_signal(0, tag_interrupt, reason);
+    // A stop signal that reached this process (and not the whole job) stops the job: process
+    // 0 hears of it within a millisecond and stops every process.
+    if (const int signal_number = common::stop_signal(); signal_number != 0 && !told_interrupt) {
+      send_signal(0, tag_interrupt, signal_number);
       told_interrupt = true;
     }
     for (;;) {
@@ -579,6 +609,9 @@ ProcessSession::ProcessSession(int& argc, char**& argv) {
   int provided = 0;
   check_mpi(MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided), "MPI_Init_thread");
   initialised_ = true;
+  // MPI's errors come back to check_mpi, which fails with its message and status 1 (ending the
+  // job as every failure of a process does), instead of ending the job with MPI's own error code.
+  check_mpi(MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_RETURN), "MPI_Comm_set_errhandler");
   check_mpi(MPI_Comm_rank(MPI_COMM_WORLD, &world_.rank), "MPI_Comm_rank");
   check_mpi(MPI_Comm_size(MPI_COMM_WORLD, &world_.size), "MPI_Comm_size");
 }

@@ -1,7 +1,7 @@
 // Checks the ordered run over the processes of an MPI job (started by mpirun_local.sh): items
 // searched anywhere, with inputs prepared on process 0, are committed in item order on process
-// 0 with the right sets, counters and inputs; a failing search is raised on process 0 in item
-// order and every process then ends. Exits 0 when every check held.
+// 0 with the right sets, counters and inputs; a failing search stops the run, is raised on
+// process 0 after a prefix of the items and every process then ends. Exits 0 when every check held.
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -102,8 +102,9 @@ int main(int argc, char** argv) {
   failure.clear();
   const std::size_t before_failure = run(world, 2000, 777, failure);
   if (world.rank == 0) {
-    check(before_failure == 777,
-          "777 items before the failure, got " + std::to_string(before_failure));
+    // The failure stops the run at once: the items committed are a prefix before it.
+    check(before_failure <= 777,
+          "at most 777 items before the failure, got " + std::to_string(before_failure));
     check(failure.rfind("item 777 failed on process ", 0) == 0, "the failure, got " + failure);
   }
   if (world.rank == 0 && failures == 0) {

@@ -56,18 +56,29 @@ class FastSeedSearch : public ItemSearch {
   void search(std::size_t item, const ItemResult& /*input*/, ItemResult& result) override {
     item_ = item;
     result_ = &result;
+    handed_ = fast::Counters{};
     fast::search_seed(prepared_, item, workspace_, sets_, stop_,
                       parts == nullptr ? no_stream_ : stream_);
-    fill(sets_, sets_.counters, result);
+    fill(sets_, minus(sets_.counters, handed_), result);
   }
 
  private:
-  // A part goes with zero counters: the seed's record counts them all.
+  // A part goes with the seed's counters since the part before, and the seed's record with the
+  // rest: together they are the seed's, and a run stopped after a part counts the work done.
   bool hand_over(fast::SeedSets& part) {
-    fill(part, fast::Counters{}, *result_);
+    fill(part, minus(part.counters, handed_), *result_);
+    handed_ = part.counters;
     const bool taken = parts->hand_over(item_);
     result_->clear();
     return taken;
+  }
+
+  static fast::Counters minus(const fast::Counters& a, const fast::Counters& b) {
+    return {.seeds = a.seeds - b.seeds,
+            .nodes = a.nodes - b.nodes,
+            .candidates = a.candidates - b.candidates,
+            .found = a.found - b.found,
+            .written = a.written - b.written};
   }
 
   static void fill(const fast::SeedSets& sets, const fast::Counters& counters, ItemResult& result) {
@@ -89,6 +100,7 @@ class FastSeedSearch : public ItemSearch {
   fast::SeedSets sets_;
   std::size_t item_ = 0;
   ItemResult* result_ = nullptr;
+  fast::Counters handed_;  // the seed's counters handed over with its parts so far
   const fast::SeedStream stream_ = [this](fast::SeedSets& part) { return hand_over(part); };
   const fast::SeedStream no_stream_;
 };
@@ -132,13 +144,14 @@ class SeedCommit {
   }
 
   // Commits the result (or part) of item to sink and adds its counters to counters; false when
-  // the seed's search was stopped, so that nothing of it is written.
+  // the seed's search was stopped, so that nothing of it is written (its counters count what
+  // its search did).
   bool commit(std::size_t item, const ItemResult& result, fast::SetSink& sink,
               fast::Counters& counters) {
+    add_counters(counters, result.counters);
     if (result.counters[complete_at] == 0) {
       return false;
     }
-    add_counters(counters, result.counters);
     fast::SeedSets& sets = sets_;
     sets.seed = prepared_.seeds[item];
     sets.members.assign(result.vertices.begin(), result.vertices.end());
@@ -244,8 +257,9 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
       std::size_t k = 0;  // the next set of the batch
       for (std::size_t r = 0; r < taken.counters.size() && !stopped; r += record_size) {
         const std::span<const std::int64_t> record(taken.counters.data() + r, record_size);
+        add_counters(summary.counters, record);
         if (record[record_complete_at] == 0) {
-          // The search was stopped inside this seed: nothing of it is written.
+          // The search was stopped inside this seed: nothing more of it is written.
           stopped = true;
           break;
         }
@@ -253,13 +267,13 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
         for (; k < end; ++k) {
           sink.write_set(taken.set(k));
         }
-        add_counters(summary.counters, record);
         summary.counters.written += record[written_at];
         if (record[record_item_end_at] != 0) {
           ++written_items;
           sink.seeds_committed(written_items, prepared.seeds.size());
-          stopped = stop && stop();
         }
+        // After a part too: a seed that hands over millions of sets is stopped inside.
+        stopped = stop && stop();
       }
     }
   } catch (...) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <system_error>
+#include <utility>
 
 #include "failure.hpp"
 #include "worker_pool.hpp"
@@ -181,10 +182,11 @@ void CommitWindow::stop() {
 
 namespace detail {
 
-void RunFailure::keep(std::exception_ptr failure) {
+void RunFailure::keep(std::exception_ptr failure, std::size_t item) {
   const std::lock_guard lock(mutex_);
-  if (failure_ == nullptr) {
+  if (failure_ == nullptr || item < item_) {
     failure_ = std::move(failure);
+    item_ = item;
   }
 }
 
@@ -218,6 +220,7 @@ class WindowParts : public PartChannel {
  public:
   explicit WindowParts(CommitWindow& window) : window_(window) {}
   bool hand_over(std::size_t item) override { return window_.hand_over(item); }
+  bool due(std::size_t item) override { return window_.commit_point() == item; }
 
  private:
   CommitWindow& window_;
@@ -242,7 +245,14 @@ void work(int worker, CommitWindow& window, const OrderedRun& run, std::atomic<i
     if (!item) {
       return;
     }
-    search_item(*search, run.prepare, *item, input, window.result(*item));
+    ItemResult& result = window.result(*item);
+    search_item(*search, run.prepare, *item, input, result);
+    if (result.failure != nullptr) {
+      run_failure.keep(std::exchange(result.failure, nullptr), *item);
+      stop.store(stop_failed);
+      window.stop();
+      return;
+    }
     window.done(*item);
   }
 }
@@ -302,11 +312,19 @@ std::size_t commit_in_order(CommitWindow& window, std::size_t num_items, const O
       run.commit(committed, *result);
     } catch (...) {
       stop.store(stop_failed);
+      if (result->part) {
+        // Its searcher waits for the part to be taken, and is joined before this leaves.
+        window.part_taken();
+      }
       throw;
     }
     if (result->part) {
-      // The item goes on: its searcher hands over more, then its result.
+      // The item goes on: its searcher hands over more, then its result. The tick comes after a
+      // part as well, so that a stop is seen inside an item that hands over many parts.
       window.part_taken();
+      if (run.tick) {
+        run.tick(committed);
+      }
       continue;
     }
     window.committed();

@@ -126,6 +126,8 @@ class PartChannel {
   // slot is the search's again, to be cleared. False when the run stopped first: the part is not
   // committed and the search should end.
   virtual bool hand_over(std::size_t item) = 0;
+  // Whether item is the next to commit, so that a part handed over now is taken at once.
+  [[nodiscard]] virtual bool due(std::size_t item) = 0;
 };
 
 // One worker's search of items, made on the worker's thread and used only there.
@@ -161,11 +163,12 @@ constexpr int stop_failed = 4;
 // ItemSearch from make_search and the item's input from prepare (when given), and commits their
 // results in item order on the calling thread. A nonzero stop (set by any thread; the searches
 // should watch it too) ends the run at the next item boundary: no item is committed after it is
-// seen. A failure of a search is raised when its item is due to commit, after every earlier item is
-// committed, as a sequential run would; a failure of make_search or commit is raised at once.
-// Either way stop is set to stop_failed first, and every worker has ended when this returns or
-// raises. Returns the items committed. The functions of an ordered run; make_search and commit are
-// required.
+// seen. A failure of a search stops the run at once: no item is committed after it, the other
+// searches are stopped, and once every worker has ended the failure is raised (of several
+// searches that fail before they end, that of the lowest item); a failure of make_search or
+// commit is raised at once. Either way stop is set to stop_failed first, and every worker has
+// ended when this returns or raises. Returns the items committed. The functions of an ordered run;
+// make_search and commit are required.
 struct OrderedRun {
   SearchFactory make_search;
   PrepareInput prepare;

@@ -238,7 +238,10 @@ TEST(RunInOrder, EachSearchGetsTheInputPreparedForItsItem) {
   EXPECT_EQ(checked, 500U);
 }
 
-TEST(RunInOrder, AFailingSearchIsRaisedAfterEveryEarlierItemIsCommitted) {
+// The first search that fails stops the run: the items committed are a prefix that ends before
+// the failing item, and of the searches that fail, that of the lowest item is raised (item 90
+// is never handed out while the window of 8 waits for item 37).
+TEST(RunInOrder, AFailingSearchStopsTheRunAndIsRaisedOnce) {
   class FailingSearch : public ItemSearch {
    public:
     void search(std::size_t item, const ItemResult& /*input*/, ItemResult& result) override {
@@ -263,7 +266,7 @@ TEST(RunInOrder, AFailingSearchIsRaisedAfterEveryEarlierItemIsCommitted) {
     } catch (const std::runtime_error& e) {
       EXPECT_STREQ(e.what(), "item 37") << threads << " threads";
     }
-    EXPECT_EQ(committed, 37U);
+    EXPECT_LE(committed, 37U);
     EXPECT_EQ(stop.load(), stop_failed);
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -14,21 +15,29 @@
 
 namespace parallel::detail {
 
-// The first failure outside the items' own searches (making a search, committing), kept for
-// the committing thread to raise.
+// The failure that ends a run, kept for the committing thread to raise: the first failure
+// outside the items' searches (making a search, committing), or that of the lowest item among
+// the searches that failed. Only one is kept: under a memory limit every failure that is kept
+// holds its exception in the small pool that the last exceptions are made in, and once that
+// pool is spent the next one ends the process. No allocation.
 class RunFailure {
  public:
-  void keep(std::exception_ptr failure);
+  // item: the item whose search failed; none for a failure outside the searches.
+  void keep(std::exception_ptr failure, std::size_t item = no_item);
   [[nodiscard]] std::exception_ptr get();
 
  private:
+  static constexpr std::size_t no_item = static_cast<std::size_t>(-1);
   std::mutex mutex_;
   std::exception_ptr failure_;
+  std::size_t item_ = no_item;
 };
 
 // Worker threads that take items from a window, prepare their input, search them and hand the
-// results back. A search that raises leaves its failure in the item's result, for the
-// committer to raise in item order. When the system starts fewer threads than asked, those do
+// results back. The first search that raises stops the run at once (stop_failed, and the window
+// stops): the other searches end at their next poll and the committer at its next wait, and the
+// failure is kept in the RunFailure (that of the lowest item when several fail meanwhile; the
+// others are dropped). When the system starts fewer threads than asked, those do
 // the work; when it starts none, the constructor raises common::Failure(1) ("Unable to start
 // the search threads: ..."). The destructor stops the window and joins every thread.
 class Workers {

@@ -178,6 +178,8 @@ Search::Search(SearchGraph graph, std::vector<vertex_t> queries, SearchParameter
   run.control.context = &state;
   korvex::init_search(run.search, run.input);
   containment::init_index(run.commit.index, run.G->num_vertices);
+  // Read by the parallel driver only, to bound its prediction; the sink applies the limit.
+  run.control.max_results = parameters.max_results;
   thread_ = std::thread([this] { this->run(); });
 }
 

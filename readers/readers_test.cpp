@@ -856,6 +856,9 @@ TEST(ReadInput, DetectFormat) {
       {"4 0\n1 2\n", true, InputFormat::edge_list},
       {"3 3\n0 1\n1 2\n", true, InputFormat::edge_list},
       {"4 2\n0 1\n# a comment among the records\n2 3\n", true, InputFormat::edge_list},
+      {"3 1\n0 1\nnot read: 2 0\n", true, InputFormat::numbered},
+      {"3 2\n0 1\ntext 2\n", true, InputFormat::edge_list},
+      {"3 0\ntext\n", true, InputFormat::numbered},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(readers::detect_format(c.head, c.whole), c.format) << c.head;
