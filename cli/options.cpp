@@ -10,6 +10,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "edit_distance.hpp"
 #include "failure.hpp"
 #include "input_source.hpp"
 
@@ -223,24 +224,6 @@ std::optional<T> positive_value(std::string_view text) {
   return value;
 }
 
-// The number of single-byte edits from a to b (Levenshtein distance).
-std::size_t edit_distance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) {
-    row[j] = j;
-  }
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1] ? 1 : 0)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 // The option of app that word (--name, --name=value, -x or -xVALUE) names, or null.
 const CLI::Option* option_named(const CLI::App& app, std::string_view word) {
   for (const CLI::Option* option : app.get_options()) {
@@ -270,7 +253,7 @@ const CLI::Option* option_named(const CLI::App& app, std::string_view word) {
   std::size_t best_distance = std::max<std::size_t>(2, name.size() / 3) + 1;
   for (const CLI::Option* option : app.get_options()) {
     for (const std::string& long_name : option->get_lnames()) {
-      const std::size_t distance = edit_distance(name, "--" + long_name);
+      const std::size_t distance = common::edit_distance(name, "--" + long_name);
       if (distance < best_distance) {
         best_distance = distance;
         best = "--" + long_name;

@@ -16,6 +16,7 @@
 #include <pybind11/stl.h>
 
 #include "docstrings.hpp"
+#include "edit_distance.hpp"
 #include "failure.hpp"
 #include "graph_input.hpp"
 #include "mu_cap.hpp"
@@ -79,24 +80,6 @@ struct CallArguments {
   }
 };
 
-// The number of single-byte edits from a to b (Levenshtein distance).
-std::size_t edit_distance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) {
-    row[j] = j;
-  }
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1] ? 1 : 0)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 // The argument name closest to name, when one is close enough to be what was meant.
 std::optional<std::string> closest_argument(std::string_view name) {
   std::optional<std::string> best;
@@ -106,7 +89,7 @@ std::optional<std::string> closest_argument(std::string_view name) {
     std::string wanted(candidate);
     std::erase(bare, '_');
     std::erase(wanted, '_');
-    const std::size_t distance = bare == wanted ? 0 : edit_distance(name, candidate);
+    const std::size_t distance = bare == wanted ? 0 : common::edit_distance(name, candidate);
     if (distance < best_distance) {
       best_distance = distance;
       best = candidate;

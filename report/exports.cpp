@@ -4,41 +4,9 @@
 
 #include <cstdio>
 
-namespace report {
+#include "utf8.hpp"
 
-std::size_t utf8_length(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = 0;
-  std::uint32_t code = 0;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-    code = lead & 0x1fU;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    code = lead & 0x0fU;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    code = lead & 0x07U;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) {
-    return 0;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte & 0xc0U) != 0x80U) {
-      return 0;
-    }
-    code = (code << 6) | (byte & 0x3fU);
-  }
-  // No overlong forms, no surrogates, nothing beyond U+10FFFF.
-  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-  if (overlong || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff) {
-    return 0;
-  }
-  return length;
-}
+namespace report {
 
 namespace {
 
@@ -70,7 +38,7 @@ void append_json_string(std::string_view text, std::string& out) {
       append_code("\\u%04x", byte, out);
     } else if (byte >= 0x20 && byte < 0x7f) {
       out += static_cast<char>(byte);
-    } else if (byte >= 0x80 && (length = utf8_length(text)) > 0) {
+    } else if (byte >= 0x80 && (length = common::utf8_length(text)) > 0) {
       // U+2028 and U+2029 end a line in older script parsers.
       if (text.substr(0, length) == "\xe2\x80\xa8" || text.substr(0, length) == "\xe2\x80\xa9") {
         append_code("\\u%04x", text[2] == '\xa8' ? 0x2028U : 0x2029U, out);
@@ -110,7 +78,7 @@ void append_xml_text(std::string_view text, std::string& out) {
           out += static_cast<char>(byte);
         } else if (byte == '\t' || byte == '\n' || byte == '\r') {
           append_code("&#x%x;", byte, out);
-        } else if (byte >= 0x80 && (length = utf8_length(text)) > 0) {
+        } else if (byte >= 0x80 && (length = common::utf8_length(text)) > 0) {
           out.append(text.substr(0, length));
         } else if (byte >= 0x80) {
           length = 1;

@@ -25,8 +25,6 @@ void append_json_string(std::string_view text, std::string& out);
 // form) as the text \xXX.
 void append_xml_text(std::string_view text, std::string& out);
 
-// The length of the valid UTF-8 sequence at the start of text (not empty), 0 when there is none.
-[[nodiscard]] std::size_t utf8_length(std::string_view text);
 
 // Writes the union of the groups' induced subgraphs as one GraphML document: each vertex with
 // id and `name` its name, `query` (boolean) and `groups` (the numbers, from 1, of the groups

@@ -12,6 +12,18 @@ EXAMPLES = os.environ.get("KORVEX_EXAMPLES", os.path.join(os.path.dirname(__file
 SANITIZED = os.environ.get("KORVEX_SANITIZED") == "1"
 
 
+def on_classic(function):
+    """function (quasi_cliques or iter_quasi_cliques) on the classic search, with mu 1.0 where
+    query vertices are given without a mu: the sets and the order of the classic command line,
+    which these tests compare with."""
+    def call(*args, **kwargs):
+        if len(args) < 3 and "mu" not in kwargs and kwargs.get("queries") is not None:
+            kwargs["mu"] = 1.0
+        return function(*args, engine="classic", **kwargs)
+    call.__name__ = function.__name__
+    return call
+
+
 def numbered(edges):
     """The numbering of the labels of edges in order of first appearance (ranlo's numbering), as
     (labels, numbered edges)."""

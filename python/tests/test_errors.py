@@ -11,24 +11,13 @@ import unittest
 import networkx
 
 import korvex
-from korvex_test_support import SANITIZED
+from korvex_test_support import SANITIZED, on_classic
 
 EDGES = [("a", "b"), ("b", "c"), ("a", "c")]
 
 
-def _classic(function):
-    """function on the classic search, with the former default mu 1.0 where query vertices are
-    given: the sets and the order of the classic command line these tests compare with."""
-    def call(*args, **kwargs):
-        if len(args) < 3 and "mu" not in kwargs and kwargs.get("queries") is not None:
-            kwargs["mu"] = 1.0
-        return function(*args, engine="classic", **kwargs)
-    call.__name__ = function.__name__
-    return call
-
-
-quasi_cliques = _classic(korvex.quasi_cliques)
-iter_quasi_cliques = _classic(korvex.iter_quasi_cliques)
+quasi_cliques = on_classic(korvex.quasi_cliques)
+iter_quasi_cliques = on_classic(korvex.iter_quasi_cliques)
 
 
 
