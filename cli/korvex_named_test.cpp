@@ -245,8 +245,8 @@ TEST(NamedRun, SummaryExplainsGroupsAtMusSizeCap) {
   }
 }
 
-// A time limit beyond the clock's range is no limit (it used to overflow and stop at once), and
-// empty values are refused, not taken for absent options.
+// A time limit beyond the clock's range is no limit (its deadline saturates, never overflows),
+// and empty values are refused, not taken for absent options.
 TEST(NamedRun, HugeTimeLimitRunsToTheEndAndEmptyValuesAreRefused) {
   const std::string graph = write_file("edges", small_edges);
   for (const char* engine : {"fast", "classic"}) {

@@ -329,8 +329,8 @@ TEST_F(StopsReachEveryThread, UnderMpirun) {
 
 // Under a memory limit the threads' allocations fail at random points: every run ends with
 // the one-thread run's kind of message and status 1, or completes; never an abort or a crash.
-// planted-mid on 8 threads is where the failures of many threads at once used to end the process
-// (std::terminate, status 134); it fails within a second at these limits.
+// planted-mid on 8 threads makes many threads fail at once, each of which must end the run once
+// (never std::terminate, status 134); it fails within a second at these limits.
 TEST(MemoryLimit, ARunOnThreadsEndsWithStatusZeroOrOne) {
   if (sanitized) {
     GTEST_SKIP() << "the sanitizers reserve more address space than the limits allow";
