@@ -578,9 +578,12 @@ TEST(NamedRun, FastSearchProgressShowsSeedsAndTimeLeft) {
     const std::string& drawn = *shown;
     EXPECT_NE(drawn.find(" query vertices, "), std::string::npos) << threads << ": " << drawn;
     EXPECT_NE(drawn.find(" groups/s, "), std::string::npos) << threads << ": " << drawn;
-    // Under the sanitizers no seed ends within the limit: the time left stays unknown.
-    EXPECT_NE(drawn.find(sanitized ? "time left unknown\033[K" : " s left\033[K"),
-              std::string::npos)
+    // Under the sanitizers no seed ends within the limit: the time left stays unknown. Else an
+    // estimate is shown, in seconds, minutes or hours as the machine's pace gives it.
+    const bool estimated = drawn.find(" s left\033[K") != std::string::npos ||
+                           drawn.find(" min left\033[K") != std::string::npos ||
+                           drawn.find(" h left\033[K") != std::string::npos;
+    EXPECT_TRUE(sanitized ? drawn.find("time left unknown\033[K") != std::string::npos : estimated)
         << threads << ": " << drawn;
     EXPECT_EQ(drawn.substr(drawn.rfind('\r')), "\r\033[K") << threads << ": " << drawn;
   }

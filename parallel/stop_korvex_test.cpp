@@ -354,7 +354,11 @@ TEST(MemoryLimit, ARunOnThreadsEndsWithStatusZeroOrOne) {
        {{"planted-small", "-g 0.9 --all --min-size 5", {1, 3, 8}, {30, 45, 60, 100}},
         {"planted-mid", "-g 0.85 --all --min-size 8", {3, 8}, {96, 196, 293, 448}}}}};
   if (!mpirun_prefix().empty()) {
-    // Each process's MPI library alone takes about 250 MB of address space.
+    // Each process's MPI library alone takes about 250 MB of address space. The limit binds the
+    // processes other than 0: the MPI library does not survive its own allocations failing (a
+    // fragment received into a buffer it could not get is a segmentation fault inside it), and
+    // process 0 receives every other process's sets; what is tested is that a process whose
+    // search fails ends the job with its message and status 1.
     forms.push_back({mpirun_prefix(),
                      {{"planted-small", "-g 0.9 --all --min-size 5", {1, 3, 8}, {260, 300, 350}}}});
   }
@@ -365,10 +369,15 @@ TEST(MemoryLimit, ARunOnThreadsEndsWithStatusZeroOrOne) {
       for (const char* engine : {"classic", "fast"}) {
         for (const int threads : c.threads) {
           for (const int limit_mb : c.limits_mb) {
-            // The limit applies to each korvex process, not to mpirun.
+            // The limit applies to each korvex process (under mpirun, to those but process 0),
+            // not to mpirun.
+            const std::string limit = "ulimit -v " + std::to_string(limit_mb * 1024) + "; ";
             const std::string command =
                 prefix + "bash -c " +
-                shell_word("ulimit -v " + std::to_string(limit_mb * 1024) + "; exec " +
+                shell_word((prefix.empty() ? limit
+                                           : "if [ \"${OMPI_COMM_WORLD_RANK:-0}\" != 0 ]; then " +
+                                                 limit + "fi; ") +
+                           "exec " +
                            shell_word(KORVEX_PROGRAM) + " " + c.options + " --quiet --engine " +
                            engine + " --threads " + std::to_string(threads) + " -o " + out + " " +
                            shell_word((data / c.graph / "graph.txt").string()));
