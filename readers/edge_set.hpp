@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "graph.hpp"
@@ -39,5 +40,14 @@ class EdgeSet {
   std::vector<std::uint64_t, common::HugePageAllocator<std::uint64_t>> slots_;
   std::size_t size_ = 0;
 };
+
+// Leaves out of ends (two vertex numbers per edge, each in [0, n), the two of an edge different)
+// every edge that repeats an earlier one in either orientation, keeping the others in their
+// order, and returns how many it left out; ends shrinks to the edges kept. Instead of a set of
+// every edge, the edges are laid out by their lower end (4 bytes an edge) and each lower end's
+// list, which keeps file order, is searched for repeats; threads threads (at least one) share
+// the lower ends out, and the result is the same for every count.
+std::int64_t remove_repeats(std::vector<graph::graph_enum_t>& ends, graph::graph_enum_t n,
+                            int threads);
 
 }  // namespace readers
