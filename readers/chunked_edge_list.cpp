@@ -25,6 +25,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include "edge_lines.hpp"
@@ -566,12 +567,18 @@ NameTable gather_names(const ChunkedReader& reader, std::size_t first) {
   return NameTable::of_distinct(names, reader.threads);
 }
 
+// Hands the memory that the threads freed back to the system: it stays in their allocator
+// arenas otherwise, and the process would keep the chunks' and the name shards' memory beside
+// the graph being built (about a third more at the peak of a file of 10^7 edges).
+void trim_freed_memory() { ::malloc_trim(0); }
+
 // The graph of the edges kept, with the header decided as the one-thread builder decides it:
 // the first edge line is a header when its names look like column titles and neither appears on
 // any other line, and a doubt when they do not look so and neither appears elsewhere.
 InputGraph finish(ChunkedReader& reader) {
   reader.chunks = std::vector<Chunk>();  // the last segment's working memory
   reader.buffer = std::vector<char>();
+  trim_freed_memory();
   InputReport& report = reader.report;
   std::vector<graph_enum_t>& edges = reader.edges;
   report.repeated_edges +=
@@ -596,6 +603,7 @@ InputGraph finish(ChunkedReader& reader) {
   input.names = gather_names(reader, header ? 2 : 0);
   reader.name_shards.clear();
   reader.owners = std::vector<std::uint64_t>();
+  trim_freed_memory();
   input.G = graph::build_graph(input.names.size(), edges, reader.options.matrix_cutoff,
                                reader.options.hash_cutoff, reader.threads);
   reader.edges = std::vector<graph_enum_t>();
