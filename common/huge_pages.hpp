@@ -1,5 +1,5 @@
 // An allocator for large arrays that are read at random (hash tables: the converter's label
-// table, the readers' name table and edge set): allocations of 2 MiB or more are aligned to huge
+// table, the readers' name table): allocations of 2 MiB or more are aligned to huge
 // pages and marked for the kernel to back with them, where it does so on request, so that random
 // reads miss the address translation caches far less often. Smaller allocations are ordinary ones.
 #pragma once

@@ -6,11 +6,11 @@
 //   number     chunk t: vertex numbers for the names first seen in it, in file order, from the
 //              count of first appearances before it;
 //   translate  chunk t: every end's vertex number; the self-loops counted;
-//   deduplicate edge shard s: the edges of shard s in file order into its own edge set, a repeat
-//              of an earlier edge in either orientation left out;
-//   gather     chunk t: its kept edges, in file order, into the edge list.
-// Every shard sees its entries in file order, and each name and each edge lives in one shard,
-// so the numbering by first appearance and the edges kept are those of the one-thread reader.
+//   gather     chunk t: its edges that are no self-loop, in file order, into the edge list.
+// Every shard sees its entries in file order, and each name lives in one shard, so the numbering
+// by first appearance is that of the one-thread reader. Once the file is read, the repeats of
+// earlier edges are left out on the threads (remove_repeats), keeping the edges the one-thread
+// reader keeps.
 // The lines up to the first one that holds data are read on the calling thread, which settles
 // the header as the one-thread reader does; a refusal is raised once the segment holding it has
 // been interned, so that a name beyond the graph's size on an earlier line wins, as it would.
@@ -25,6 +25,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/stat.h>
 
 #include "edge_lines.hpp"
 #include "edge_set.hpp"
@@ -73,8 +75,6 @@ struct Chunk {
   std::vector<std::vector<std::uint32_t>> numbers;   // ... their shard-local numbers, marked
                                                      // on a first appearance
   std::vector<std::uint32_t> ids;                    // per end its vertex
-  std::vector<std::vector<std::uint64_t>> edges;     // per edge shard: its edges, in order
-  std::vector<std::vector<std::uint8_t>> kept;       // ... 1 for each one kept
   std::vector<std::size_t> cursors;                  // per shard, while the chunk is walked
   std::int64_t self_loops = 0;
   std::int64_t appearances[2] = {0, 0};  // ends that are vertex 0 and vertex 1
@@ -87,12 +87,6 @@ struct NameShard {
   std::vector<graph_enum_t> vertex;  // of the table's names; set for those numbered
   std::vector<graph_enum_t> run_ids;
   std::vector<std::int64_t> firsts;  // per chunk of the segment: the names first seen in it
-};
-
-// A shard of the edges: those whose hash falls to it, each kept at its first appearance.
-struct EdgeShard {
-  EdgeSet seen;
-  std::vector<std::int64_t> kept;  // per chunk of the segment: the edges kept
 };
 
 // 64 bits of a name's bytes for its shard: equal names have equal hashes. Words of eight bytes
@@ -121,18 +115,6 @@ std::uint16_t shard_of(std::uint64_t hash, std::size_t count) noexcept {
   return static_cast<std::uint16_t>(((hash >> 32) * count) >> 32);
 }
 
-// The two ends of an edge as one key, the first in the high half.
-std::uint64_t edge_key(graph_enum_t a, graph_enum_t b) noexcept {
-  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32 |
-         static_cast<std::uint32_t>(b);
-}
-
-// The shard of the edge {a, b} in either orientation, among count.
-std::uint16_t edge_shard(graph_enum_t a, graph_enum_t b, std::size_t count) noexcept {
-  const std::uint64_t key = edge_key(std::min(a, b), std::max(a, b));
-  return shard_of(common::mix_bits(key ^ 0x9e3779b97f4a7c15ULL), count);
-}
-
 // The line of text at pos, without its line feed and a carriage return before it; pos moves past
 // the line feed. too_long tells whether the line's bytes before its line feed are more than
 // max_line_length. Requires pos < text.size().
@@ -154,12 +136,9 @@ std::string_view take_line(std::string_view text, std::size_t& pos, bool& too_lo
 void clear_shard_vectors(Chunk& chunk, std::size_t count) {
   chunk.names.resize(count);
   chunk.numbers.resize(count);
-  chunk.edges.resize(count);
-  chunk.kept.resize(count);
   chunk.cursors.resize(count);
   for (std::size_t s = 0; s < count; ++s) {
     chunk.names[s].clear();
-    chunk.edges[s].clear();
   }
 }
 
@@ -263,7 +242,7 @@ void number_names(Chunk& chunk, std::span<NameShard> shards, graph_enum_t next,
   }
 }
 
-// Every end's vertex number, the self-loops counted, and each other edge put to its shard.
+// Every end's vertex number, the self-loops counted.
 void translate_chunk(Chunk& chunk, std::span<const NameShard> shards) {
   std::fill(chunk.cursors.begin(), chunk.cursors.end(), 0);
   chunk.ids.resize(chunk.shards.size());
@@ -277,56 +256,16 @@ void translate_chunk(Chunk& chunk, std::span<const NameShard> shards) {
   }
   chunk.self_loops = 0;
   for (std::size_t e = 0; 2 * e < chunk.ids.size(); ++e) {
-    const auto a = static_cast<graph_enum_t>(chunk.ids[2 * e]);
-    const auto b = static_cast<graph_enum_t>(chunk.ids[2 * e + 1]);
-    if (a == b) {
-      ++chunk.self_loops;
-      continue;
-    }
-    chunk.edges[edge_shard(a, b, chunk.edges.size())].push_back(edge_key(a, b));
+    chunk.self_loops += chunk.ids[2 * e] == chunk.ids[2 * e + 1] ? 1 : 0;
   }
 }
 
-// Finds the repeats among the edges of shard s from every chunk, in file order, a run at a time
-// with the set's slots fetched ahead: 1 beside each edge the set did not hold yet.
-void deduplicate_shard(std::span<Chunk> chunks, EdgeShard& shard, std::uint16_t s) {
-  constexpr std::size_t fetch_distance = 16;
-  const auto ends = [](std::uint64_t key) {
-    return std::pair{static_cast<graph_enum_t>(key >> 32),
-                     static_cast<graph_enum_t>(key & 0xffffffffU)};
-  };
-  shard.kept.assign(chunks.size(), 0);
-  const auto edges = [s](Chunk & chunk) -> auto& { return chunk.edges[s]; };
-  const auto kept = [s](Chunk & chunk) -> auto& { return chunk.kept[s]; };
-  for_runs(chunks, edges, kept,
-           [&](std::size_t c, std::span<const std::uint64_t> run, std::span<std::uint8_t> out) {
-             shard.seen.reserve_for(run.size());
-             for (std::size_t j = 0; j < run.size() && j < fetch_distance; ++j) {
-               shard.seen.prefetch(ends(run[j]).first, ends(run[j]).second);
-             }
-             for (std::size_t j = 0; j < run.size(); ++j) {
-               if (j + fetch_distance < run.size()) {
-                 const auto [a, b] = ends(run[j + fetch_distance]);
-                 shard.seen.prefetch(a, b);
-               }
-               const bool added = shard.seen.insert(ends(run[j]).first, ends(run[j]).second);
-               out[j] = added ? 1 : 0;
-               shard.kept[c] += added ? 1 : 0;
-             }
-           });
-}
-
-// Writes chunk's kept edges, in order, to out.
-void gather_chunk(Chunk& chunk, graph_enum_t* out) {
-  std::fill(chunk.cursors.begin(), chunk.cursors.end(), 0);
+// Writes chunk's edges that are no self-loop, in order, to out.
+void gather_chunk(const Chunk& chunk, graph_enum_t* out) {
   for (std::size_t e = 0; 2 * e < chunk.ids.size(); ++e) {
     const auto a = static_cast<graph_enum_t>(chunk.ids[2 * e]);
     const auto b = static_cast<graph_enum_t>(chunk.ids[2 * e + 1]);
-    if (a == b) {
-      continue;
-    }
-    const std::uint16_t s = edge_shard(a, b, chunk.edges.size());
-    if (chunk.kept[s][chunk.cursors[s]++] != 0) {
+    if (a != b) {
       *out++ = a;
       *out++ = b;
     }
@@ -353,9 +292,9 @@ struct ChunkedReader {
   std::int64_t appearances[2] = {0, 0};  // ends that are vertex 0 and vertex 1
   std::vector<Chunk> chunks;
   std::vector<NameShard> name_shards;
-  std::vector<EdgeShard> edge_shards;
   std::vector<std::uint64_t> owners;  // per vertex: its name's shard and number there
-  std::vector<graph_enum_t> edges;    // two vertex numbers per kept edge, in file order
+  std::vector<graph_enum_t> edges;    // two vertex numbers per edge that is no self-loop, in order
+  std::uint64_t file_size = 0;        // of the file when opened
   InputReport report;
 
   ChunkedReader(const std::string& path, const ReadOptions& read_options, int thread_count)
@@ -565,28 +504,24 @@ void number_segment(ChunkedReader& reader) {
   });
 }
 
-// Leaves out the self-loops and repeats of the segment's edges and appends the others, in file
-// order, to the edge list.
-void keep_segment_edges(ChunkedReader& reader) {
-  common::run_threads(reader.threads, [&](int t) {
-    deduplicate_shard(reader.chunks, reader.edge_shards[static_cast<std::size_t>(t)],
-                      static_cast<std::uint16_t>(t));
-  });
+// Leaves out the self-loops of the segment's edges and appends the others, in file order, to the
+// edge list, which the first segment sizes for the whole file, guessed from its own share.
+void keep_segment_edges(ChunkedReader& reader, std::size_t segment_bytes) {
   std::vector<std::size_t> at(reader.chunks.size());
   std::size_t size = reader.edges.size();
   for (std::size_t c = 0; c < reader.chunks.size(); ++c) {
     const Chunk& chunk = reader.chunks[c];
     at[c] = size;
-    std::int64_t kept = 0;
-    for (const EdgeShard& shard : reader.edge_shards) {
-      kept += shard.kept[c];
-    }
-    size += 2 * static_cast<std::size_t>(kept);
+    size += chunk.ids.size() - 2 * static_cast<std::size_t>(chunk.self_loops);
     reader.report.self_loops += chunk.self_loops - chunk.lone;
-    reader.report.repeated_edges +=
-        static_cast<std::int64_t>(chunk.ids.size() / 2) - chunk.self_loops - kept;
     reader.appearances[0] += chunk.appearances[0];
     reader.appearances[1] += chunk.appearances[1];
+  }
+  if (reader.edges.capacity() == 0 && segment_bytes > 0) {
+    const double share = static_cast<double>(reader.file_size) / static_cast<double>(segment_bytes);
+    const double guess = static_cast<double>(size) * share * 1.02 + 1024.0;
+    reader.edges.reserve(static_cast<std::size_t>(
+        std::min(guess, 2.0 * static_cast<double>(max_edge_lines))));
   }
   reader.edges.resize(size);
   for_chunks(reader, [&](Chunk& chunk, std::size_t c) {
@@ -613,7 +548,7 @@ void read_chunks(ChunkedReader& reader, std::string_view text, std::size_t start
   if (stopped != nullptr) {
     refuse_stop(reader, *stopped);
   }
-  keep_segment_edges(reader);
+  keep_segment_edges(reader, text.size());
 }
 
 // The names in vertex order from first on, gathered from the shards.
@@ -632,15 +567,22 @@ NameTable gather_names(const ChunkedReader& reader, std::size_t first) {
   return NameTable::of_distinct(names, reader.threads);
 }
 
+// Hands the memory that the threads freed back to the system: it stays in their allocator
+// arenas otherwise, and the process would keep the chunks' and the name shards' memory beside
+// the graph being built (about a third more at the peak of a file of 10^7 edges).
+void trim_freed_memory() { ::malloc_trim(0); }
+
 // The graph of the edges kept, with the header decided as the one-thread builder decides it:
 // the first edge line is a header when its names look like column titles and neither appears on
 // any other line, and a doubt when they do not look so and neither appears elsewhere.
 InputGraph finish(ChunkedReader& reader) {
   reader.chunks = std::vector<Chunk>();  // the last segment's working memory
   reader.buffer = std::vector<char>();
-  reader.edge_shards.clear();
+  trim_freed_memory();
   InputReport& report = reader.report;
   std::vector<graph_enum_t>& edges = reader.edges;
+  report.repeated_edges +=
+      remove_repeats(edges, static_cast<graph_enum_t>(reader.owners.size()), reader.threads);
   const bool isolated = !reader.candidate.empty() && edges.size() >= 2 && edges[0] == 0 &&
                         edges[1] == 1 && reader.appearances[0] == 1 && reader.appearances[1] == 1;
   const bool header = isolated && reader.candidate_titles;
@@ -661,6 +603,7 @@ InputGraph finish(ChunkedReader& reader) {
   input.names = gather_names(reader, header ? 2 : 0);
   reader.name_shards.clear();
   reader.owners = std::vector<std::uint64_t>();
+  trim_freed_memory();
   input.G = graph::build_graph(input.names.size(), edges, reader.options.matrix_cutoff,
                                reader.options.hash_cutoff, reader.threads);
   reader.edges = std::vector<graph_enum_t>();
@@ -692,7 +635,8 @@ InputGraph read_edge_list_chunked(const std::string& path, const ReadOptions& op
   reader.segment_bytes = std::min(chunk_bytes, largest_segment / chunks) * chunks;
   reader.chunks.resize(chunks);
   reader.name_shards.resize(thread_count);
-  reader.edge_shards.resize(thread_count);
+  struct stat status {};
+  reader.file_size = ::fstat(reader.file.fd, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
   for (;;) {
     const std::string_view text = read_segment(reader);
     if (text.empty()) {

@@ -49,24 +49,12 @@ void EdgeListBuilder::add_edges(std::span<const std::string_view> ends) {
   }
   ids_.resize(2 * count);
   names_.intern_all(ends.first(2 * count), ids_);
-  // The edge set's slot of edge i + fetch_distance is fetched while edge i is added.
-  constexpr std::size_t fetch_distance = 16;
-  seen_.reserve_for(count);
-  const auto fetch = [&](std::size_t i) {
-    if (ids_[2 * i] != ids_[2 * i + 1]) {
-      seen_.prefetch(ids_[2 * i], ids_[2 * i + 1]);
-    }
-  };
-  for (std::size_t i = 0; i < count && i < fetch_distance; ++i) {
-    fetch(i);
-  }
   for (std::size_t i = 0; i < count; ++i) {
-    if (i + fetch_distance < count) {
-      fetch(i + fetch_distance);
-    }
     add_interned(ids_[2 * i], ids_[2 * i + 1]);
   }
 }
+
+void EdgeListBuilder::reserve(std::size_t count) { edges_.reserve(2 * count); }
 
 void EdgeListBuilder::add_interned(graph_enum_t a, graph_enum_t b) {
   for (const graph_enum_t end : {a, b}) {
@@ -85,10 +73,6 @@ void EdgeListBuilder::add_interned(graph_enum_t a, graph_enum_t b) {
     refuse_too_many_edges(source_);
   }
   ++non_loop_lines_;
-  if (!seen_.insert(a, b)) {
-    ++report_.repeated_edges;  // a repeat, in either orientation, of an earlier line's edge
-    return;
-  }
   edges_.push_back(a);
   edges_.push_back(b);
 }
@@ -108,6 +92,8 @@ void EdgeListBuilder::drop_first_edge() {
 }
 
 InputGraph EdgeListBuilder::finish(std::int64_t matrix_cutoff, std::int64_t hash_cutoff) {
+  // A repeat, in either orientation, of an earlier line's edge is counted and left out.
+  report_.repeated_edges += remove_repeats(edges_, names_.size(), 1);
   const bool isolated = !header_candidate_.empty() && edges_.size() >= 2 && edges_[0] == 0 &&
                         edges_[1] == 1 && first_appearances_[0] == 1 && first_appearances_[1] == 1;
   if (isolated && candidate_titles_) {
@@ -117,7 +103,6 @@ InputGraph EdgeListBuilder::finish(std::int64_t matrix_cutoff, std::int64_t hash
   } else if (isolated) {
     report_.header_doubt = std::move(header_candidate_);
   }
-  seen_.release();
   InputGraph input;
   input.G = graph::build_graph(names_.size(), edges_, matrix_cutoff, hash_cutoff);
   edges_ = std::vector<graph_enum_t>();
@@ -336,6 +321,22 @@ class PendingEdges {
   std::vector<std::string_view> ends_;
 };
 
+// Makes room in builder for the edges of a plain file, guessed from the lines of its first
+// block: one edge a line, and a little more, so that the edge store is not copied as it grows.
+void reserve_edges(InputSource& in, EdgeListBuilder& builder) {
+  if (!in.kind().regular_file || in.kind().compressed || in.kind().size == 0) {
+    return;
+  }
+  const std::string_view head = in.peek();
+  const auto lines = static_cast<double>(std::count(head.begin(), head.end(), '\n'));
+  if (head.empty() || lines == 0) {
+    return;
+  }
+  const double guess = static_cast<double>(in.kind().size) * lines / static_cast<double>(head.size());
+  builder.reserve(static_cast<std::size_t>(
+      std::min(guess * 1.02 + 1024.0, static_cast<double>(max_edge_lines))));
+}
+
 // Reads the lines of an edge list (or SIF file, by format) into the builder. Under
 // HeaderRule::present the first line that is no comment is the header whatever it holds; under
 // the automatic rule see first_line_use and EdgeListBuilder::detect_header.
@@ -344,6 +345,7 @@ InputGraph read_edge_list(InputSource& in, const ReadOptions& options, InputForm
   InputReport& report = builder.report();
   report.compressed = in.kind().compressed;
   report.format = format;
+  reserve_edges(in, builder);
   PendingEdges pending(builder);
   LineRules rules = line_rules(options, format);
   std::string_view line;

@@ -99,6 +99,9 @@ class EdgeListBuilder {
   // add_edge(ends[0], ends[1]), add_edge(ends[2], ends[3]), ... (the same graph and failures),
   // the names looked up a run at a time. Requires an even ends.size().
   void add_edges(std::span<const std::string_view> ends);
+  // Makes room for count edges, so that an edge list of about that many is stored without
+  // growing (a guess: more edges are taken all the same).
+  void reserve(std::size_t count);
   // The report that finish() returns, for the reader to add what it saw.
   [[nodiscard]] InputReport& report() noexcept { return report_; }
   // Under HeaderRule::automatic: the first edge's line, whose names look like column titles
@@ -119,8 +122,7 @@ class EdgeListBuilder {
 
   std::string source_;
   NameTable names_;
-  std::vector<graph_enum_t> edges_;  // two vertex numbers per edge, each edge's first line
-  EdgeSet seen_;                     // the edges of edges_
+  std::vector<graph_enum_t> edges_;  // two vertex numbers per edge that is no self-loop
   std::int64_t non_loop_lines_ = 0;  // edges added that are no self-loop, repeats included
   std::vector<graph_enum_t> ids_;    // the numbers of the names add_edges looks up
   std::int64_t first_appearances_[2] = {0, 0};  // appearances of vertices 0 and 1
