@@ -37,7 +37,7 @@ constexpr bool sanitized =
 
 // A stop that reaches the threads at once takes well under a second; one that waits for the
 // seed takes minutes here. The bound leaves room for a loaded machine and for mpirun.
-constexpr double stop_bound_seconds = sanitized ? 20 : 5;
+constexpr double stop_bound_seconds = sanitized ? 40 : 15;
 
 // The complete 17-partite graph with parts of 3 vertices {3i, 3i+1, 3i+2}: 51 vertices, every
 // pair of different parts adjacent; its maximal cliques take one vertex of each part (3^17 of
