@@ -502,7 +502,8 @@ StopReason run_seeds(korvex::Run& run, const ProcessWorld& world, std::uint64_t 
               korvex::request_stop(run.control, StopReason::interrupted);
             }
             korvex::update_progress(line, done, total, run.commit.num_qcs);
-          }};
+          },
+      .drop = {}};
   // The run's own stop request is the ordered run's: a failure sets it to StopReason::failed.
   (void)run_distributed(world, total, fingerprint, threads, WindowLimits{}, ordered,
                         run.control.stop);

@@ -2,7 +2,10 @@
 // Process 0 commits; between its commits it answers the other processes: requests for items
 // (answered with the item and its input while its window has room), results (moved into the
 // window) and interruptions. Every other process keeps slightly more items than it has
-// threads, searches them and sends each result back. At the end, or at a stop or failure,
+// threads, searches them and sends each result back; a long item's sets go in parts while it is
+// searched, each sent once process 0 has committed the one before (as the threads of one process
+// hand their parts over), so that a stop or a limit is met inside the item and the sending
+// process keeps at most one part per thread. At the end, or at a stop or failure,
 // process 0 sends every other process a stop, receives and drops whatever they still send, and
 // waits for each one's goodbye, so that no process leaves a message unreceived.
 #include "distributed_run.hpp"
@@ -41,18 +44,21 @@ enum Tag : int {
   tag_item_data,
   tag_result,  // header of an item's result packet (to process 0)
   tag_result_data,
-  tag_no_more,    // every item has been handed out
-  tag_stop,       // end the run
-  tag_interrupt,  // another process received a stop signal (its number)
-  tag_goodbye,    // the last message of a process other than 0
+  tag_no_more,     // every item has been handed out
+  tag_stop,        // end the run
+  tag_interrupt,   // another process received a stop signal (its number)
+  tag_goodbye,     // the last message of a process other than 0
+  tag_part_taken,  // the part of this item that process 0 received was committed (the item)
+  tag_due,         // this item is the next to commit (the item)
 };
 
 // Vertex entries per data message, so that a count always fits MPI's int.
 constexpr std::size_t chunk_entries = std::size_t{1} << 26;
 
 // The header of a packet: item, counters, ends, vertices, failure status (0: none), the bytes
-// of the failure message, row vertices and row words.
-constexpr int header_words = 8;
+// of the failure message, row vertices, row words, and whether the result is a part of the
+// item's (ItemResult::part).
+constexpr int header_words = 9;
 using Header = std::array<std::uint64_t, header_words>;
 
 void check_mpi(int code, const char* what) {
@@ -134,7 +140,8 @@ class Outbox {
                        static_cast<std::uint64_t>(status),
                        sending->text.size(),
                        p.row_vertices.size(),
-                       p.rows.size()};
+                       p.rows.size(),
+                       p.part ? 1U : 0U};
     const auto chunks = [](std::size_t size) { return (size + chunk_entries - 1) / chunk_entries; };
     sending->requests.reserve(1 + chunks(p.counters.size()) + chunks(p.ends.size()) +
                               chunks(p.vertices.size()) + chunks(sending->text.size()) +
@@ -220,6 +227,7 @@ void receive_body(ItemResult& packet, const Header& header, int source, int data
   receive_array(packet.row_vertices, header[6], source, data_tag);
   receive_array(packet.rows, header[7], source, data_tag);
   packet.failure = nullptr;
+  packet.part = header[8] != 0;
   if (header[4] != 0) {
     packet.failure = std::make_exception_ptr(
         common::Failure(std::string(text.begin(), text.end()), static_cast<int>(header[4])));
@@ -266,7 +274,7 @@ class Dealer {
   // Handles every waiting message and hands out what it can; true when it did something.
   bool service() {
     outbox_.progress();
-    bool did = false;
+    bool did = answer_parts();
     for (int handled = 0; handled < 64; ++handled) {
       int flag = 0;
       MPI_Status status;
@@ -292,6 +300,13 @@ class Dealer {
       const auto item = static_cast<std::size_t>(header[0]);
       ItemResult& result = window_.result(item);
       receive_body(result, header, source, tag_result_data);
+      if (result.part) {
+        // Committed in turn; its sender sends the next part once told that this one was taken.
+        result.part = false;
+        window_.offer_part(item);
+        parts_.emplace_back(item, source);
+        return;
+      }
       if (result.failure != nullptr) {
         // As a failure on a thread of this process: the run stops at once.
         failure_.keep(std::exchange(result.failure, nullptr), item);
@@ -335,6 +350,7 @@ class Dealer {
         } else {
           outbox_.post(*item, std::move(input_), r, tag_item);
           input_ = ItemResult{};
+          remote_items_.emplace_back(*item, r);
         }
         --wanted;
         did = true;
@@ -349,6 +365,32 @@ class Dealer {
     return did;
   }
 
+  // Tells the senders of the parts committed since the last call, and the process that searches
+  // the next item to commit that it is due (so that it hands over what it found at once).
+  bool answer_parts() {
+    bool did = false;
+    for (std::size_t k = 0; k < parts_.size();) {
+      if (window_.part_back(parts_[k].first)) {
+        send_signal(parts_[k].second, tag_part_taken, static_cast<int>(parts_[k].first));
+        parts_[k] = parts_.back();
+        parts_.pop_back();
+        did = true;
+      } else {
+        ++k;
+      }
+    }
+    const std::size_t next = window_.commit_point();
+    while (!remote_items_.empty() && remote_items_.front().first < next) {
+      remote_items_.pop_front();
+    }
+    if (!remote_items_.empty() && remote_items_.front().first == next && told_due_ != next) {
+      send_signal(remote_items_.front().second, tag_due, static_cast<int>(next));
+      told_due_ = next;
+      did = true;
+    }
+    return did;
+  }
+
   void shut_down() noexcept {
     try {
       for (int r = 1; r < world_.size; ++r) {
@@ -359,7 +401,10 @@ class Dealer {
         MPI_Status status;
         check_mpi(MPI_Probe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &status), "MPI_Probe");
         if (status.MPI_TAG == tag_result) {
-          (void)receive_packet(scratch, status.MPI_SOURCE, tag_result);
+          const std::size_t item = receive_packet(scratch, status.MPI_SOURCE, tag_result);
+          if (run_.drop && !scratch.part && scratch.failure == nullptr) {
+            run_.drop(item, scratch);  // a stopped search's work, for the counters
+          }
         } else {
           (void)receive_signal(status.MPI_SOURCE, status.MPI_TAG);
           remaining -= status.MPI_TAG == tag_goodbye ? 1 : 0;
@@ -381,6 +426,11 @@ class Dealer {
   std::vector<bool> told_no_more_;
   ItemResult input_;
   Outbox outbox_;  // item packets on their way out
+  // Parts from other processes offered to the commit: item and sender.
+  std::vector<std::pair<std::size_t, int>> parts_;
+  // The items handed out to other processes and not committed, in item order, with their process.
+  std::deque<std::pair<std::size_t, int>> remote_items_;
+  std::size_t told_due_ = std::numeric_limits<std::size_t>::max();
 };
 
 // Every process gives process 0 its item count and fingerprint; process 0 tells every process
@@ -427,6 +477,9 @@ std::size_t run_on_first(const ProcessWorld& world, std::size_t num_items, int t
   if (const std::exception_ptr failure = run_failure.get()) {
     std::rethrow_exception(failure);
   }
+  if (run.drop) {
+    window.for_each_uncommitted(run.drop);
+  }
   return committed;
 }
 
@@ -441,10 +494,49 @@ struct Inbox {
   bool no_more = false;
   bool stopping = false;
   std::exception_ptr failure;  // a worker failed outside an item's search
+  std::vector<std::size_t> parts_taken;  // items whose part sent last process 0 has committed
+  // The item that process 0 commits next, when this process searches it.
+  std::atomic<std::size_t> due{std::numeric_limits<std::size_t>::max()};
+};
+
+// A worker's parts on a process other than 0: each goes to the main thread, which sends it to
+// process 0, and the search waits until process 0 has committed it, as on process 0's threads.
+class RemoteParts : public PartChannel {
+ public:
+  explicit RemoteParts(Inbox& inbox) : inbox_(inbox) {}
+
+  // The result slot of the item being searched.
+  ItemResult* result = nullptr;
+
+  bool hand_over(std::size_t item) override {
+    std::unique_lock lock(inbox_.mutex);
+    inbox_.results.emplace_back(item, std::move(*result));
+    inbox_.results.back().second.part = true;
+    inbox_.changed.notify_all();
+    inbox_.changed.wait(lock, [&] {
+      return inbox_.stopping || std::find(inbox_.parts_taken.begin(), inbox_.parts_taken.end(),
+                                          item) != inbox_.parts_taken.end();
+    });
+    const auto at = std::find(inbox_.parts_taken.begin(), inbox_.parts_taken.end(), item);
+    if (at == inbox_.parts_taken.end()) {
+      return false;
+    }
+    inbox_.parts_taken.erase(at);
+    return true;
+  }
+
+  [[nodiscard]] bool due(std::size_t item) override {
+    return inbox_.due.load(std::memory_order_relaxed) == item;
+  }
+
+ private:
+  Inbox& inbox_;
 };
 
 void search_items_or_raise(int worker, Inbox& inbox, const OrderedRun& run) {
   const std::unique_ptr<ItemSearch> search = run.make_search(worker);
+  RemoteParts parts(inbox);
+  search->parts = &parts;
   for (;;) {
     std::pair<std::size_t, ItemResult> work;
     {
@@ -459,6 +551,7 @@ void search_items_or_raise(int worker, Inbox& inbox, const OrderedRun& run) {
       ++inbox.searching;
     }
     ItemResult result;
+    parts.result = &result;
     detail::search_item(*search, {}, work.first, work.second, result);
     const bool failed = result.failure != nullptr;
     {
@@ -564,9 +657,13 @@ std::size_t run_on_other(int threads, const OrderedRun& run, std::atomic<int>& s
         inbox.items.emplace_back(item, std::move(input));
         asked -= asked > 0 ? 1 : 0;
       } else {
-        (void)receive_signal(0, status.MPI_TAG);
+        const int value = receive_signal(0, status.MPI_TAG);
         const std::lock_guard lock(inbox.mutex);
-        if (status.MPI_TAG == tag_no_more) {
+        if (status.MPI_TAG == tag_part_taken) {
+          inbox.parts_taken.push_back(static_cast<std::size_t>(value));
+        } else if (status.MPI_TAG == tag_due) {
+          inbox.due.store(static_cast<std::size_t>(value), std::memory_order_relaxed);
+        } else if (status.MPI_TAG == tag_no_more) {
           inbox.no_more = true;
           asked = 0;
         } else {

@@ -78,7 +78,8 @@ std::size_t run(const parallel::ProcessWorld& world, std::size_t items, std::siz
                   "counter of item " + std::to_string(item));
             ++commits;
           },
-      .tick = {}};
+      .tick = {},
+      .drop = {}};
   try {
     (void)parallel::run_distributed(world, items, 1, 2, {.items = 16, .bytes = 256}, ordered, stop);
   } catch (const common::Failure& f) {

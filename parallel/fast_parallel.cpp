@@ -1,7 +1,7 @@
 // The fast search's seeds as the items of an ordered run. A seed's result carries its sets as
 // the search found them and its counters, plus whether the search ran to its end. A seed past
-// its StreamLimits hands its sets over in parts where the driver takes parts (the threads of
-// process 0); elsewhere its result holds them all, in the same order.
+// its StreamLimits hands its sets over in parts (on every thread of every process); together
+// they hold what a result without parts would hold, in the same order.
 #include "fast_parallel.hpp"
 
 #include <array>
@@ -63,12 +63,15 @@ class FastSeedSearch : public ItemSearch {
   }
 
  private:
-  // A part goes with the seed's counters since the part before, and the seed's record with the
-  // rest: together they are the seed's, and a run stopped after a part counts the work done.
+  // A part goes with the seed's counters since the part taken before, and the seed's record
+  // with the rest: together they are the seed's, and a run stopped after a part counts the work
+  // done. A part the run did not take leaves its counters to the record.
   bool hand_over(fast::SeedSets& part) {
     fill(part, minus(part.counters, handed_), *result_);
-    handed_ = part.counters;
     const bool taken = parts->hand_over(item_);
+    if (taken) {
+      handed_ = part.counters;
+    }
     result_->clear();
     return taken;
   }
@@ -175,7 +178,8 @@ class SeedCommit {
 // The run on the threads of one process: a thread of its own commits the seeds into batches of
 // written sets, which this thread writes to the sink, polling stop after each seed written. A
 // seed is stopped at exactly where the committing thread would have stopped it: the batches
-// after the seed that stop stopped at are neither written nor counted.
+// after the seed that stop stopped at are not written, but their records are counted, and so is
+// the work of the searches that the stop ended before their commit (a last record).
 fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t num_vertices,
                              int threads, WindowLimits limits, fast::SetSink& sink,
                              const fast::StopHook& stop, fast::StreamLimits stream_limits) {
@@ -185,6 +189,8 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
   BatchQueue queue(batch_bytes);
   ItemResult batch;        // being filled on the committing thread
   bool committed = false;  // the commit ran since the last tick
+  fast::Counters dropped;  // of the searches that ended without their commit
+  bool any_dropped = false;
   // Sends the batch on; false when the writing thread has quit.
   const auto flush = [&] {
     if (batch.counters.empty()) {
@@ -222,11 +228,26 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
             if (!std::exchange(committed, false) && !flush()) {
               run_stop.store(1);
             }
+          },
+      .drop =
+          [&](std::size_t, const ItemResult& result) {
+            add_counters(dropped, result.counters);
+            any_dropped = true;
           }};
+  // The record of the dropped searches' work: no sets, not complete.
+  const auto add_dropped = [&] {
+    if (!any_dropped) {
+      return;
+    }
+    const auto values = counters_of(dropped);
+    batch.counters.insert(batch.counters.end(), values.begin(), values.end());
+    batch.counters.insert(batch.counters.end(), {0, 0, 0});
+  };
   std::exception_ptr failure;
   const auto commit_seeds = [&] {
     try {
       (void)run_in_order(prepared.seeds.size(), threads, limits, run, run_stop);
+      add_dropped();
       (void)flush();
     } catch (...) {
       failure = std::current_exception();
@@ -242,26 +263,38 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
   fast::Summary summary;
   std::size_t written_items = 0;
   sink.seeds_committed(0, prepared.seeds.size());
-  bool stopped = false;  // this thread ended the run before the committing thread did
+  // A stop was seen here or in a record: no more sets are written. This thread still takes the
+  // batches until the committing thread closes the queue (the run stopped, so it soon does),
+  // counting their records' work.
+  bool stopped = false;
+  const auto stop_writing = [&] {
+    stopped = true;
+    run_stop.store(1);
+  };
   try {
     ItemResult taken;
-    while (!stopped) {
+    for (;;) {
       const BatchQueue::Next next = queue.pop(taken, tick_interval);
       if (next == BatchQueue::Next::closed) {
         break;
       }
       if (next == BatchQueue::Next::idle) {
-        stopped = stop && stop();
+        if (!stopped && stop && stop()) {
+          stop_writing();
+        }
         continue;
       }
       std::size_t k = 0;  // the next set of the batch
-      for (std::size_t r = 0; r < taken.counters.size() && !stopped; r += record_size) {
+      for (std::size_t r = 0; r < taken.counters.size(); r += record_size) {
         const std::span<const std::int64_t> record(taken.counters.data() + r, record_size);
         add_counters(summary.counters, record);
+        if (stopped) {
+          continue;
+        }
         if (record[record_complete_at] == 0) {
           // The search was stopped inside this seed: nothing more of it is written.
-          stopped = true;
-          break;
+          stop_writing();
+          continue;
         }
         const auto end = k + static_cast<std::size_t>(record[record_sets_at]);
         for (; k < end; ++k) {
@@ -273,7 +306,9 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
           sink.seeds_committed(written_items, prepared.seeds.size());
         }
         // After a part too: a seed that hands over millions of sets is stopped inside.
-        stopped = stop && stop();
+        if (stop && stop()) {
+          stop_writing();
+        }
       }
     }
   } catch (...) {
@@ -320,23 +355,29 @@ fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLi
   const fast::StopHook search_stop = [&] { return run_stop.load(std::memory_order_relaxed) != 0; };
   fast::Summary summary;
   SeedCommit seed_commit(prepared, G.num_vertices);
-  const OrderedRun run{.make_search = seed_searches(prepared, search_stop, stream_limits),
-                       .prepare = {},
-                       .commit =
-                           [&](std::size_t item, const ItemResult& result) {
-                             if (!seed_commit.commit(item, result, sink, summary.counters)) {
-                               summary.stopped = true;
-                               run_stop.store(1);
-                               return;
-                             }
-                             sink.seeds_committed(item + 1, prepared.seeds.size());
-                           },
-                       .tick =
-                           [&](std::size_t) {
-                             if (stop && stop()) {
-                               run_stop.store(1);
-                             }
-                           }};
+  const OrderedRun run{
+      .make_search = seed_searches(prepared, search_stop, stream_limits),
+      .prepare = {},
+      .commit =
+          [&](std::size_t item, const ItemResult& result) {
+            if (!seed_commit.commit(item, result, sink, summary.counters)) {
+              summary.stopped = true;
+              run_stop.store(1);
+              return;
+            }
+            if (!result.part) {
+              sink.seeds_committed(item + 1, prepared.seeds.size());
+            }
+          },
+      .tick =
+          [&](std::size_t) {
+            if (stop && stop()) {
+              run_stop.store(1);
+            }
+          },
+      // A stopped search's work, on this process or another one.
+      .drop = [&](std::size_t,
+                  const ItemResult& result) { add_counters(summary.counters, result.counters); }};
   const std::size_t committed =
       run_distributed(world, prepared.seeds.size(),
                       fingerprint ? *fingerprint : fast_fingerprint(G, params, queries, threads),

@@ -126,6 +126,28 @@ bool CommitWindow::hand_over(std::size_t item) {
   return taken;
 }
 
+void CommitWindow::offer_part(std::size_t item) {
+  const std::lock_guard lock(mutex_);
+  const std::size_t slot = item % slots_.size();
+  slots_[slot].part = true;
+  ready_[slot] = 1;
+  waiting_bytes_ += slots_[slot].bytes();
+  if (item == cursor_) {
+    item_done_.notify_all();
+  }
+}
+
+bool CommitWindow::part_back(std::size_t item) {
+  const std::lock_guard lock(mutex_);
+  const std::size_t slot = item % slots_.size();
+  if (ready_[slot] != 0 || !slots_[slot].part) {
+    return false;
+  }
+  slots_[slot].part = false;
+  waiting_bytes_ -= slots_[slot].bytes();
+  return true;
+}
+
 const ItemResult* CommitWindow::wait_next(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
   const std::size_t slot = cursor_ % slots_.size();
@@ -178,6 +200,17 @@ void CommitWindow::stop() {
   slot_free_.notify_all();
   item_done_.notify_all();
   part_taken_.notify_all();
+}
+
+void CommitWindow::for_each_uncommitted(
+    const std::function<void(std::size_t, const ItemResult&)>& fn) const {
+  const std::lock_guard lock(mutex_);
+  for (std::size_t item = cursor_; item < next_; ++item) {
+    const ItemResult& result = slots_[item % slots_.size()];
+    if (ready_[item % slots_.size()] == 1 && !result.part && result.failure == nullptr) {
+      fn(item, result);
+    }
+  }
 }
 
 namespace detail {
@@ -349,6 +382,9 @@ std::size_t run_in_order(std::size_t num_items, int threads, WindowLimits limits
   }
   if (const std::exception_ptr failure = run_failure.get()) {
     std::rethrow_exception(failure);
+  }
+  if (run.drop) {
+    window.for_each_uncommitted(run.drop);
   }
   return committed;
 }

@@ -82,6 +82,12 @@ class CommitWindow {
   // PartChannel): waits until the committer took it (true) or the window stopped first (false).
   // Either way the slot is the taker's again.
   bool hand_over(std::size_t item);
+  // As hand_over without the wait, for a part that arrived from another process: the slot is
+  // the committer's until part_back(item) says the part was taken.
+  void offer_part(std::size_t item);
+  // Whether the part that offer_part offered for item was taken; then the slot is the
+  // offerer's again. False while it waits, and for good once the window is stopped.
+  [[nodiscard]] bool part_back(std::size_t item);
 
   // The result of the next item to commit once it is done; nullptr when it is not done within
   // timeout or the window is stopped.
@@ -94,6 +100,9 @@ class CommitWindow {
 
   // Hands out nothing more and wakes every waiter.
   void stop();
+  // Once no thread searches or commits: calls fn with each item that was handed out and not
+  // committed and whose whole result is in its slot without a failure, in item order.
+  void for_each_uncommitted(const std::function<void(std::size_t, const ItemResult&)>& fn) const;
 
  private:
   [[nodiscard]] bool may_take() const;  // with mutex_ held
@@ -138,7 +147,7 @@ class ItemSearch {
   // PrepareInput made for the item (empty when there is none). May raise.
   virtual void search(std::size_t item, const ItemResult& input, ItemResult& result) = 0;
   // Set by the driver before the first search when it takes parts of results (nullptr: the
-  // whole result comes at the item's end, as with the items sent to other processes).
+  // whole result comes at the item's end).
   PartChannel* parts = nullptr;
 };
 
@@ -151,6 +160,10 @@ using PrepareInput = std::function<void(std::size_t item, ItemResult& input)>;
 // Called on the committing thread for every item in item order (never after a stop), and for
 // every part that an item's search handed over (result.part), in order before the item's result.
 using CommitItem = std::function<void(std::size_t item, const ItemResult& result)>;
+// Called on the committing thread, once every search has ended, for each item whose search
+// ended (stopped or not) without being committed: a stopped run's searches, whose work the
+// run's counters may then count. Never for a part, nor for a failed search.
+using DropItem = CommitItem;
 // Called on the committing thread after each commit and at least every tick_interval while it
 // waits, with the number of items committed (for a progress line).
 using Tick = std::function<void(std::size_t committed)>;
@@ -174,6 +187,7 @@ struct OrderedRun {
   PrepareInput prepare;
   CommitItem commit;
   Tick tick;
+  DropItem drop;  // may be empty
 };
 
 std::size_t run_in_order(std::size_t num_items, int threads, WindowLimits limits,

@@ -81,7 +81,8 @@ OrderedRun ordered(SearchFactory make_search, CommitItem commit) {
   return {.make_search = std::move(make_search),
           .prepare = {},
           .commit = std::move(commit),
-          .tick = {}};
+          .tick = {},
+          .drop = {}};
 }
 
 // A search whose time per item is random, so that items finish out of order.
@@ -127,7 +128,8 @@ TEST(RunInOrder, CommitsEveryItemInOrderForEveryThreadCountAndWindow) {
               [&](std::size_t done) {
                 EXPECT_GE(done, last_tick);
                 last_tick = done;
-              }};
+              },
+          .drop = {}};
       const std::size_t committed =
           run_in_order(items, threads, {.items = slots, .bytes = 64}, run, stop);
       EXPECT_EQ(committed, items);
@@ -233,7 +235,8 @@ TEST(RunInOrder, EachSearchGetsTheInputPreparedForItsItem) {
                              EXPECT_EQ(result.set(0)[0], static_cast<graph_enum_t>(item));
                              ++checked;
                            },
-                       .tick = {}};
+                       .tick = {},
+                       .drop = {}};
   EXPECT_EQ(run_in_order(500, 3, {.items = 5}, run, stop), 500U);
   EXPECT_EQ(checked, 500U);
 }

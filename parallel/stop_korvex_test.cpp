@@ -124,7 +124,8 @@ Timed run_timed(const std::string& command, int signal_number, const std::string
           ::test_support::read_file(err)};
 }
 
-enum class Stop { max_results, time_limit, sigterm, sigint, two_sigterms };
+// time_limit_at_once stops the run before a seed hands over its first part.
+enum class Stop { max_results, time_limit, time_limit_at_once, sigterm, sigint, two_sigterms };
 
 struct Row {
   const char* form;  // how the run is asked for
@@ -202,6 +203,9 @@ class StopsReachEveryThread : public testing::Test {
         limit = " --time-limit 1";
         allowed += 1;
         break;
+      case Stop::time_limit_at_once:
+        limit = " --time-limit 0.01";
+        break;
       case Stop::sigterm:
       case Stop::two_sigterms:
         signal_number = SIGTERM;
@@ -214,8 +218,8 @@ class StopsReachEveryThread : public testing::Test {
     if (mpi && signal_number == 0) {
       allowed += startup_;  // counted from the start: mpirun's own start-up as well
     }
-    // Under mpirun the first line may wait for a seed on the other process (it sends its sets at
-    // the seed's end): the signal comes after a while instead.
+    // Under mpirun the signal comes after mpirun's start-up and a while, once both processes
+    // search (a signal to mpirun before its processes run is mpirun's own matter).
     const Timed run = run_timed(command(row.form, threads, limit, out), signal_number, out,
                                 row.stop == Stop::two_sigterms, mpi ? startup_ + 2 : 0);
     const std::string written = ::test_support::read_file(out);
@@ -237,8 +241,9 @@ class StopsReachEveryThread : public testing::Test {
       expect_sequential_start(written, reference, what);
     }
     if (std::string(row.form).ends_with("fast") && row.stop != Stop::two_sigterms &&
-        !written.empty()) {
-      // A stopped run counts what it did (at least the seeds and parts it wrote).
+        (!written.empty() || row.stop == Stop::time_limit_at_once)) {
+      // A stopped run counts what it did: the seeds and parts it wrote, and the work of the
+      // searches that the stop ended before anything of them was written.
       EXPECT_EQ(run.out.find(" 0 search nodes"), std::string::npos) << what << "\n" << run.out;
     }
   }
@@ -274,6 +279,7 @@ TEST_F(StopsReachEveryThread, InTheNamedForm) {
           {"named classic", Stop::max_results, 3, "--max-results 1000 reached"},
           {"named fast", Stop::time_limit, 4, "--time-limit 1 s reached"},
           {"named classic", Stop::time_limit, 4, "--time-limit 1 s reached"},
+          {"named fast", Stop::time_limit_at_once, 4, "--time-limit 0.01 s reached"},
       },
       thread_counts());
   check_rows(
@@ -314,8 +320,6 @@ TEST_F(StopsReachEveryThread, UnderMpirun) {
                 0, out);
   ASSERT_EQ(quick.status, 0) << quick.err;
   startup_ = quick.stop_seconds;
-  // (A --max-results stop is met as the sets are committed, and the sets of a seed searched on
-  // another process come whole at the seed's end: here it would wait for that seed.)
   check_rows(
       {
           {"mpirun fast", Stop::time_limit, 4, "--time-limit 1 s reached"},
@@ -325,6 +329,34 @@ TEST_F(StopsReachEveryThread, UnderMpirun) {
           {"mpirun classic", Stop::sigterm, 1, "interrupted by SIGTERM"},
       },
       {2});
+  // A limit met inside a long seed searched on the other process: the graph above plus an edge
+  // {51, 52} whose seeds find nothing, searched first on one thread per process, so that the
+  // seed of 0 (3^16 sets) is mostly searched on process 1 while process 0 waits to commit it.
+  // Its sets come in parts, each sent once the one before was committed: the limit is met
+  // within the seed, and the lines are the one-process run's.
+  const std::string graph = ::test_support::read_file(graph_);
+  const std::size_t first_line = graph.find('\n');
+  const int m = std::stoi(graph.substr(graph.find(' ') + 1, first_line));
+  const std::string long_elsewhere = ::test_support::write_file(
+      "mm17_edge.txt", "53 " + std::to_string(m + 1) + graph.substr(first_line) + "51 52\n");
+  for (const char* engine : {"fast", "classic"}) {
+    const std::string what = std::string("mpirun ") + engine + ", the long seed elsewhere";
+    const std::string options =
+        " --gamma 1 --min-size 3 --mu 0.05 -q 51 -q 52 -q 0 -q 3 --format "
+        "numbers --threads 1 --max-results 1000 --engine " +
+        std::string(engine) + " -o ";
+    const std::string alone = ::test_support::temp_path("alone.txt");
+    const Timed reference = run_timed(
+        shell_word(KORVEX_PROGRAM) + options + shell_word(alone) + " " + shell_word(long_elsewhere),
+        0, alone);
+    ASSERT_EQ(reference.status, 3) << what << "\n" << reference.err;
+    const Timed run = run_timed(mpirun_prefix() + shell_word(KORVEX_PROGRAM) + options +
+                                    shell_word(out) + " " + shell_word(long_elsewhere),
+                                0, out);
+    EXPECT_EQ(run.status, 3) << what << "\n" << run.err;
+    EXPECT_LT(run.stop_seconds, startup_ + stop_bound_seconds) << what << ": the stop waited";
+    EXPECT_EQ(::test_support::read_file(out), ::test_support::read_file(alone)) << what;
+  }
 }
 
 // Under a memory limit the threads' allocations fail at random points: every run ends with
