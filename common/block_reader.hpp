@@ -89,6 +89,24 @@ class BlockReader {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// Calls take(word) for every run of bytes of text that are no white space (is_space), in order.
+template <class Take>
+void for_each_word(std::string_view text, const Take& take) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && is_space(text[i])) {
+      ++i;
+    }
+    const std::size_t start = i;
+    while (i < text.size() && !is_space(text[i])) {
+      ++i;
+    }
+    if (i > start) {
+      take(text.substr(start, i - start));
+    }
+  }
+}
+
 enum class ScanStatus {
   ok,       // a number was read into the result
   end,      // only white space was left before the end of the file

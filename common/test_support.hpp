@@ -122,18 +122,28 @@ inline ProgramRun run_command(const std::string& command) {
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)};
 }
 
+// A run of run_and_signal_timed: the program's run, and the seconds from the signal (or, when
+// none was sent, from the start) to its end.
+struct TimedRun {
+  ProgramRun run;
+  double seconds = 0;
+};
+
 // Runs command through bash, as run_command does, and sends it signal_number once the file at
 // watch holds at least one byte (the program has written part of its result; so watch should
-// not exist before). The command is
-// exec'd, so that the signal reaches the program itself. A status of -1 means that the program
-// did not exit (the signal ended it). With signal_number 0 this is run_command.
-inline ProgramRun run_and_signal(const std::string& command, int signal_number,
-                                 const std::string& watch) {
+// not exist before), or, when delay is positive, delay seconds after the start; twice sends it a
+// second time 1 ms later. The command is exec'd, so that the signal reaches the program itself
+// (or mpirun). A status of -1 means that the program did not exit (the signal ended it). With
+// signal_number 0 this is run_command.
+inline TimedRun run_and_signal_timed(const std::string& command, int signal_number,
+                                     const std::string& watch, bool twice, double delay) {
+  using clock = std::chrono::steady_clock;
   const std::string out = temp_path("stdout");
   const std::string err = temp_path("stderr");
   const std::string line = "exec " + command + " >'" + out + "' 2>'" + err + "'";
   std::filesystem::remove(out);
   std::filesystem::remove(err);
+  clock::time_point from = clock::now();
   const pid_t child = ::fork();
   if (child == 0) {
     ::execl("/bin/bash", "bash", "-c", line.c_str(), static_cast<char*>(nullptr));
@@ -144,8 +154,15 @@ inline ProgramRun run_and_signal(const std::string& command, int signal_number,
   while (signal_number != 0 && !exited) {
     exited = ::waitpid(child, &raw, WNOHANG) == child;
     struct stat status {};
-    if (!exited && ::stat(watch.c_str(), &status) == 0 && status.st_size > 0) {
+    const bool due = delay > 0 ? std::chrono::duration<double>(clock::now() - from).count() >= delay
+                               : ::stat(watch.c_str(), &status) == 0 && status.st_size > 0;
+    if (!exited && due) {
+      from = clock::now();
       ::kill(child, signal_number);
+      if (twice) {
+        ::usleep(1000);
+        ::kill(child, signal_number);
+      }
       break;
     }
     ::usleep(2000);
@@ -153,7 +170,14 @@ inline ProgramRun run_and_signal(const std::string& command, int signal_number,
   if (!exited) {
     ::waitpid(child, &raw, 0);
   }
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)};
+  const double seconds = std::chrono::duration<double>(clock::now() - from).count();
+  return {{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)}, seconds};
+}
+
+// run_and_signal_timed with the signal sent once, when watch holds a byte; the run alone.
+inline ProgramRun run_and_signal(const std::string& command, int signal_number,
+                                 const std::string& watch) {
+  return run_and_signal_timed(command, signal_number, watch, false, 0).run;
 }
 
 // True when the tests run under AddressSanitizer or ThreadSanitizer, which reserve far more

@@ -26,14 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 // The word quoted for the shell (named so that std::quoted cannot be found for it).
 std::string shell_word(const std::string& word) { return ::test_support::quoted(word); }
-using clock_type = std::chrono::steady_clock;
 
-constexpr bool sanitized =
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    true;
-#else
-    false;
-#endif
+using ::test_support::sanitized;
 
 // A stop that reaches the threads at once takes well under a second; one that waits for the
 // seed takes minutes here. The bound leaves room for a loaded machine and for mpirun.
@@ -82,46 +76,13 @@ struct Timed {
   std::string err;
 };
 
-// Runs command through bash (exec'd, so that signals reach the program, or mpirun). With
-// signal_number, sends it (twice when twice) once watch holds a byte, or after delay seconds
-// when delay is positive; the time is then counted from the signal, otherwise from the start.
+// Runs command as test_support::run_and_signal_timed does, watch removed first.
 Timed run_timed(const std::string& command, int signal_number, const std::string& watch,
                 bool twice = false, double delay = 0) {
-  const std::string out = ::test_support::temp_path("stop_stdout");
-  const std::string err = ::test_support::temp_path("stop_stderr");
   fs::remove(watch);
-  const std::string line = "exec " + command + " >'" + out + "' 2>'" + err + "'";
-  clock_type::time_point from = clock_type::now();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::execl("/bin/bash", "bash", "-c", line.c_str(), static_cast<char*>(nullptr));
-    std::_Exit(127);
-  }
-  int raw = 0;
-  bool exited = false;
-  while (signal_number != 0 && !exited) {
-    exited = ::waitpid(child, &raw, WNOHANG) == child;
-    struct stat status {};
-    const bool due = delay > 0
-                         ? std::chrono::duration<double>(clock_type::now() - from).count() >= delay
-                         : ::stat(watch.c_str(), &status) == 0 && status.st_size > 0;
-    if (!exited && due) {
-      from = clock_type::now();
-      ::kill(child, signal_number);
-      if (twice) {
-        ::usleep(1000);
-        ::kill(child, signal_number);
-      }
-      break;
-    }
-    ::usleep(2000);
-  }
-  if (!exited) {
-    ::waitpid(child, &raw, 0);
-  }
-  const double seconds = std::chrono::duration<double>(clock_type::now() - from).count();
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, seconds, ::test_support::read_file(out),
-          ::test_support::read_file(err)};
+  const ::test_support::TimedRun timed =
+      ::test_support::run_and_signal_timed(command, signal_number, watch, twice, delay);
+  return {timed.run.status, timed.seconds, timed.run.out, timed.run.err};
 }
 
 // time_limit_at_once stops the run before a seed hands over its first part.

@@ -91,19 +91,8 @@ struct EdgeLine {
   // Calls take(t) for every target of a SIF line after its first.
   template <class Take>
   void for_each_more_target(const Take& take) const {
-    std::size_t i = static_cast<std::size_t>(tokens[2].data() - line.data()) + tokens[2].size();
-    while (i < line.size()) {
-      while (i < line.size() && common::is_space(line[i])) {
-        ++i;
-      }
-      const std::size_t start = i;
-      while (i < line.size() && !common::is_space(line[i])) {
-        ++i;
-      }
-      if (i > start) {
-        take(line.substr(start, i - start));
-      }
-    }
+    const auto after = static_cast<std::size_t>(tokens[2].data() - line.data()) + tokens[2].size();
+    common::for_each_word(line.substr(after), take);
   }
 };
 

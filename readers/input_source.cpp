@@ -343,19 +343,7 @@ std::string escaped_keeping_tabs(std::string_view token) { return escape_control
 
 void split_tokens(std::string_view line, std::vector<std::string_view>& tokens) {
   tokens.clear();
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && common::is_space(line[i])) {
-      ++i;
-    }
-    const std::size_t start = i;
-    while (i < line.size() && !common::is_space(line[i])) {
-      ++i;
-    }
-    if (i > start) {
-      tokens.push_back(line.substr(start, i - start));
-    }
-  }
+  common::for_each_word(line, [&tokens](std::string_view word) { tokens.push_back(word); });
 }
 
 }  // namespace readers
