@@ -178,16 +178,20 @@ std::int32_t measure(Search& search, const word_t* members, const word_t* candid
   std::fill_n(data.histogram.begin(), chosen + 1, 0);
   search.member_total = 0;
   std::int32_t size = 0;
+  // A vertex of S u C counted: its member degree to the members' total, or, for a candidate, to
+  // the histogram the size bound reads.
+  const auto tally = [&](std::int32_t p, std::int32_t member_degree) {
+    if (test_bit(members, p)) {
+      search.member_total += member_degree;
+    } else {
+      ++data.histogram[static_cast<std::size_t>(member_degree)];
+    }
+    ++size;
+  };
   if (depth > 0 && derive_from_parent(search, members, depth)) {
     assert(counts_hold(search, members));
     for_each_bit_in(search, mask, [&](std::int32_t p) {
-      const std::int32_t member_degree = search.member_degree[static_cast<std::size_t>(p)];
-      if (test_bit(members, p)) {
-        search.member_total += member_degree;
-      } else {
-        ++data.histogram[static_cast<std::size_t>(member_degree)];
-      }
-      ++size;
+      tally(p, search.member_degree[static_cast<std::size_t>(p)]);
     });
     return size;
   }
@@ -201,12 +205,7 @@ std::int32_t measure(Search& search, const word_t* members, const word_t* candid
     }
     search.degree[static_cast<std::size_t>(p)] = degree;
     search.member_degree[static_cast<std::size_t>(p)] = member_degree;
-    if (test_bit(members, p)) {
-      search.member_total += member_degree;
-    } else {
-      ++data.histogram[static_cast<std::size_t>(member_degree)];
-    }
-    ++size;
+    tally(p, member_degree);
   });
   return size;
 }
