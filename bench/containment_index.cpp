@@ -11,7 +11,7 @@
 //   containment_index_bench file CLIQUEFILE
 //       records every line of a korvex output file, then tests each line for the lowest other
 //       line that holds it (tarnic's question); prints both times and the contained lines
-#include "containment_index.hpp"
+#include "containment-index/containment_index.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "bench_support.hpp"
-#include "failure.hpp"
+#include "bench/bench_support.hpp"
+#include "common/failure.hpp"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench_support.hpp"
-#include "graph.hpp"
-#include "run_fingerprint.hpp"
+#include "bench/bench_support.hpp"
+#include "graph-store/graph.hpp"
+#include "parallel/run_fingerprint.hpp"
 
 int main(int argc, char** argv) {
   if (argc < 4) {

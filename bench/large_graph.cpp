@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "bench_support.hpp"
-#include "failure.hpp"
-#include "output_file.hpp"
+#include "bench/bench_support.hpp"
+#include "common/failure.hpp"
+#include "common/output_file.hpp"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "bench_support.hpp"
+#include "bench/bench_support.hpp"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "bench_support.hpp"
-#include "failure.hpp"
-#include "graph.hpp"
-#include "output_file.hpp"
+#include "bench/bench_support.hpp"
+#include "common/failure.hpp"
+#include "graph-store/graph.hpp"
+#include "common/output_file.hpp"
 
 namespace {
 

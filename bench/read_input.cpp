@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "bench_support.hpp"
-#include "failure.hpp"
-#include "input_graph.hpp"
+#include "bench/bench_support.hpp"
+#include "common/failure.hpp"
+#include "readers/input_graph.hpp"
 
 namespace {
 

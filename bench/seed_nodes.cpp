@@ -15,8 +15,8 @@
 
 #include <time.h>
 
-#include "fast_search.hpp"
-#include "graph.hpp"
+#include "fast-search/fast_search.hpp"
+#include "graph-store/graph.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Opening and rewinding a clique file, and the messages for lines that are not in its format.
-#include "clique_file.hpp"
+#include "checker/clique_file.hpp"
 
 #include <sys/stat.h>
 
-#include "failure.hpp"
+#include "common/failure.hpp"
 
 namespace tarnic {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "block_reader.hpp"
+#include "common/block_reader.hpp"
 
 namespace tarnic {
 

@@ -17,8 +17,8 @@
 
 #include <unistd.h>
 
-#include "failure.hpp"
-#include "tarnic.hpp"
+#include "common/failure.hpp"
+#include "checker/tarnic.hpp"
 
 namespace {
 

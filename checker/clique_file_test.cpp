@@ -1,6 +1,6 @@
 // Tests of the clique file reader: the lines it returns, line ends of both kinds, lines split
 // across reading blocks, and the message for each kind of line that is not in the format.
-#include "clique_file.hpp"
+#include "checker/clique_file.hpp"
 
 #include <cstdint>
 #include <string>
@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "failure.hpp"
-#include "test_support.hpp"
+#include "common/failure.hpp"
+#include "common/test_support.hpp"
 
 namespace tarnic {
 namespace {

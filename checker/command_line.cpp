@@ -1,5 +1,5 @@
 // tarnic's named command line over CLI11.
-#include "command_line.hpp"
+#include "checker/command_line.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -8,11 +8,11 @@
 
 #include <CLI/CLI.hpp>
 
-#include "excerpt.hpp"
-#include "failure.hpp"
-#include "named_options.hpp"
-#include "tarnic.hpp"
-#include "usable_cores.hpp"
+#include "common/excerpt.hpp"
+#include "common/failure.hpp"
+#include "common/named_options.hpp"
+#include "checker/tarnic.hpp"
+#include "common/usable_cores.hpp"
 
 namespace tarnic {
 namespace {

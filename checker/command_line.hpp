@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "korvex_output.hpp"
+#include "checker/korvex_output.hpp"
 
 namespace tarnic {
 

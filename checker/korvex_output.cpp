@@ -1,5 +1,5 @@
 // Reading korvex's labels, TSV and JSONL outputs, and standard input, for tarnic's check.
-#include "korvex_output.hpp"
+#include "checker/korvex_output.hpp"
 
 #include <cerrno>
 #include <charconv>
@@ -12,7 +12,7 @@
 
 #include <sys/stat.h>
 
-#include "failure.hpp"
+#include "common/failure.hpp"
 
 namespace tarnic {
 

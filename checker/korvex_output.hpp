@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "clique_file.hpp"
+#include "checker/clique_file.hpp"
 
 namespace tarnic {
 

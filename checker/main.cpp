@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "command_line.hpp"
-#include "failure.hpp"
-#include "stop_signals.hpp"
-#include "tarnic.hpp"
+#include "checker/command_line.hpp"
+#include "common/failure.hpp"
+#include "common/stop_signals.hpp"
+#include "checker/tarnic.hpp"
 
 int main(int argc, char** argv) {
   try {

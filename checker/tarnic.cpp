@@ -1,6 +1,6 @@
 // The three passes of tarnic over a clique file: sizing (with the format check), recording every
 // line in the containment index, and testing every line against the others.
-#include "tarnic.hpp"
+#include "checker/tarnic.hpp"
 
 #include <cassert>
 #include <cerrno>
@@ -9,8 +9,8 @@
 #include <span>
 #include <stdexcept>
 
-#include "failure.hpp"
-#include "stop_signals.hpp"
+#include "common/failure.hpp"
+#include "common/stop_signals.hpp"
 
 namespace tarnic {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "clique_file.hpp"
-#include "containment_index.hpp"
-#include "korvex_output.hpp"
+#include "checker/clique_file.hpp"
+#include "containment-index/containment_index.hpp"
+#include "checker/korvex_output.hpp"
 
 namespace tarnic {
 

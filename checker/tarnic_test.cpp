@@ -1,6 +1,6 @@
 // Tests of the three passes of tarnic: the report for small files whose answers are known, the
 // largest vertex number, a brute-force comparison on random files, and the failures.
-#include "tarnic.hpp"
+#include "checker/tarnic.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "failure.hpp"
-#include "test_support.hpp"
+#include "common/failure.hpp"
+#include "common/test_support.hpp"
 
 namespace tarnic {
 namespace {

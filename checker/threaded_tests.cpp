@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "failure.hpp"
-#include "tarnic.hpp"
+#include "common/failure.hpp"
+#include "checker/tarnic.hpp"
 
 namespace tarnic {
 namespace {

@@ -1,10 +1,10 @@
 // Writing a quasi-clique in the named command line's formats.
-#include "formats.hpp"
+#include "cli/formats.hpp"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "utf8.hpp"
+#include "common/utf8.hpp"
 
 namespace cli {
 

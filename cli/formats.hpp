@@ -10,14 +10,14 @@
 #include <span>
 #include <string>
 
-#include "background_graph.hpp"
-#include "exports.hpp"
-#include "graph.hpp"
-#include "mu_cap.hpp"
-#include "groups.hpp"
-#include "name_table.hpp"
-#include "options.hpp"
-#include "output_file.hpp"
+#include "report/background_graph.hpp"
+#include "report/exports.hpp"
+#include "graph-store/graph.hpp"
+#include "cli/mu_cap.hpp"
+#include "report/groups.hpp"
+#include "readers/name_table.hpp"
+#include "cli/options.hpp"
+#include "common/output_file.hpp"
 
 namespace cli {
 

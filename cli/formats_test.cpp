@@ -1,12 +1,12 @@
 // Tests of the output formats: every format holds the same sets as the vertex numbers, with the
 // numbers, names, sizes, densities and query members of those sets, and JSON strings stay valid
 // for any name.
-#include "formats.hpp"
+#include "cli/formats.hpp"
 
 #include <gtest/gtest.h>
 
-#include "input_graph.hpp"
-#include "test_support.hpp"
+#include "readers/input_graph.hpp"
+#include "common/test_support.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The note on groups at mu's size cap.
-#include "mu_cap.hpp"
+#include "cli/mu_cap.hpp"
 
 #include <cmath>
 #include <cstdio>

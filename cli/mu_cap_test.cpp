@@ -1,5 +1,5 @@
 // The count of groups at mu's size cap and the note that explains it.
-#include "mu_cap.hpp"
+#include "cli/mu_cap.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The named korvex run: options, input, queries, set-up, search, output and summary.
-#include "named_run.hpp"
+#include "cli/named_run.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,21 +13,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "classic_parallel.hpp"
-#include "failure.hpp"
-#include "fast_parallel.hpp"
-#include "fast_search.hpp"
-#include "formats.hpp"
-#include "html_report.hpp"
-#include "input_source.hpp"
-#include "progress.hpp"
-#include "run_setup.hpp"
-#include "same_file.hpp"
-#include "search.hpp"
-#include "stop_signals.hpp"
-#include "summary.hpp"
-#include "thread_option.hpp"
-#include "usable_cores.hpp"
+#include "parallel/classic_parallel.hpp"
+#include "common/failure.hpp"
+#include "parallel/fast_parallel.hpp"
+#include "fast-search/fast_search.hpp"
+#include "cli/formats.hpp"
+#include "report/html_report.hpp"
+#include "readers/input_source.hpp"
+#include "cli/progress.hpp"
+#include "enumerator/run_setup.hpp"
+#include "common/same_file.hpp"
+#include "enumerator/search.hpp"
+#include "common/stop_signals.hpp"
+#include "cli/summary.hpp"
+#include "parallel/thread_option.hpp"
+#include "common/usable_cores.hpp"
 
 namespace cli {
 

@@ -4,9 +4,9 @@
 
 #include <span>
 
-#include "distributed_run.hpp"
-#include "failure.hpp"
-#include "options.hpp"
+#include "parallel/distributed_run.hpp"
+#include "common/failure.hpp"
+#include "cli/options.hpp"
 
 namespace cli {
 

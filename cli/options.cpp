@@ -1,6 +1,6 @@
 // Parsing of korvex's named options with CLI11. Every value is taken as text and checked here,
 // so that each refusal names its option and says what it accepts.
-#include "options.hpp"
+#include "cli/options.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -10,9 +10,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "edit_distance.hpp"
-#include "failure.hpp"
-#include "input_source.hpp"
+#include "common/edit_distance.hpp"
+#include "common/failure.hpp"
+#include "readers/input_source.hpp"
 
 namespace cli {
 

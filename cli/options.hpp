@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "input_graph.hpp"
+#include "readers/input_graph.hpp"
 
 namespace cli {
 

@@ -1,6 +1,6 @@
 // Tests of the named command line's parsing: which command lines are named, the values each
 // option accepts, and the exact refusal of every value that is not wholly what it must be.
-#include "options.hpp"
+#include "cli/options.hpp"
 
 #include <limits>
 #include <string>
@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "failure.hpp"
-#include "progress.hpp"
+#include "common/failure.hpp"
+#include "cli/progress.hpp"
 
 namespace {
 

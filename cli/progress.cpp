@@ -1,5 +1,5 @@
 // The progress line.
-#include "progress.hpp"
+#include "cli/progress.hpp"
 
 #include <cinttypes>
 

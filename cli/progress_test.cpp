@@ -1,6 +1,6 @@
 // The progress line, drawn on a file with an injected clock: what it says, its current rate,
 // its estimate of the time left, and the clean line it leaves.
-#include "progress.hpp"
+#include "cli/progress.hpp"
 
 #include <cstdio>
 #include <string>

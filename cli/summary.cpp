@@ -1,5 +1,5 @@
 // The human run summary.
-#include "summary.hpp"
+#include "cli/summary.hpp"
 
 #include <cinttypes>
 #include <cstdio>
@@ -8,8 +8,8 @@
 
 #include <sys/resource.h>
 
-#include "input_source.hpp"
-#include "stop_signals.hpp"
+#include "readers/input_source.hpp"
+#include "common/stop_signals.hpp"
 
 namespace cli {
 

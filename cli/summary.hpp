@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "fast_search.hpp"
-#include "formats.hpp"
-#include "input_graph.hpp"
-#include "options.hpp"
-#include "search_state.hpp"
+#include "fast-search/fast_search.hpp"
+#include "cli/formats.hpp"
+#include "readers/input_graph.hpp"
+#include "cli/options.hpp"
+#include "enumerator/search_state.hpp"
 
 namespace cli {
 

@@ -1,5 +1,5 @@
 // Block-buffered file reading and white-space scanning.
-#include "block_reader.hpp"
+#include "common/block_reader.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "excerpt.hpp"
-#include "failure.hpp"
+#include "common/excerpt.hpp"
+#include "common/failure.hpp"
 
 namespace common {
 

@@ -15,15 +15,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "block_reader.hpp"
-#include "excerpt.hpp"
-#include "failure.hpp"
-#include "output_file.hpp"
-#include "run_threads.hpp"
-#include "same_file.hpp"
-#include "stop_signals.hpp"
-#include "test_support.hpp"
-#include "zeroed_array.hpp"
+#include "common/block_reader.hpp"
+#include "common/excerpt.hpp"
+#include "common/failure.hpp"
+#include "common/output_file.hpp"
+#include "common/run_threads.hpp"
+#include "common/same_file.hpp"
+#include "common/stop_signals.hpp"
+#include "common/test_support.hpp"
+#include "common/zeroed_array.hpp"
 
 namespace {
 

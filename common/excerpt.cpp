@@ -1,5 +1,5 @@
 // Escaped excerpts of input for messages.
-#include "excerpt.hpp"
+#include "common/excerpt.hpp"
 
 namespace common {
 

@@ -1,5 +1,5 @@
 // Construction and reporting of the project's failure type.
-#include "failure.hpp"
+#include "common/failure.hpp"
 
 #include <cerrno>
 #include <cstdarg>

@@ -12,8 +12,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include "failure.hpp"
-#include "run_threads.hpp"
+#include "common/failure.hpp"
+#include "common/run_threads.hpp"
 
 namespace common {
 

@@ -12,8 +12,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "excerpt.hpp"
-#include "failure.hpp"
+#include "common/excerpt.hpp"
+#include "common/failure.hpp"
 
 namespace common {
 

@@ -1,5 +1,5 @@
 // Checked buffered writing with the POSIX calls, which report every short write and error.
-#include "output_file.hpp"
+#include "common/output_file.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "failure.hpp"
+#include "common/failure.hpp"
 
 namespace common {
 

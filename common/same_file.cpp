@@ -1,12 +1,12 @@
 // Same-file detection with stat.
-#include "same_file.hpp"
+#include "common/same_file.hpp"
 
 #include <cerrno>
 #include <filesystem>
 
 #include <sys/stat.h>
 
-#include "failure.hpp"
+#include "common/failure.hpp"
 
 namespace common {
 namespace {

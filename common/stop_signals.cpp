@@ -1,11 +1,11 @@
 // The signal flag and its handlers.
-#include "stop_signals.hpp"
+#include "common/stop_signals.hpp"
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 
-#include "failure.hpp"
+#include "common/failure.hpp"
 
 namespace common {
 namespace {

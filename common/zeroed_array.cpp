@@ -1,5 +1,5 @@
 // Anonymous mappings for zero-filled arrays.
-#include "zeroed_array.hpp"
+#include "common/zeroed_array.hpp"
 
 #include <cerrno>
 #include <cstdint>

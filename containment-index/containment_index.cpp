@@ -1,7 +1,7 @@
 // The containment index: the vertex table, recording of a set with all memory secured before
 // the first list changes, and the containment search, a leapfrog intersection of the tested
 // vertices' block lists driven by the shortest of them.
-#include "containment_index.hpp"
+#include "containment-index/containment_index.hpp"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +16,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "failure.hpp"
+#include "common/failure.hpp"
 
 namespace containment {
 

@@ -19,7 +19,7 @@
 #include <span>
 #include <vector>
 
-#include "zeroed_array.hpp"
+#include "common/zeroed_array.hpp"
 
 namespace containment {
 

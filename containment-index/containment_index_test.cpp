@@ -2,7 +2,7 @@
 // sets, sets of one vertex and repeats; random families against a brute-force containment check;
 // reuse after clear; vertex numbers up to 2147483647; sets recorded by bit rows; and the failure
 // of growth.
-#include "containment_index.hpp"
+#include "containment-index/containment_index.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "failure.hpp"
-#include "test_support.hpp"
+#include "common/failure.hpp"
+#include "common/test_support.hpp"
 
 namespace {
 

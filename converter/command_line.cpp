@@ -1,9 +1,9 @@
 // ranlo's named command line over CLI11.
-#include "command_line.hpp"
+#include "converter/command_line.hpp"
 
 #include <CLI/CLI.hpp>
 
-#include "named_options.hpp"
+#include "common/named_options.hpp"
 
 namespace ranlo {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ranlo.hpp"
+#include "converter/ranlo.hpp"
 
 namespace ranlo {
 

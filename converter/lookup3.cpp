@@ -4,7 +4,7 @@
 // by byte from the key, so the result does not depend on the key's alignment, and the last
 // block is copied into a zero-padded buffer, so no byte past the key's end is ever read (a
 // missing byte adds zero, exactly as the published tail cases leave it out).
-#include "lookup3.hpp"
+#include "converter/lookup3.hpp"
 
 #include <bit>
 #include <cstring>

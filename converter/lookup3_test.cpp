@@ -1,6 +1,6 @@
 // Tests of the lookup3 hash functions: published values, the relations between the five
 // functions, and keys at every alignment that end exactly where their allocation ends.
-#include "lookup3.hpp"
+#include "converter/lookup3.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "command_line.hpp"
-#include "failure.hpp"
-#include "ranlo.hpp"
-#include "stop_signals.hpp"
+#include "converter/command_line.hpp"
+#include "common/failure.hpp"
+#include "converter/ranlo.hpp"
+#include "common/stop_signals.hpp"
 
 int main(int argc, char** argv) {
   try {

@@ -1,6 +1,6 @@
 // The label converter's passes: the record count, the label table with first-appearance
 // numbering, the edge lines and the key file.
-#include "ranlo.hpp"
+#include "converter/ranlo.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,12 +11,12 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include "edge_lines.hpp"
-#include "failure.hpp"
-#include "input_source.hpp"
-#include "lookup3.hpp"
-#include "same_file.hpp"
-#include "stop_signals.hpp"
+#include "readers/edge_lines.hpp"
+#include "common/failure.hpp"
+#include "readers/input_source.hpp"
+#include "converter/lookup3.hpp"
+#include "common/same_file.hpp"
+#include "common/stop_signals.hpp"
 
 namespace ranlo {
 namespace {

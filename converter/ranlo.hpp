@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "block_reader.hpp"
-#include "huge_pages.hpp"
-#include "output_file.hpp"
+#include "common/block_reader.hpp"
+#include "common/huge_pages.hpp"
+#include "common/output_file.hpp"
 
 namespace ranlo {
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.hpp"
+#include "common/test_support.hpp"
 
 namespace {
 

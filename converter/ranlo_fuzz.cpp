@@ -17,9 +17,9 @@
 
 #include <unistd.h>
 
-#include "block_reader.hpp"
-#include "failure.hpp"
-#include "ranlo.hpp"
+#include "common/block_reader.hpp"
+#include "common/failure.hpp"
+#include "converter/ranlo.hpp"
 
 namespace {
 

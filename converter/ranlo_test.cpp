@@ -1,7 +1,7 @@
 // Tests of the label converter: the table sizing rule, the label table, whole conversions
 // checked against their exact output files, the refused inputs and failures with their exact
 // messages, and runs of the program itself for its exit status and standard streams.
-#include "ranlo.hpp"
+#include "converter/ranlo.hpp"
 
 #include <cerrno>
 #include <charconv>
@@ -19,9 +19,9 @@
 #include <sys/wait.h>
 #include <zlib.h>
 
-#include "failure.hpp"
-#include "lookup3.hpp"
-#include "test_support.hpp"
+#include "common/failure.hpp"
+#include "converter/lookup3.hpp"
+#include "common/test_support.hpp"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Adding the next vertex: the candidate at position c joins the quasi-clique. Its candidate
 // contributions become member contributions in every other bound, the members' bounds and the
 // query excess are checked, and every candidate that can no longer join is marked for removal.
-#include "search.hpp"
-#include "search_steps.hpp"
+#include "enumerator/search.hpp"
+#include "enumerator/search_steps.hpp"
 
 namespace korvex {
 namespace {

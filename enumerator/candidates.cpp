@@ -1,8 +1,8 @@
 // Candidate choice and critical vertices: the pruning pass that removes marked candidates until
 // none is left, the choice of the most critical candidate, and the rules that mark the
 // candidates a critical member or a critical query excess can no longer admit.
-#include "search.hpp"
-#include "search_steps.hpp"
+#include "enumerator/search.hpp"
+#include "enumerator/search_steps.hpp"
 
 namespace korvex {
 namespace {

@@ -1,6 +1,6 @@
 // The cycle clock: phase timers charged from the processor's time-stamp counter. The counter
 // is read here only; every other part of the run goes through the operations below.
-#include "clock.hpp"
+#include "enumerator/clock.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>

@@ -1,5 +1,5 @@
 // Tests of the cycle clock: which timer each operation charges, and by how much.
-#include "clock.hpp"
+#include "enumerator/clock.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // found it: the positions [0, outer) hold the same vertices with the same bounds, none marked.
 #include <optional>
 
-#include "run_setup.hpp"
-#include "search.hpp"
-#include "search_steps.hpp"
+#include "enumerator/run_setup.hpp"
+#include "enumerator/search.hpp"
+#include "enumerator/search_steps.hpp"
 
 namespace korvex {
 namespace {

@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "random_instance.hpp"
-#include "test_support.hpp"
+#include "enumerator/random_instance.hpp"
+#include "common/test_support.hpp"
 
 namespace korvex {
 namespace {

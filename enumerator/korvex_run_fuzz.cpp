@@ -14,11 +14,11 @@
 
 #include <unistd.h>
 
-#include "failure.hpp"
-#include "quasi_clique_oracle.hpp"
-#include "random_instance.hpp"
-#include "run_setup.hpp"
-#include "search.hpp"
+#include "common/failure.hpp"
+#include "enumerator/quasi_clique_oracle.hpp"
+#include "enumerator/random_instance.hpp"
+#include "enumerator/run_setup.hpp"
+#include "enumerator/search.hpp"
 
 namespace {
 

@@ -11,17 +11,17 @@
 
 #include <unistd.h>
 
-#include "classic_parallel.hpp"
-#include "command_line.hpp"
-#include "distributed_run.hpp"
-#include "failure.hpp"
-#include "fast_parallel.hpp"
-#include "named_run.hpp"
-#include "options.hpp"
-#include "run_setup.hpp"
-#include "search.hpp"
-#include "stop_signals.hpp"
-#include "thread_option.hpp"
+#include "parallel/classic_parallel.hpp"
+#include "fast-search/command_line.hpp"
+#include "parallel/distributed_run.hpp"
+#include "common/failure.hpp"
+#include "parallel/fast_parallel.hpp"
+#include "cli/named_run.hpp"
+#include "cli/options.hpp"
+#include "enumerator/run_setup.hpp"
+#include "enumerator/search.hpp"
+#include "common/stop_signals.hpp"
+#include "parallel/thread_option.hpp"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // sink, and the sink of the sequential run, which writes it and records it in the index.
 #include <cassert>
 
-#include "run_setup.hpp"
-#include "search.hpp"
+#include "enumerator/run_setup.hpp"
+#include "enumerator/search.hpp"
 
 namespace korvex {
 

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "failure.hpp"
-#include "run_setup.hpp"
-#include "test_support.hpp"
+#include "common/failure.hpp"
+#include "enumerator/run_setup.hpp"
+#include "common/test_support.hpp"
 
 namespace {
 

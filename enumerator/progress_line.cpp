@@ -1,5 +1,5 @@
 // The progress line: drawing, rate limit and clearing.
-#include "progress_line.hpp"
+#include "enumerator/progress_line.hpp"
 
 #include <cinttypes>
 

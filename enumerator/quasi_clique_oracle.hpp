@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "random_instance.hpp"
+#include "enumerator/random_instance.hpp"
 
 namespace korvex::search_testing {
 

@@ -10,12 +10,12 @@
 
 #include <unistd.h>
 
-#include "failure.hpp"
-#include "progress_line.hpp"
-#include "run_setup.hpp"
-#include "search.hpp"
-#include "search_steps.hpp"
-#include "stop_signals.hpp"
+#include "common/failure.hpp"
+#include "enumerator/progress_line.hpp"
+#include "enumerator/run_setup.hpp"
+#include "enumerator/search.hpp"
+#include "enumerator/search_steps.hpp"
+#include "common/stop_signals.hpp"
 
 namespace korvex {
 namespace {

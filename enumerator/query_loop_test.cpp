@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "failure.hpp"
-#include "search_test_support.hpp"
+#include "common/failure.hpp"
+#include "enumerator/search_test_support.hpp"
 
 // Every allocation of this test program through operator new is counted, so that a test can
 // show that the search allocates nothing once the run is set up.

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "graph.hpp"
+#include "graph-store/graph.hpp"
 
 namespace korvex::search_testing {
 

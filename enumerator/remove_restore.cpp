@@ -2,8 +2,8 @@
 // removed block (with further pruning), giving the block back when the call ends, and undoing
 // the last add. Every change is a candidate or member contribution added or taken away; no bound
 // is ever recomputed.
-#include "search.hpp"
-#include "search_steps.hpp"
+#include "enumerator/search.hpp"
+#include "enumerator/search_steps.hpp"
 
 namespace korvex {
 namespace {

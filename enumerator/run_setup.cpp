@@ -1,6 +1,6 @@
 // The set-up of a korvex run: the command line, the graph, the parameters, the query vertices,
 // the search state, the maximality index, the output file and the tolerances, in that order.
-#include "run_setup.hpp"
+#include "enumerator/run_setup.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,10 +10,10 @@
 #include <new>
 #include <string_view>
 
-#include "block_reader.hpp"
-#include "failure.hpp"
-#include "same_file.hpp"
-#include "search.hpp"
+#include "common/block_reader.hpp"
+#include "common/failure.hpp"
+#include "common/same_file.hpp"
+#include "enumerator/search.hpp"
 
 namespace korvex {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "search_state.hpp"
+#include "enumerator/search_state.hpp"
 
 namespace korvex {
 

@@ -1,6 +1,6 @@
 // Tests of the set-up of a korvex run: the command line, the parameter checks and their order,
 // the query vertex file, the tolerances, the allocations, and the position exchange.
-#include "run_setup.hpp"
+#include "enumerator/run_setup.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "failure.hpp"
-#include "search.hpp"
-#include "test_support.hpp"
+#include "common/failure.hpp"
+#include "enumerator/search.hpp"
+#include "common/test_support.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "run_control.hpp"
-#include "search_state.hpp"
+#include "enumerator/run_control.hpp"
+#include "enumerator/search_state.hpp"
 
 namespace korvex {
 

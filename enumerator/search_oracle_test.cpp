@@ -15,10 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include "fast_search.hpp"
-#include "quasi_clique_oracle.hpp"
-#include "random_instance.hpp"
-#include "search_test_support.hpp"
+#include "fast-search/fast_search.hpp"
+#include "enumerator/quasi_clique_oracle.hpp"
+#include "enumerator/random_instance.hpp"
+#include "enumerator/search_test_support.hpp"
 
 namespace korvex {
 namespace {

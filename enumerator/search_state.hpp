@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "clock.hpp"
-#include "containment_index.hpp"
-#include "graph.hpp"
-#include "output_file.hpp"
-#include "run_control.hpp"
-#include "seed_adjacency.hpp"
-#include "seed_containers.hpp"
+#include "enumerator/clock.hpp"
+#include "containment-index/containment_index.hpp"
+#include "graph-store/graph.hpp"
+#include "common/output_file.hpp"
+#include "enumerator/run_control.hpp"
+#include "enumerator/seed_adjacency.hpp"
+#include "enumerator/seed_containers.hpp"
 
 namespace korvex {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "search_test_support.hpp"
+#include "enumerator/search_test_support.hpp"
 
 namespace korvex {
 namespace {

@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "run_setup.hpp"
-#include "search.hpp"
-#include "test_support.hpp"
+#include "enumerator/run_setup.hpp"
+#include "enumerator/search.hpp"
+#include "common/test_support.hpp"
 
 namespace korvex::search_testing {
 

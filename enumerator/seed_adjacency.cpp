@@ -1,12 +1,12 @@
 // The per-seed adjacency answers: the region's local numbering, its adjacency matrix or sorted
 // local lists, and the two-hop rows of joining vertices, all from the graph's lists. Repeated
 // list entries cost one visit each; a vertex's list is walked at most once per row.
-#include "seed_adjacency.hpp"
+#include "enumerator/seed_adjacency.hpp"
 
 #include <algorithm>
 #include <cassert>
 
-#include "zeroed_array.hpp"
+#include "common/zeroed_array.hpp"
 
 namespace korvex {
 namespace {

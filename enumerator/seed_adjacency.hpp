@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "graph.hpp"
+#include "graph-store/graph.hpp"
 
 namespace korvex {
 

@@ -1,7 +1,7 @@
 // Tests of the per-seed adjacency answers: the bit matrices and the sorted lists against the
 // graph's own lists on random graphs and regions, two hops through a vertex outside the region,
 // and repeated edges at the cost of one.
-#include "seed_adjacency.hpp"
+#include "enumerator/seed_adjacency.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "search_test_support.hpp"
+#include "enumerator/search_test_support.hpp"
 
 namespace korvex {
 namespace {

@@ -1,6 +1,6 @@
 // The seed's containers as bit rows over its region: building them when the seed is prepared,
 // appending the sets written since, and the AND test of the tested vertices' rows.
-#include "seed_containers.hpp"
+#include "enumerator/seed_containers.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <span>
 
-#include "search_state.hpp"
+#include "enumerator/search_state.hpp"
 
 namespace korvex {
 namespace {

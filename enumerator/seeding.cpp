@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
-#include "failure.hpp"
-#include "search.hpp"
-#include "search_steps.hpp"
+#include "common/failure.hpp"
+#include "enumerator/search.hpp"
+#include "enumerator/search_steps.hpp"
 
 namespace korvex {
 namespace {

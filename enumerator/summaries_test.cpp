@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run_setup.hpp"
+#include "enumerator/run_setup.hpp"
 
 namespace {
 

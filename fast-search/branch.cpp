@@ -22,7 +22,7 @@
 #include <cstring>
 #include <span>
 
-#include "workspace.hpp"
+#include "fast-search/workspace.hpp"
 
 namespace fast {
 namespace {

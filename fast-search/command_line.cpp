@@ -1,6 +1,6 @@
 // The positional command line of the fast search: the classic argument order and checks, a
 // count-first query vertex file, the classic output line form.
-#include "command_line.hpp"
+#include "fast-search/command_line.hpp"
 
 #include <cinttypes>
 #include <climits>
@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "block_reader.hpp"
-#include "failure.hpp"
-#include "graph.hpp"
-#include "same_file.hpp"
-#include "stop_signals.hpp"
+#include "common/block_reader.hpp"
+#include "common/failure.hpp"
+#include "graph-store/graph.hpp"
+#include "common/same_file.hpp"
+#include "common/stop_signals.hpp"
 
 namespace fast {
 namespace {

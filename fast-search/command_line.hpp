@@ -6,8 +6,8 @@
 #include <functional>
 #include <span>
 
-#include "fast_search.hpp"
-#include "output_file.hpp"
+#include "fast-search/fast_search.hpp"
+#include "common/output_file.hpp"
 
 namespace fast {
 

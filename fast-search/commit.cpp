@@ -5,7 +5,7 @@
 #include <bit>
 #include <numeric>
 
-#include "fast_search.hpp"
+#include "fast-search/fast_search.hpp"
 
 namespace fast {
 namespace {

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sparse_test_graph.hpp"
-#include "test_support.hpp"
+#include "fast-search/sparse_test_graph.hpp"
+#include "common/test_support.hpp"
 
 namespace {
 

@@ -24,10 +24,10 @@
 #include <span>
 #include <vector>
 
-#include "container_rows.hpp"
-#include "containment_index.hpp"
-#include "graph.hpp"
-#include "zeroed_array.hpp"
+#include "fast-search/container_rows.hpp"
+#include "containment-index/containment_index.hpp"
+#include "graph-store/graph.hpp"
+#include "common/zeroed_array.hpp"
 
 namespace fast {
 

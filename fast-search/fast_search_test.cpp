@@ -1,7 +1,7 @@
 // Tests of the fast search through its library interface: the integer thresholds, the issue's
 // small counterexample and the worked example against known answers, the stop hook, the seed
 // order's independence of the query file's order, and the commit's containment decisions.
-#include "fast_search.hpp"
+#include "fast-search/fast_search.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sparse_test_graph.hpp"
-#include "test_support.hpp"
+#include "fast-search/sparse_test_graph.hpp"
+#include "common/test_support.hpp"
 
 namespace fast {
 namespace {

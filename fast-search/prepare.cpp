@@ -7,8 +7,8 @@
 #include <cmath>
 #include <new>
 
-#include "fast_search.hpp"
-#include "run_threads.hpp"
+#include "fast-search/fast_search.hpp"
+#include "common/run_threads.hpp"
 
 namespace fast {
 namespace {

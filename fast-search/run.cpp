@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include "fast_search.hpp"
-#include "seed_family.hpp"
-#include "workspace.hpp"
+#include "fast-search/fast_search.hpp"
+#include "fast-search/seed_family.hpp"
+#include "fast-search/workspace.hpp"
 
 namespace fast {
 

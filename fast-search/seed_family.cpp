@@ -1,11 +1,11 @@
 // The maximality test of a seed's sets inside the seed: bounds over the subproblem's bit rows,
 // then the seed's kept sets as container rows over its positions, grown as sets are kept.
-#include "seed_family.hpp"
+#include "fast-search/seed_family.hpp"
 
 #include <algorithm>
 #include <new>
 
-#include "workspace.hpp"
+#include "fast-search/workspace.hpp"
 
 namespace fast {
 namespace {

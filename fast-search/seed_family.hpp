@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "container_rows.hpp"
-#include "fast_search.hpp"
+#include "fast-search/container_rows.hpp"
+#include "fast-search/fast_search.hpp"
 
 namespace fast {
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "workspace.hpp"
+#include "fast-search/workspace.hpp"
 
 namespace fast {
 namespace {

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "workspace.hpp"
+#include "fast-search/workspace.hpp"
 
 namespace fast {
 namespace {

@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "fast_search.hpp"
-#include "seed_family.hpp"
+#include "fast-search/fast_search.hpp"
+#include "fast-search/seed_family.hpp"
 
 namespace fast {
 

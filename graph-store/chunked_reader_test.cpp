@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "graph.hpp"
-#include "test_graphs.hpp"
+#include "graph-store/graph.hpp"
+#include "graph-store/test_graphs.hpp"
 
 namespace {
 

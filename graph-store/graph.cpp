@@ -1,6 +1,6 @@
 // The single block of a graph (header, vertex records, edge array), its release with the side
 // structures, and the small operations over it: printing and low-degree deletion.
-#include "graph.hpp"
+#include "graph-store/graph.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,8 +8,8 @@
 #include <memory>
 #include <new>
 
-#include "failure.hpp"
-#include "zeroed_array.hpp"
+#include "common/failure.hpp"
+#include "common/zeroed_array.hpp"
 
 namespace graph {
 

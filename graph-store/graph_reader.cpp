@@ -16,14 +16,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "array_allocation.hpp"
-#include "block_reader.hpp"
-#include "failure.hpp"
-#include "file_descriptor.hpp"
-#include "graph.hpp"
-#include "run_threads.hpp"
-#include "usable_cores.hpp"
-#include "zeroed_array.hpp"
+#include "graph-store/array_allocation.hpp"
+#include "common/block_reader.hpp"
+#include "common/failure.hpp"
+#include "common/file_descriptor.hpp"
+#include "graph-store/graph.hpp"
+#include "common/run_threads.hpp"
+#include "common/usable_cores.hpp"
+#include "common/zeroed_array.hpp"
 
 namespace graph {
 

@@ -14,9 +14,9 @@
 
 #include <unistd.h>
 
-#include "block_reader.hpp"
-#include "failure.hpp"
-#include "graph.hpp"
+#include "common/block_reader.hpp"
+#include "common/failure.hpp"
+#include "graph-store/graph.hpp"
 
 namespace {
 

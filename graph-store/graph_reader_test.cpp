@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "graph.hpp"
-#include "test_graphs.hpp"
-#include "zeroed_array.hpp"
+#include "graph-store/graph.hpp"
+#include "graph-store/test_graphs.hpp"
+#include "common/zeroed_array.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Tests of the single block and of the operations on it: construction, release, printing and
 // low-degree deletion.
-#include "graph.hpp"
+#include "graph-store/graph.hpp"
 
 #include <cstdint>
 #include <limits>
@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "failure.hpp"
-#include "test_graphs.hpp"
+#include "common/failure.hpp"
+#include "graph-store/test_graphs.hpp"
 
 namespace {
 

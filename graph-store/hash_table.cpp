@@ -7,10 +7,10 @@
 #include <new>
 #include <span>
 
-#include "array_allocation.hpp"
-#include "failure.hpp"
-#include "graph.hpp"
-#include "zeroed_array.hpp"
+#include "graph-store/array_allocation.hpp"
+#include "common/failure.hpp"
+#include "graph-store/graph.hpp"
+#include "common/zeroed_array.hpp"
 
 namespace graph {
 

@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "failure.hpp"
-#include "graph.hpp"
-#include "test_support.hpp"
+#include "common/failure.hpp"
+#include "graph-store/graph.hpp"
+#include "common/test_support.hpp"
 
 namespace graph_test {
 

@@ -2,7 +2,7 @@
 // the release. The readers scan the caller's stream character by character with the unlocked
 // C-library calls, under one lock for the whole read, and push back the character that ends each
 // number, so that the stream is left exactly behind the last number read.
-#include "dorvane.hpp"
+#include "list-graph/dorvane.hpp"
 
 #include <cassert>
 #include <cerrno>

@@ -4,7 +4,7 @@
 // The test is linked with malloc and free wrapped (see CMakeLists.txt): the wrappers below count
 // the library's live blocks and can make a chosen allocation fail, so that the allocation
 // failures are exercised for real.
-#include "dorvane.hpp"
+#include "list-graph/dorvane.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

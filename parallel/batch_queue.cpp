@@ -1,4 +1,4 @@
-#include "batch_queue.hpp"
+#include "parallel/batch_queue.hpp"
 
 #include <utility>
 

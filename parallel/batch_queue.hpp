@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "ordered_run.hpp"
+#include "parallel/ordered_run.hpp"
 
 namespace parallel {
 

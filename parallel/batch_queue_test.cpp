@@ -1,6 +1,6 @@
 // The queue of written sets between the committing thread and the writing one: order, the byte
 // bound, and the ends of either side.
-#include "batch_queue.hpp"
+#include "parallel/batch_queue.hpp"
 
 #include <atomic>
 #include <thread>

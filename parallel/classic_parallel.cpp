@@ -38,7 +38,7 @@
 // sequential work (on snap-ca-GrQc, five sixths); predicting such a seed's sets on demand by the
 // fast search of its subproblem in file order costs nearly as much as its classic search, so the
 // chain stays, where the prediction of the whole family in the fast search's own order is cheap.
-#include "classic_parallel.hpp"
+#include "parallel/classic_parallel.hpp"
 
 #include <array>
 #include <bit>
@@ -48,16 +48,16 @@
 #include <numeric>
 #include <utility>
 
-#include "committed_sets.hpp"
-#include "failure.hpp"
-#include "fast_parallel.hpp"
-#include "predicted_sets.hpp"
-#include "progress_line.hpp"
-#include "run_fingerprint.hpp"
-#include "run_setup.hpp"
-#include "search.hpp"
-#include "stop_signals.hpp"
-#include "thread_option.hpp"
+#include "parallel/committed_sets.hpp"
+#include "common/failure.hpp"
+#include "parallel/fast_parallel.hpp"
+#include "parallel/predicted_sets.hpp"
+#include "enumerator/progress_line.hpp"
+#include "parallel/run_fingerprint.hpp"
+#include "enumerator/run_setup.hpp"
+#include "enumerator/search.hpp"
+#include "common/stop_signals.hpp"
+#include "parallel/thread_option.hpp"
 
 namespace parallel {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-#include "distributed_run.hpp"
-#include "ordered_run.hpp"
-#include "run_control.hpp"
-#include "search_state.hpp"
+#include "parallel/distributed_run.hpp"
+#include "parallel/ordered_run.hpp"
+#include "enumerator/run_control.hpp"
+#include "enumerator/search_state.hpp"
 
 namespace parallel {
 

@@ -2,7 +2,7 @@
 // leaves out, adds or changes, the committing thread finds the seeds whose earlier or own sets
 // differ and searches them again, so the output bytes and the counters stay the sequential
 // run's.
-#include "classic_parallel.hpp"
+#include "parallel/classic_parallel.hpp"
 
 #include <array>
 #include <bit>
@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include "family_of.hpp"
-#include "random_instance.hpp"
-#include "search.hpp"
-#include "search_test_support.hpp"
+#include "parallel/family_of.hpp"
+#include "enumerator/random_instance.hpp"
+#include "enumerator/search.hpp"
+#include "enumerator/search_test_support.hpp"
 
 namespace parallel {
 namespace {

@@ -1,7 +1,7 @@
 // The committed sets: a flat store of the sets and the containment index's lists of the sets
 // that hold each vertex, behind one lock. The lists are brought up to date when they are read,
 // not at every commit: a run whose prediction holds never reads them.
-#include "committed_sets.hpp"
+#include "parallel/committed_sets.hpp"
 
 #include <mutex>
 #include <span>

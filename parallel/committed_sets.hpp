@@ -8,8 +8,8 @@
 #include <mutex>
 #include <vector>
 
-#include "containment_index.hpp"
-#include "ordered_run.hpp"
+#include "containment-index/containment_index.hpp"
+#include "parallel/ordered_run.hpp"
 
 namespace parallel {
 

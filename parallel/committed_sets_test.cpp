@@ -1,6 +1,6 @@
 // The committed sets: the copy of the sets that hold a vertex, the mark of the sets committed at
 // the copy, and the test for a set committed since.
-#include "committed_sets.hpp"
+#include "parallel/committed_sets.hpp"
 
 #include <atomic>
 #include <thread>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "family_of.hpp"
+#include "parallel/family_of.hpp"
 
 namespace parallel {
 namespace {

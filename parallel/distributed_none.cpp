@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "distributed_run.hpp"
+#include "parallel/distributed_run.hpp"
 
 namespace parallel {
 

@@ -8,7 +8,7 @@
 // process keeps at most one part per thread. At the end, or at a stop or failure,
 // process 0 sends every other process a stop, receives and drops whatever they still send, and
 // waits for each one's goodbye, so that no process leaves a message unreceived.
-#include "distributed_run.hpp"
+#include "parallel/distributed_run.hpp"
 
 #include <algorithm>
 #include <array>
@@ -29,9 +29,9 @@
 
 #include <mpi.h>
 
-#include "failure.hpp"
-#include "stop_signals.hpp"
-#include "worker_pool.hpp"
+#include "common/failure.hpp"
+#include "common/stop_signals.hpp"
+#include "parallel/worker_pool.hpp"
 
 namespace parallel {
 namespace {

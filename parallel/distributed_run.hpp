@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "ordered_run.hpp"
+#include "parallel/ordered_run.hpp"
 
 namespace parallel {
 

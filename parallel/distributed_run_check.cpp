@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "distributed_run.hpp"
-#include "failure.hpp"
+#include "parallel/distributed_run.hpp"
+#include "common/failure.hpp"
 
 namespace {
 

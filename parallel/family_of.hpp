@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "ordered_run.hpp"
+#include "parallel/ordered_run.hpp"
 
 namespace parallel::testing_support {
 

@@ -2,7 +2,7 @@
 // the search found them and its counters, plus whether the search ran to its end. A seed past
 // its StreamLimits hands its sets over in parts (on every thread of every process); together
 // they hold what a result without parts would hold, in the same order.
-#include "fast_parallel.hpp"
+#include "parallel/fast_parallel.hpp"
 
 #include <array>
 #include <atomic>
@@ -13,11 +13,11 @@
 #include <thread>
 #include <utility>
 
-#include "batch_queue.hpp"
-#include "run_fingerprint.hpp"
-#include "thread_option.hpp"
-#include "usable_cores.hpp"
-#include "worker_pool.hpp"
+#include "parallel/batch_queue.hpp"
+#include "parallel/run_fingerprint.hpp"
+#include "parallel/thread_option.hpp"
+#include "common/usable_cores.hpp"
+#include "parallel/worker_pool.hpp"
 
 namespace parallel {
 namespace {

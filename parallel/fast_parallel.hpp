@@ -7,9 +7,9 @@
 #include <optional>
 #include <span>
 
-#include "command_line.hpp"
-#include "distributed_run.hpp"
-#include "fast_search.hpp"
+#include "fast-search/command_line.hpp"
+#include "parallel/distributed_run.hpp"
+#include "fast-search/fast_search.hpp"
 
 namespace parallel {
 

@@ -2,7 +2,7 @@
 // in the same order, also when seeds pass the buffer and hand their sets over in parts while
 // other seeds are searched; a stop ends the lines after a whole seed, and a sink that fails ends
 // the run with its failure.
-#include "fast_parallel.hpp"
+#include "parallel/fast_parallel.hpp"
 
 #include <algorithm>
 #include <random>
@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sparse_test_graph.hpp"
-#include "test_support.hpp"
+#include "fast-search/sparse_test_graph.hpp"
+#include "common/test_support.hpp"
 
 namespace parallel {
 namespace {

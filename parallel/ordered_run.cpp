@@ -1,14 +1,14 @@
 // The window of results between the searching threads and the committing one, and the run that
 // drives both.
-#include "ordered_run.hpp"
+#include "parallel/ordered_run.hpp"
 
 #include <algorithm>
 #include <cassert>
 #include <system_error>
 #include <utility>
 
-#include "failure.hpp"
-#include "worker_pool.hpp"
+#include "common/failure.hpp"
+#include "parallel/worker_pool.hpp"
 
 namespace parallel {
 

@@ -16,7 +16,7 @@
 #include <span>
 #include <vector>
 
-#include "graph.hpp"
+#include "graph-store/graph.hpp"
 
 namespace parallel {
 

@@ -2,7 +2,7 @@
 // committed in order whatever the thread count and timing, the window bounds what waits, and a
 // failure or a stop ends the run as a sequential run would end. Also the failure messages of a
 // job's processes.
-#include "ordered_run.hpp"
+#include "parallel/ordered_run.hpp"
 
 #include <atomic>
 #include <random>
@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "distributed_run.hpp"
+#include "parallel/distributed_run.hpp"
 
 namespace parallel {
 namespace {

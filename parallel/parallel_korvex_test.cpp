@@ -17,8 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "random_instance.hpp"
-#include "test_support.hpp"
+#include "enumerator/random_instance.hpp"
+#include "common/test_support.hpp"
 
 namespace {
 

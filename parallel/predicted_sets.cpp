@@ -1,5 +1,5 @@
 // The predicted family of a classic run's sets, and the comparison of two families.
-#include "predicted_sets.hpp"
+#include "parallel/predicted_sets.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -8,8 +8,8 @@
 #include <span>
 #include <utility>
 
-#include "mix_bits.hpp"
-#include "run_threads.hpp"
+#include "common/mix_bits.hpp"
+#include "common/run_threads.hpp"
 
 namespace parallel {
 

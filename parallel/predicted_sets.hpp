@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "ordered_run.hpp"
+#include "parallel/ordered_run.hpp"
 
 namespace parallel {
 

@@ -1,6 +1,6 @@
 // The predicted family of a classic run: each seed's earlier sets and own sets, and the
 // comparison of two families that decides whether a seed is searched again.
-#include "predicted_sets.hpp"
+#include "parallel/predicted_sets.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "family_of.hpp"
-#include "test_support.hpp"
+#include "parallel/family_of.hpp"
+#include "common/test_support.hpp"
 
 namespace parallel {
 namespace {

@@ -1,10 +1,10 @@
-#include "run_fingerprint.hpp"
+#include "parallel/run_fingerprint.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <vector>
 
-#include "run_threads.hpp"
+#include "common/run_threads.hpp"
 
 namespace parallel {
 namespace {

@@ -1,6 +1,6 @@
 // The fingerprints that the processes of a job compare: the same for every thread count, and
 // another one for any change in what the searches read.
-#include "run_fingerprint.hpp"
+#include "parallel/run_fingerprint.hpp"
 
 #include <functional>
 #include <random>
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.hpp"
+#include "common/test_support.hpp"
 
 namespace parallel {
 namespace {

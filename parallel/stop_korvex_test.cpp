@@ -19,7 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "test_support.hpp"
+#include "common/test_support.hpp"
 
 namespace {
 

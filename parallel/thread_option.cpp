@@ -1,13 +1,13 @@
 // --threads on the classic command line.
-#include "thread_option.hpp"
+#include "parallel/thread_option.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <string>
 
-#include "excerpt.hpp"
-#include "failure.hpp"
+#include "common/excerpt.hpp"
+#include "common/failure.hpp"
 
 namespace parallel {
 

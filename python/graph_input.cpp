@@ -1,13 +1,13 @@
 // Conversion of the caller's graphs and queries into vertex numbers, and of found sets back into
 // the caller's labels.
-#include "graph_input.hpp"
+#include "python/graph_input.hpp"
 
 #include <cstdint>
 #include <string>
 #include <utility>
 
-#include "failure.hpp"
-#include "input_graph.hpp"
+#include "common/failure.hpp"
+#include "readers/input_graph.hpp"
 
 namespace pykorvex {
 namespace {

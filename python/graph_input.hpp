@@ -8,7 +8,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "search_session.hpp"
+#include "python/search_session.hpp"
 
 namespace pykorvex {
 

@@ -15,13 +15,13 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "docstrings.hpp"
-#include "edit_distance.hpp"
-#include "failure.hpp"
-#include "graph_input.hpp"
-#include "mu_cap.hpp"
-#include "report_functions.hpp"
-#include "set_containment.hpp"
+#include "python/docstrings.hpp"
+#include "common/edit_distance.hpp"
+#include "common/failure.hpp"
+#include "python/graph_input.hpp"
+#include "cli/mu_cap.hpp"
+#include "python/report_functions.hpp"
+#include "python/set_containment.hpp"
 
 namespace pykorvex {
 namespace {

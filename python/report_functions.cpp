@@ -1,6 +1,6 @@
 // to_networkx and report: the groups (lists of the caller's labels) over the caller's graph,
 // converted as quasi_cliques converts it, through the report library of the command line.
-#include "report_functions.hpp"
+#include "python/report_functions.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -9,9 +9,9 @@
 
 #include <pybind11/stl.h>
 
-#include "failure.hpp"
-#include "graph_input.hpp"
-#include "html_report.hpp"
+#include "common/failure.hpp"
+#include "python/graph_input.hpp"
+#include "report/html_report.hpp"
 
 namespace pykorvex {
 namespace {

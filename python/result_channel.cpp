@@ -1,5 +1,5 @@
 // The bounded hand-over of found sets between the search thread and the Python thread.
-#include "result_channel.hpp"
+#include "python/result_channel.hpp"
 
 #include <utility>
 

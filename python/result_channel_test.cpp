@@ -1,5 +1,5 @@
 // Tests of the bounded hand-over between a producer thread and its reader.
-#include "result_channel.hpp"
+#include "python/result_channel.hpp"
 
 #include <atomic>
 #include <chrono>

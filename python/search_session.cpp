@@ -3,7 +3,7 @@
 // run control that the reader stops, a time limit polled from inside the search, and (classic)
 // its own maximality index; on several threads, the command line's parallel drivers with the
 // same sink.
-#include "search_session.hpp"
+#include "python/search_session.hpp"
 
 #include <cerrno>
 #include <climits>
@@ -14,12 +14,12 @@
 #include <system_error>
 #include <utility>
 
-#include "classic_parallel.hpp"
-#include "failure.hpp"
-#include "fast_parallel.hpp"
-#include "fast_search.hpp"
-#include "run_setup.hpp"
-#include "search.hpp"
+#include "parallel/classic_parallel.hpp"
+#include "common/failure.hpp"
+#include "parallel/fast_parallel.hpp"
+#include "fast-search/fast_search.hpp"
+#include "enumerator/run_setup.hpp"
+#include "enumerator/search.hpp"
 
 namespace pykorvex {
 

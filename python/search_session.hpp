@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "graph.hpp"
-#include "result_channel.hpp"
-#include "run_control.hpp"
+#include "graph-store/graph.hpp"
+#include "python/result_channel.hpp"
+#include "enumerator/run_control.hpp"
 
 namespace pykorvex {
 

@@ -1,6 +1,6 @@
 // Tests of a search on its own thread: the command line's sets in its order, the checks of the
 // parameters, failures, and a search stopped by its reader.
-#include "search_session.hpp"
+#include "python/search_session.hpp"
 
 #include <chrono>
 #include <vector>

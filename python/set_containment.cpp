@@ -1,14 +1,14 @@
 // korvex.contained: the sets' labels are numbered, every set is recorded in one containment index,
 // and each is tested against all the others with its own record skipped, as tarnic tests lines.
-#include "set_containment.hpp"
+#include "python/set_containment.hpp"
 
 #include <cstdint>
 #include <span>
 #include <utility>
 #include <vector>
 
-#include "containment_index.hpp"
-#include "failure.hpp"
+#include "containment-index/containment_index.hpp"
+#include "common/failure.hpp"
 
 namespace pykorvex {
 namespace {

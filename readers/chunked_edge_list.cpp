@@ -14,7 +14,7 @@
 // The lines up to the first one that holds data are read on the calling thread, which settles
 // the header as the one-thread reader does; a refusal is raised once the segment holding it has
 // been interned, so that a name beyond the graph's size on an earlier line wins, as it would.
-#include "chunked_edge_list.hpp"
+#include "readers/chunked_edge_list.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -28,14 +28,14 @@
 #include <malloc.h>
 #include <sys/stat.h>
 
-#include "edge_lines.hpp"
-#include "edge_set.hpp"
-#include "failure.hpp"
-#include "file_descriptor.hpp"
-#include "input_source.hpp"
-#include "mix_bits.hpp"
-#include "name_table.hpp"
-#include "run_threads.hpp"
+#include "readers/edge_lines.hpp"
+#include "readers/edge_set.hpp"
+#include "common/failure.hpp"
+#include "common/file_descriptor.hpp"
+#include "readers/input_source.hpp"
+#include "common/mix_bits.hpp"
+#include "readers/name_table.hpp"
+#include "common/run_threads.hpp"
 
 namespace readers {
 

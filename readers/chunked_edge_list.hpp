@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "input_graph.hpp"
+#include "readers/input_graph.hpp"
 
 namespace readers {
 

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "failure.hpp"
-#include "input_graph.hpp"
-#include "input_source.hpp"
-#include "name_table.hpp"
-#include "test_support.hpp"
+#include "common/failure.hpp"
+#include "readers/input_graph.hpp"
+#include "readers/input_source.hpp"
+#include "readers/name_table.hpp"
+#include "common/test_support.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The line rules of edge lists and their refusals.
-#include "edge_lines.hpp"
+#include "readers/edge_lines.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "block_reader.hpp"
-#include "failure.hpp"
-#include "input_source.hpp"
+#include "common/block_reader.hpp"
+#include "common/failure.hpp"
+#include "readers/input_source.hpp"
 
 namespace readers {
 

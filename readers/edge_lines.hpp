@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "block_reader.hpp"
-#include "input_graph.hpp"
+#include "common/block_reader.hpp"
+#include "readers/input_graph.hpp"
 
 namespace readers {
 

@@ -1,10 +1,10 @@
 // Repeated edges left out by a radix pass over the edges' lower ends.
-#include "edge_set.hpp"
+#include "readers/edge_set.hpp"
 
 #include <algorithm>
 #include <utility>
 
-#include "run_threads.hpp"
+#include "common/run_threads.hpp"
 
 namespace readers {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "graph.hpp"
+#include "graph-store/graph.hpp"
 
 namespace readers {
 

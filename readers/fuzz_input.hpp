@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include "block_reader.hpp"
+#include "common/block_reader.hpp"
 
 namespace readers_fuzz {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "failure.hpp"
-#include "fuzz_input.hpp"
-#include "input_source.hpp"
+#include "common/failure.hpp"
+#include "readers/fuzz_input.hpp"
+#include "readers/input_source.hpp"
 
 namespace {
 

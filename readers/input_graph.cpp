@@ -1,6 +1,6 @@
 // Reading the graph inputs: format detection, the edge-list reader and its builder, the
 // numbered graph file from a compressed file or standard input, and the queries by name.
-#include "input_graph.hpp"
+#include "readers/input_graph.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -8,12 +8,12 @@
 #include <limits>
 #include <utility>
 
-#include "block_reader.hpp"
-#include "chunked_edge_list.hpp"
-#include "edge_lines.hpp"
-#include "failure.hpp"
-#include "input_source.hpp"
-#include "usable_cores.hpp"
+#include "common/block_reader.hpp"
+#include "readers/chunked_edge_list.hpp"
+#include "readers/edge_lines.hpp"
+#include "common/failure.hpp"
+#include "readers/input_source.hpp"
+#include "common/usable_cores.hpp"
 
 namespace readers {
 

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "edge_set.hpp"
-#include "graph.hpp"
-#include "name_table.hpp"
+#include "readers/edge_set.hpp"
+#include "graph-store/graph.hpp"
+#include "readers/name_table.hpp"
 
 namespace readers {
 

@@ -19,12 +19,12 @@
 #include <utility>
 #include <vector>
 
-#include "block_reader.hpp"
-#include "edge_lines.hpp"
-#include "failure.hpp"
-#include "fuzz_input.hpp"
-#include "graph.hpp"
-#include "input_graph.hpp"
+#include "common/block_reader.hpp"
+#include "readers/edge_lines.hpp"
+#include "common/failure.hpp"
+#include "readers/fuzz_input.hpp"
+#include "graph-store/graph.hpp"
+#include "readers/input_graph.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Line reading for plain, gzip-compressed and standard input; gzip data is inflated by zlib and
 // read whole or refused.
-#include "input_source.hpp"
+#include "readers/input_source.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,9 +13,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include "block_reader.hpp"
-#include "failure.hpp"
-#include "utf8.hpp"
+#include "common/block_reader.hpp"
+#include "common/failure.hpp"
+#include "common/utf8.hpp"
 
 namespace readers {
 

@@ -1,5 +1,5 @@
 // The name table and the search for the names nearest to a misspelt one.
-#include "name_table.hpp"
+#include "readers/name_table.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -7,9 +7,9 @@
 #include <functional>
 #include <limits>
 
-#include "failure.hpp"
-#include "mix_bits.hpp"
-#include "run_threads.hpp"
+#include "common/failure.hpp"
+#include "common/mix_bits.hpp"
+#include "common/run_threads.hpp"
 
 namespace readers {
 

@@ -18,10 +18,10 @@
 #include <utility>
 #include <vector>
 
-#include "failure.hpp"
-#include "fuzz_input.hpp"
-#include "graph.hpp"
-#include "input_graph.hpp"
+#include "common/failure.hpp"
+#include "readers/fuzz_input.hpp"
+#include "graph-store/graph.hpp"
+#include "readers/input_graph.hpp"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include "block_reader.hpp"
-#include "edge_set.hpp"
-#include "failure.hpp"
-#include "input_graph.hpp"
-#include "input_source.hpp"
-#include "name_table.hpp"
-#include "test_support.hpp"
+#include "common/block_reader.hpp"
+#include "readers/edge_set.hpp"
+#include "common/failure.hpp"
+#include "readers/input_graph.hpp"
+#include "readers/input_source.hpp"
+#include "readers/name_table.hpp"
+#include "common/test_support.hpp"
 
 namespace {
 

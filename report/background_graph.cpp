@@ -1,5 +1,5 @@
 // Building the report's union graph on its own thread.
-#include "background_graph.hpp"
+#include "report/background_graph.hpp"
 
 namespace report {
 

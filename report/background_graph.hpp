@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "groups.hpp"
+#include "report/groups.hpp"
 
 namespace report {
 

@@ -1,7 +1,7 @@
 // The union graph built on its own thread (and finished on the run's threads), or side by side on
 // several threads, is the one built in place, for every limit, and a builder dropped before its
 // end stops cleanly.
-#include "background_graph.hpp"
+#include "report/background_graph.hpp"
 
 #include <limits>
 #include <random>
@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "groups.hpp"
+#include "report/groups.hpp"
 
 namespace {
 

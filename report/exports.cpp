@@ -1,10 +1,10 @@
 // Writing the groups as GraphML, as Cytoscape JSON and as edge lines, with names escaped for
 // each format.
-#include "exports.hpp"
+#include "report/exports.hpp"
 
 #include <cstdio>
 
-#include "utf8.hpp"
+#include "common/utf8.hpp"
 
 namespace report {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "groups.hpp"
-#include "output_file.hpp"
+#include "report/groups.hpp"
+#include "common/output_file.hpp"
 
 namespace report {
 

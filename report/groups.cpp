@@ -1,11 +1,11 @@
 // Keeping the groups of a run and building the union of their induced subgraphs.
-#include "groups.hpp"
+#include "report/groups.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
 
-#include "run_threads.hpp"
+#include "common/run_threads.hpp"
 
 namespace report {
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "graph.hpp"
+#include "graph-store/graph.hpp"
 
 namespace report {
 

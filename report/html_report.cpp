@@ -1,13 +1,13 @@
 // Writing the HTML report: the page skeleton, the run's data as JSON inside a non-executed
 // <script> element, and the inlined drawing library and page code.
-#include "html_report.hpp"
+#include "report/html_report.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-#include "exports.hpp"
+#include "report/exports.hpp"
 
 namespace report {
 

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "exports.hpp"
-#include "groups.hpp"
-#include "html_report.hpp"
-#include "test_support.hpp"
+#include "report/exports.hpp"
+#include "report/groups.hpp"
+#include "report/html_report.hpp"
+#include "common/test_support.hpp"
 
 namespace {
 

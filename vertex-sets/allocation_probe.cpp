@@ -1,5 +1,5 @@
 // The wrapped allocator entry points of the velmo tests and the probe state they consult.
-#include "allocation_probe.hpp"
+#include "vertex-sets/allocation_probe.hpp"
 
 #include <array>
 #include <cerrno>

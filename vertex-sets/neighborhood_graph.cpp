@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pool_steps.hpp"
-#include "velmo.hpp"
+#include "vertex-sets/pool_steps.hpp"
+#include "vertex-sets/velmo.hpp"
 
 namespace velmo {
 

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "allocation_probe.hpp"
-#include "test_sets.hpp"
-#include "velmo.hpp"
+#include "vertex-sets/allocation_probe.hpp"
+#include "vertex-sets/test_sets.hpp"
+#include "vertex-sets/velmo.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "velmo.hpp"
+#include "vertex-sets/velmo.hpp"
 
 namespace velmo::detail {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "pool_steps.hpp"
-#include "velmo.hpp"
+#include "vertex-sets/pool_steps.hpp"
+#include "vertex-sets/velmo.hpp"
 
 namespace velmo {
 

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "test_sets.hpp"
-#include "velmo.hpp"
+#include "vertex-sets/test_sets.hpp"
+#include "vertex-sets/velmo.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "velmo.hpp"
+#include "vertex-sets/velmo.hpp"
 
 namespace velmo_test {
 

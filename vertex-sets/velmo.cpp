@@ -1,13 +1,13 @@
 // The block pool of velmo: making, copying and moving sets, and adding and removing single
 // vertices. The first free slot of the current block is always the end of its top set.
-#include "velmo.hpp"
+#include "vertex-sets/velmo.hpp"
 
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
 
-#include "pool_steps.hpp"
+#include "vertex-sets/pool_steps.hpp"
 
 namespace velmo {
 
