@@ -16,8 +16,9 @@ A Markdown file's examples are its fenced blocks of two kinds:
   ```                             file's later Python blocks.
 
 A line `<!-- file: NAME -->` just before a fenced block of any kind writes the block to NAME in
-the scratch folder (a program the next commands compile, a small input), and `<!-- same as: PATH
--->` says that the block is the start of the repository's file PATH, which the test checks.
+the scratch folder (a program the next commands compile, a small input), and `<!-- part of: PATH
+-->` says that the block's lines are lines of the repository's file PATH, one after the other,
+which the test checks.
 Blocks of any other kind (```sh: building, installing, running the whole suite) are not run.
 
 The commands of one file run in order in one scratch folder (the `work` folder; `../shared/data`
@@ -42,17 +43,17 @@ COMMAND_TIMEOUT = 120
 
 class Block:
     """One fenced block: its kind, its text, the line of the file where its text starts, and
-    its file or same-as marker."""
+    its file or part-of marker."""
 
-    def __init__(self, kind, lines, first_line, write_to, same_as):
+    def __init__(self, kind, lines, first_line, write_to, part_of):
         self.kind = kind
         self.lines = lines
         self.first_line = first_line
         self.write_to = write_to
-        self.same_as = same_as
+        self.part_of = part_of
 
 
-MARKER = re.compile(r"^<!--\s*(file|same as):\s*(\S+)\s*-->\s*$")
+MARKER = re.compile(r"^<!--\s*(file|part of):\s*(\S+)\s*-->\s*$")
 FENCE = re.compile(r"^(```+)\s*([\w+-]*)\s*$")
 
 
@@ -82,8 +83,8 @@ def read_blocks(path):
         if j == len(text):
             raise SystemExit(f"{path}:{i + 1}: the block opened here is never closed")
         write_to = marker[1] if marker and marker[0] == "file" else None
-        same_as = marker[1] if marker and marker[0] == "same as" else None
-        blocks.append(Block(fence.group(2), body, i + 2, write_to, same_as))
+        part_of = marker[1] if marker and marker[0] == "part of" else None
+        blocks.append(Block(fence.group(2), body, i + 2, write_to, part_of))
         marker = None
         i = j + 1
     return blocks
@@ -264,7 +265,7 @@ def run_console(setting, doc, block, work, notes):
         return []
     if re.search(r"pkg-config .*korvex", text) and not setting.install():
         notes.append(f"{doc}:{block.first_line}: skipped: no installation of this build to "
-                     "compile against (a sanitizer build)")
+                     "compile against (none is made for a sanitizer build)")
         return []
     for line_number, command, expected in commands:
         where = f"{doc}:{line_number}: $ {command}"
@@ -285,18 +286,18 @@ def run_console(setting, doc, block, work, notes):
     return failures
 
 
-def check_same_as(setting, doc, block):
-    path = os.path.join(setting.source, block.same_as)
+def check_part_of(setting, doc, block):
+    path = os.path.join(setting.source, block.part_of)
     try:
         with open(path, encoding="utf-8") as source:
-            lines = source.read().split("\n")
+            lines = [line.rstrip() for line in source.read().split("\n")]
     except OSError as problem:
-        return [f"{doc}:{block.first_line}: {block.same_as}: {problem.strerror}"]
-    if [line.rstrip() for line in lines[:len(block.lines)]] != \
-            [line.rstrip() for line in block.lines]:
-        return [f"{doc}:{block.first_line}: the block is not the start of {block.same_as}\n"
-                f"  expected:\n{indented(lines[:len(block.lines)])}\n  actual:\n"
-                f"{indented(block.lines)}"]
+        return [f"{doc}:{block.first_line}: {block.part_of}: {problem.strerror}"]
+    wanted = [line.rstrip() for line in block.lines]
+    if not any(lines[k:k + len(wanted)] == wanted for k in range(len(lines) - len(wanted) + 1)):
+        return [f"{doc}:{block.first_line}: the block is no part of {block.part_of}\n"
+                f"  expected (the block):\n{indented(wanted)}\n  actual ({block.part_of}):\n"
+                f"{indented(lines)}"]
     return []
 
 
@@ -310,8 +311,8 @@ def run_doc(setting, doc_path, doc_index, notes):
         if block.write_to:
             with open(os.path.join(work, block.write_to), "w", encoding="utf-8") as out:
                 out.write("\n".join(block.lines) + "\n")
-        if block.same_as:
-            failures += check_same_as(setting, doc, block)
+        if block.part_of:
+            failures += check_part_of(setting, doc, block)
         if block.kind == "console":
             count += 1
             failures += run_console(setting, doc, block, work, notes)
