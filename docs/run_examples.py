@@ -209,6 +209,8 @@ class Setting:
         self.environment["PATH"] = self.bin + os.pathsep + self.environment.get("PATH", "")
         self.environment.pop("PKG_CONFIG_PATH", None)
         if arguments.python_module_dir:
+            # `python3` in the examples is the interpreter the module is built for.
+            os.symlink(sys.executable, os.path.join(self.bin, "python3"))
             self.environment["PYTHONPATH"] = os.path.abspath(arguments.python_module_dir)
             self.environment["PYTHONDONTWRITEBYTECODE"] = "1"
         self.python_environment = dict(self.environment)
