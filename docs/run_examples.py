@@ -20,6 +20,7 @@ the scratch folder (a program the next commands compile, a small input), and `<!
 -->` says that the block's lines are lines of the repository's file PATH, one after the other,
 which the test checks.
 Blocks of any other kind (```sh: building, installing, running the whole suite) are not run.
+Links to the repository's files, and to their headings, must lead somewhere.
 
 The commands of one file run in order in one scratch folder (the `work` folder; `../shared/data`
 from there is the shared data folder, `examples/` the repository's examples), with the programs
@@ -303,10 +304,53 @@ def check_part_of(setting, doc, block):
     return []
 
 
+LINK = re.compile(r"\]\(([^)\s]+)\)")
+
+
+def heading_anchor(heading):
+    """The anchor a Markdown renderer gives a heading: lower case, punctuation dropped, blanks as
+    hyphens."""
+    text = heading.strip().lower()
+    text = re.sub(r"[^\w\- ]", "", text)
+    return text.replace(" ", "-")
+
+
+def anchors_of(path):
+    with open(path, encoding="utf-8") as source:
+        lines = source.read().split("\n")
+    anchors = set()
+    in_block = False
+    for line in lines:
+        if FENCE.match(line) or (in_block and line.startswith("```")):
+            in_block = not in_block
+        elif not in_block and line.startswith("#"):
+            anchors.add(heading_anchor(line.lstrip("#")))
+    return anchors
+
+
+def check_links(setting, doc, doc_path):
+    """Every link to a file of the repository (and to a heading in it) leads somewhere."""
+    failures = []
+    with open(doc_path, encoding="utf-8") as source:
+        lines = source.read().split("\n")
+    for number, line in enumerate(lines, 1):
+        for target in LINK.findall(line):
+            if re.match(r"[a-z]+:", target):
+                continue  # another site
+            path, _, anchor = target.partition("#")
+            linked = os.path.join(os.path.dirname(os.path.abspath(doc_path)), path) if path \
+                else os.path.abspath(doc_path)
+            if not os.path.exists(linked):
+                failures.append(f"{doc}:{number}: the link {target} leads to no file")
+            elif anchor and linked.endswith(".md") and anchor not in anchors_of(linked):
+                failures.append(f"{doc}:{number}: the link {target} leads to no heading")
+    return failures
+
+
 def run_doc(setting, doc_path, doc_index, notes):
     doc = os.path.relpath(os.path.abspath(doc_path), setting.source)
     work = make_work_folder(setting, doc_index)
-    failures = []
+    failures = check_links(setting, doc, doc_path)
     session = None
     count = 0
     for block in read_blocks(doc_path):
