@@ -26,7 +26,8 @@ The commands of one file run in order in one scratch folder (the `work` folder; 
 from there is the shared data folder, `examples/` the repository's examples), with the programs
 given on the command line first on PATH and the Python module on PYTHONPATH. A command that reads
 ../shared/data is skipped when that folder is absent; one that compiles against the installed
-libraries (`pkg-config ... korvex`) is skipped when the build gives no installation to link with.
+libraries (`pkg-config ... korvex`) is skipped when the build gives no installation to link with;
+`c++` there gets the flags the build's libraries need (--cxx-flags: the sanitizers').
 """
 
 import argparse
@@ -34,6 +35,7 @@ import doctest
 import json
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -210,14 +212,30 @@ class Setting:
         self.environment["PATH"] = self.bin + os.pathsep + self.environment.get("PATH", "")
         self.environment.pop("PKG_CONFIG_PATH", None)
         if arguments.python_module_dir:
-            # `python3` in the examples is the interpreter the module is built for.
-            os.symlink(sys.executable, os.path.join(self.bin, "python3"))
             self.environment["PYTHONPATH"] = os.path.abspath(arguments.python_module_dir)
             self.environment["PYTHONDONTWRITEBYTECODE"] = "1"
         self.python_environment = dict(self.environment)
+        extra = []
         for setting in arguments.python_env:
             name, value = setting.split("=", 1)
             self.python_environment[name] = value
+            extra.append(shlex.quote(setting))
+        if arguments.python_module_dir:
+            # `python3` in the commands is the interpreter the module is built for, with the
+            # settings it needs (the sanitizer runtimes of a sanitizer build).
+            wrapper = os.path.join(self.bin, "python3")
+            with open(wrapper, "w", encoding="utf-8") as out:
+                out.write(f"#!/bin/sh\nexec env {' '.join(extra)} "
+                          f"{shlex.quote(sys.executable)} \"$@\"\n")
+            os.chmod(wrapper, 0o755)
+        if arguments.cxx_flags:
+            # The C++ examples compile with the flags the build's libraries need (a sanitizer
+            # build's, whose libraries call the sanitizer runtimes).
+            compiler = shutil.which("c++")
+            wrapper = os.path.join(self.bin, "c++")
+            with open(wrapper, "w", encoding="utf-8") as out:
+                out.write(f"#!/bin/sh\nexec {shlex.quote(compiler)} \"$@\" {arguments.cxx_flags}\n")
+            os.chmod(wrapper, 0o755)
         self.has_python = bool(arguments.python_module_dir)
         self.build_dir = arguments.install_from
         self.installed = None
@@ -268,7 +286,7 @@ def run_console(setting, doc, block, work, notes):
         return []
     if re.search(r"pkg-config .*korvex", text) and not setting.install():
         notes.append(f"{doc}:{block.first_line}: skipped: no installation of this build to "
-                     "compile against (none is made for a sanitizer build)")
+                     "compile against")
         return []
     for line_number, command, expected in commands:
         where = f"{doc}:{line_number}: $ {command}"
@@ -388,6 +406,7 @@ def main():
     parser.add_argument("--python-env", action="append", default=[], metavar="NAME=VALUE",
                         help="an environment setting for the Python examples alone")
     parser.add_argument("--install-from", help="a build folder to install for the C++ examples")
+    parser.add_argument("--cxx-flags", help="flags added to every c++ command of the examples")
     parser.add_argument("docs", nargs="+", help="the Markdown files")
     arguments = parser.parse_args()
 
