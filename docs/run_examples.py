@@ -284,6 +284,9 @@ def run_console(setting, doc, block, work, notes):
     if "../shared/data" in text and not setting.data_present():
         notes.append(f"{doc}:{block.first_line}: skipped: the shared data folder is absent")
         return []
+    if re.search(r"\bpython3\b", text) and not setting.has_python:
+        notes.append(f"{doc}:{block.first_line}: skipped: the Python module is not built")
+        return []
     if re.search(r"pkg-config .*korvex", text) and not setting.install():
         notes.append(f"{doc}:{block.first_line}: skipped: no installation of this build to "
                      "compile against")
