@@ -40,6 +40,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import traceback
 
 COMMAND_TIMEOUT = 120
 
@@ -179,7 +180,7 @@ def python_session():
                                       f"{indented(got.splitlines())}")
 
         def report_unexpected_exception(self, out, test, example, exc_info):
-            message = doctest._exception_traceback(exc_info)  # the traceback doctest would show
+            message = "".join(traceback.format_exception(*exc_info))
             self.failures_seen.append(f"{self.where(example)}\n  expected:\n"
                                       f"{indented(example.want.splitlines())}\n  raised:\n"
                                       f"{indented(message.splitlines())}")
