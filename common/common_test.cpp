@@ -22,7 +22,7 @@
 #include "common/run_threads.hpp"
 #include "common/same_file.hpp"
 #include "common/stop_signals.hpp"
-#include "common/test_support.hpp"
+#include "testing/test_support.hpp"
 #include "common/zeroed_array.hpp"
 
 namespace {

@@ -17,8 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "enumerator/random_instance.hpp"
-#include "common/test_support.hpp"
+#include "testing/random_instance.hpp"
+#include "testing/test_support.hpp"
 
 namespace {
 
