@@ -4,11 +4,8 @@
 // regions against the whole graph, and the seed's container rows against the index. What a run
 // writes is held against the oracle, for both searches, by testing/engine_oracle_test.cpp.
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstdio>
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
