@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/failure.hpp"
 #include "checker/tarnic.hpp"
+#include "common/failure.hpp"
 #include "testing/test_support.hpp"
 
 namespace tarnic {

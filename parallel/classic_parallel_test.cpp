@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "enumerator/search.hpp"
 #include "parallel/family_of.hpp"
 #include "testing/random_instance.hpp"
-#include "enumerator/search.hpp"
 #include "testing/search_test_support.hpp"
 
 namespace parallel {

@@ -14,8 +14,8 @@
 #include <zlib.h>
 
 #include "common/block_reader.hpp"
-#include "readers/edge_set.hpp"
 #include "common/failure.hpp"
+#include "readers/edge_set.hpp"
 #include "readers/input_graph.hpp"
 #include "readers/input_source.hpp"
 #include "readers/name_table.hpp"
