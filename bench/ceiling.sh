@@ -15,15 +15,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 data=${KORVEX_DATA:-$root/../shared/data}
 work=$root/bench/work/ceiling
-build=$work/build
 runs=${1:-3}
 copies=${2:-8}
 shift $(($# < 2 ? $# : 2))
 mkdir -p "$work"
 
-cmake -S "$root" -B "$build" -DKORVEX_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target korvex -j 4 >/dev/null
-korvex=$build/enumerator/korvex
+# shellcheck source=bench/bench_build.sh
+source "$root/bench/bench_build.sh"
 
 # shellcheck source=every_vertex.sh
 source "$here/every_vertex.sh"

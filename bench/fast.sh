@@ -12,15 +12,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 data=${KORVEX_DATA:-$root/../shared/data}
 work=$root/bench/work/fast
-build=$work/build
 limit=${1:-120}
 mkdir -p "$work"
 
-cmake -S "$root" -B "$build" -DKORVEX_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
-  -DKORVEX_COMPONENTS="common;containment-index;graph-store;fast-search;enumerator;parallel" \
-  >/dev/null
-cmake --build "$build" --target korvex -j 2 >/dev/null
-korvex=$build/enumerator/korvex
+# shellcheck source=bench/bench_build.sh
+source "$root/bench/bench_build.sh"
 
 # The query file of every vertex, or of count vertices drawn with a fixed seed.
 queries() {

@@ -13,17 +13,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 data=${KORVEX_DATA:-$root/../shared/data}
 work=$root/bench/work/few_queries
-build=$work/build
 limit=${1:-15}
 fast_core=${2:-2}
 classic_core=${3:-3}
 mkdir -p "$work"
 
-cmake -S "$root" -B "$build" -DKORVEX_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
-  -DKORVEX_COMPONENTS="common;containment-index;graph-store;fast-search;enumerator;parallel" \
-  >/dev/null
-cmake --build "$build" --target korvex -j 2 >/dev/null
-korvex=$build/enumerator/korvex
+# shellcheck source=bench/bench_build.sh
+source "$root/bench/bench_build.sh"
 
 # One engine on one row, in the background: writes "wall peak_MB lines status" to its file.
 run() {

@@ -2,7 +2,7 @@
 # The korvex search on the real networks of ../shared/data: wall time, peak memory, quasi-cliques
 # written and search calls, with every vertex as a query vertex at gamma 1, 0.9 and 0.75, and
 # with a small query set (ten vertices spread over the numbering). A run that exceeds the time
-# limit is stopped and shown as such. The build and the query files stay under bench/work/.
+# limit is stopped and shown as such. The query files stay under bench/work/; the build is build/bench.
 #   bench/korvex.sh [time limit in seconds] [minimum size] [graph folder names ...]
 # Environment: KORVEX_DATA (the data folder), SMALL_MU (mu of the small query set, 0.02).
 set -euo pipefail
@@ -11,7 +11,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 data=${KORVEX_DATA:-$root/../shared/data}
 work=$root/bench/work/korvex
-build=$work/build
 limit=${1:-120}
 min_size=${2:-5}
 shift $(($# < 2 ? $# : 2))
@@ -20,10 +19,8 @@ mkdir -p "$work"
 # shellcheck source=bench/korvex_rows.sh
 source "$here/korvex_rows.sh"
 
-cmake -S "$root" -B "$build" -DKORVEX_COMPONENTS="common;graph-store;enumerator" \
-  -DKORVEX_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target korvex -j 2 >/dev/null
-korvex=$build/enumerator/korvex
+# shellcheck source=bench/bench_build.sh
+source "$root/bench/bench_build.sh"
 
 # One run: prints a table row with the wall time, the peak memory, the quasi-cliques written and
 # the calls of enumerate, or the limit when the run was stopped.

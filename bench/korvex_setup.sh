@@ -2,7 +2,7 @@
 # Set-up of korvex: wall time, peak memory and initialisation cycles of a korvex run with no
 # query vertices (loading, allocations) on the real networks of ../shared/data and on a generated
 # graph, then the kernels of containment_index_bench: recording sets and containment tests. The
-# build and the generated files stay under bench/work/, which git ignores.
+# generated files stay under bench/work/, which git ignores; the build is build/bench.
 #   bench/korvex_setup.sh [generated vertices] [generated edges]
 set -euo pipefail
 
@@ -10,16 +10,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 data=${KORVEX_DATA:-$root/../shared/data}
 work=$root/bench/work/korvex_setup
-build=$work/build
 vertices=${1:-200000}
 edges=${2:-2000000}
 mkdir -p "$work"
 
-cmake -S "$root" -B "$build" -DKORVEX_COMPONENTS="common;containment-index;graph-store;enumerator" \
-  -DKORVEX_TESTS=OFF -DKORVEX_BENCH_CONTAINMENT=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target korvex containment_index_bench -j 2 >/dev/null
-korvex=$build/enumerator/korvex
-bench=$build/containment-index/containment_index_bench
+# shellcheck source=bench/bench_build.sh
+source "$root/bench/bench_build.sh"
+bench=$bench_programs/containment_index_bench
 echo 0 >"$work/no-queries.txt"
 
 # A run of korvex on graph $1 with no query vertices: vertices, wall seconds, peak resident MB

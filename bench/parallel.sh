@@ -4,7 +4,7 @@
 # --threads 1 is) and of 2, 4, 8 and all cores, the speed-up against the sequential run, and
 # whether the output holds the sequential run's bytes; then 2 and 4 MPI processes of 4 threads
 # against 8 and 16 threads of one process (the two run in turn, the ratio taken pair by pair).
-# Each figure is the median of [runs] runs. The build, the query files and the outputs stay under
+# Each figure is the median of [runs] runs. The query files and the outputs stay under
 # bench/work/.
 #   bench/parallel.sh [runs] [workload ...]     workload: graph:gamma:min:engine
 # Environment: KORVEX_DATA (the data folder), CORES (the "all cores" figure, nproc by default).
@@ -14,15 +14,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 data=${KORVEX_DATA:-$root/../shared/data}
 work=$root/bench/work/parallel
-build=$work/build
 runs=${1:-1}
 shift $(($# < 1 ? $# : 1))
 cores=${CORES:-$(nproc)}
 mkdir -p "$work"
 
-cmake -S "$root" -B "$build" -DKORVEX_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target korvex -j 4 >/dev/null
-korvex=$build/enumerator/korvex
+# shellcheck source=bench/bench_build.sh
+source "$root/bench/bench_build.sh"
 mpirun_local=$root/parallel/mpirun_local.sh
 
 # shellcheck source=every_vertex.sh

@@ -3,7 +3,7 @@
 # min 10, every vertex a query (658,523 sets). Three programs, each timed with /usr/bin/time:
 # the korvex command line writing its output file; the module on the same numbered graph file,
 # returning the whole list; and the module on the labelled edge list read into Python tuples,
-# iterating the generator. The build and the scripts stay under bench/work/python/.
+# iterating the generator. The scripts stay under bench/work/python/; the build is build/bench.
 #   bench/python.sh [graph folder name] [gamma] [minimum size]
 # Environment: KORVEX_DATA (the data folder).
 set -euo pipefail
@@ -15,23 +15,22 @@ folder=$data/${1:-planted-mid}
 gamma=${2:-0.9}
 min_size=${3:-10}
 work=$root/bench/work/python
-build=$work/build
 mkdir -p "$work"
 
-cmake -S "$root" -B "$build" -DKORVEX_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target korvex korvex_module -j 4 >/dev/null
+# shellcheck source=bench/bench_build.sh
+source "$root/bench/bench_build.sh"
 
 n=$(head -1 "$folder/graph.txt" | cut -d' ' -f1)
 { echo "$n"; seq 0 $((n - 1)); } >"$work/queries.txt"
 cat >"$work/path.py" <<PY
 import sys
-sys.path.insert(0, "$build/python")
+sys.path.insert(0, "$bench_python")
 import korvex
 print(len(korvex.quasi_cliques(sys.argv[1], $gamma, min_size=$min_size)))
 PY
 cat >"$work/labels.py" <<PY
 import sys
-sys.path.insert(0, "$build/python")
+sys.path.insert(0, "$bench_python")
 import korvex
 with open(sys.argv[1]) as lines:
     edges = [tuple(line.split()) for line in lines]
@@ -51,7 +50,7 @@ measure() {
 
 echo "| program | wall s | peak MB | sets / summary |"
 echo "|---|---|---|---|"
-measure "korvex command line" "$build/enumerator/korvex" "$folder/graph.txt" "$gamma" 1 \
+measure "korvex command line" "$korvex" "$folder/graph.txt" "$gamma" 1 \
   "$work/queries.txt" "$work/out.txt" "$min_size"
 measure "korvex.quasi_cliques(path)" /usr/bin/python3 "$work/path.py" "$folder/graph.txt"
 measure "korvex.iter_quasi_cliques(edge tuples)" /usr/bin/python3 "$work/labels.py" "$folder/edges.txt"

@@ -2,7 +2,7 @@
 # Throughput and peak memory of ranlo: on a generated labelled edge list of 10 million records
 # (labels like protein identifiers, one weight per edge) and on the real networks of
 # ../shared/data, whose converted files are also checked against the numbered graph files that
-# ship with them. Generated data and the build stay under bench/work/, which git ignores.
+# ship with them. Generated data stays under bench/work/, which git ignores.
 #   bench/ranlo.sh [records] [distinct labels]
 set -euo pipefail
 
@@ -10,15 +10,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 data=${KORVEX_DATA:-$root/../shared/data}
 work=$root/bench/work/ranlo
-build=$work/build
 records=${1:-10000000}
 proteins=${2:-1000000}
 mkdir -p "$work"
 
-cmake -S "$root" -B "$build" -DKORVEX_COMPONENTS="common;converter" -DKORVEX_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target ranlo -j 2 >/dev/null
-ranlo=$build/converter/ranlo
+# shellcheck source=bench/bench_build.sh
+source "$root/bench/bench_build.sh"
 
 # Runs ranlo on $1 (best wall time of $2 runs) and prints: records, MB of input, wall seconds,
 # MB/s and the peak resident memory in MB.

@@ -3,8 +3,8 @@
 # files of 12 million edges (uniform random vertices, the worst case for the degree counts and
 # the list filling; edges in vertex order with nearby ends, as in files numbered by first
 # appearance; and few vertices, where the parsing alone sets the pace), on generated graphs for
-# the hash tables, and on the real graphs of ../shared/data. Generated data and the build stay
-# under bench/work/, which git ignores.
+# the hash tables, and on the real graphs of ../shared/data. Generated data stays under
+# bench/work/, which git ignores.
 #   bench/read_graph.sh [edges]
 set -euo pipefail
 
@@ -12,14 +12,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 data=${KORVEX_DATA:-$root/../shared/data}
 work=$root/bench/work/read_graph
-build=$work/build
 edges=${1:-12000000}
 mkdir -p "$work"
 
-cmake -S "$root" -B "$build" -DKORVEX_COMPONENTS="common;graph-store" -DKORVEX_TESTS=OFF \
-  -DKORVEX_BENCH_READ_GRAPH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target read_graph_bench -j 2 >/dev/null
-bench=$build/graph-store/read_graph_bench
+# shellcheck source=bench/bench_build.sh
+source "$root/bench/bench_build.sh"
+bench=$bench_programs/read_graph_bench
 
 # generate NAME NVERTICES NEDGES SEED [SPAN]: the file $work/NAME.txt, made once.
 generate() {

@@ -5,7 +5,8 @@
 # numbered file read through the named form. Each run searches one seed with a minimum size no
 # group can reach, so the time is the reading and the set-up. Then a whole search, the classic
 # form on graph.txt against the named form on edges.txt with --format numbers (same bytes).
-# Generated files stay under bench/work/, which git ignores.
+# Generated files stay under bench/work/, which git ignores; the build is build/bench (the bench
+# preset), or the build folder KORVEX_BUILD_DIR names.
 #   bench/readers.sh [graph folder name]     (default planted-100k)
 set -euo pipefail
 
@@ -14,10 +15,14 @@ root=$(dirname "$here")
 data=${KORVEX_DATA:-$root/../shared/data}
 name=${1:-planted-100k}
 work=$root/bench/work/readers
-build=${KORVEX_BUILD_DIR:-$root/build/release}
-korvex=$build/enumerator/korvex
 mkdir -p "$work"
-cmake --build "$build" --target korvex -j 2 >/dev/null
+if [[ -n ${KORVEX_BUILD_DIR:-} ]]; then
+  cmake --build "$KORVEX_BUILD_DIR" --target korvex -j 2 >/dev/null
+  korvex=$KORVEX_BUILD_DIR/enumerator/korvex
+else
+  # shellcheck source=bench/bench_build.sh
+  source "$root/bench/bench_build.sh"
+fi
 
 folder=$data/$name
 edges=$folder/edges.txt

@@ -8,7 +8,8 @@
 # read_input_bench times readers::read_input alone (best of 3) and prints a fingerprint of the
 # graph read, which must be the same for both builds; the korvex columns are the whole named
 # command line with one seed no group can reach (median of 3), the search's set-up included.
-# Generated files and both builds stay under bench/work/, which git ignores.
+# Generated files and the baseline's build stay under bench/work/, which git ignores; the current
+# tree's build is build/bench (the bench preset).
 #   bench/readers_large.sh [baseline commit]     (default ffbe1f3, before the integer names)
 #   bench/readers_large.sh threads [N]
 # The second form builds the current tree only and reads each file with read_input on 1 thread,
@@ -28,7 +29,8 @@ fi
 baseline=${1:-ffbe1f3}
 mkdir -p "$work"
 
-# build SOURCE BUILD: the read_input benchmark and korvex of the tree at SOURCE.
+# build SOURCE BUILD: the read_input benchmark and korvex of the baseline tree at SOURCE, which
+# predates the bench preset.
 build() {
   cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DKORVEX_TESTS=OFF \
     -DKORVEX_BENCH_READ_INPUT=ON >/dev/null
@@ -42,13 +44,18 @@ if [[ $mode == compare && ! -x $base/build/readers/read_input_bench ]]; then
   # The baseline may predate the benchmark program: give it this tree's one.
   if ! grep -q KORVEX_BENCH_READ_INPUT "$base/src/readers/CMakeLists.txt"; then
     cp "$root/bench/read_input.cpp" "$base/src/bench/"
-    sed -n '/^# The reading benchmark of bench\/readers_large.sh/,$p' \
-      "$root/readers/CMakeLists.txt" >>"$base/src/readers/CMakeLists.txt"
+    cat >>"$base/src/readers/CMakeLists.txt" <<'CMAKE'
+option(KORVEX_BENCH_READ_INPUT "Build the read_input benchmark program" OFF)
+if(KORVEX_BENCH_READ_INPUT)
+  add_executable(read_input_bench ${PROJECT_SOURCE_DIR}/bench/read_input.cpp)
+  target_link_libraries(read_input_bench PRIVATE korvex_readers korvex_warnings)
+endif()
+CMAKE
   fi
   build "$base/src" "$base/build"
 fi
-current=$work/build-current
-build "$root" "$current"
+# shellcheck source=bench/bench_build.sh
+source "$root/bench/bench_build.sh"
 
 # SNAP style: N vertices, M edges each written in both directions, ids id(u) of awk's u.
 snap() {
@@ -109,14 +116,14 @@ if [[ $mode == threads ]]; then
   echo "|---|---|---|---|---|---|---|---|---|---|"
   for entry in "snap-random.txt 0" "snap-local.txt 0" "string-names.txt 9606.ENSP00000000000"; do
     read -r name query <<<"$entry"
-    program=$current/readers/read_input_bench
+    program=$bench_programs/read_input_bench
     read -r _ mb vertices lines s1 r1 f1 _ < <(bench_line "$program" "$work/$name" --threads 1)
     read -r _ _ _ _ s2 r2 f2 _ < <(bench_line "$program" "$work/$name" --threads "$some")
     read -r _ _ _ _ s3 r3 f3 _ < <(bench_line "$program" "$work/$name" --threads 0)
     p1=$(bench_line "$program" "$work/$name" --threads 1 --runs 1 | awk '{print $NF}')
     p2=$(bench_line "$program" "$work/$name" --threads "$some" --runs 1 | awk '{print $NF}')
     p3=$(bench_line "$program" "$work/$name" --threads 0 --runs 1 | awk '{print $NF}')
-    read -r k q < <(korvex_run "$current/enumerator/korvex" "$work/$name" "$query")
+    read -r k q < <(korvex_run "$korvex" "$work/$name" "$query")
     same=no
     [[ $f1 == "$f2" && $f1 == "$f3" ]] && same=yes
     printf '| %s | %s | %s | %s | %s s = %s MB/s, %s MB | %s s = %s MB/s, %s MB | %s s = %s MB/s, %s MB | %.1f / %.1f | %s s, %s MB | %s |\n' \
@@ -131,9 +138,9 @@ echo "|---|---|---|---|---|---|---|---|---|"
 for entry in "snap-random.txt 0" "snap-local.txt 0" "string-names.txt 9606.ENSP00000000000"; do
   read -r name query <<<"$entry"
   read -r _ mb vertices lines s0 r0 f0 p0 < <(bench_line "$base/build/readers/read_input_bench" "$work/$name")
-  read -r _ _ _ _ s1 r1 f1 p1 < <(bench_line "$current/readers/read_input_bench" "$work/$name")
+  read -r _ _ _ _ s1 r1 f1 p1 < <(bench_line "$bench_programs/read_input_bench" "$work/$name")
   read -r k0 q0 < <(korvex_run "$base/build/enumerator/korvex" "$work/$name" "$query")
-  read -r k1 q1 < <(korvex_run "$current/enumerator/korvex" "$work/$name" "$query")
+  read -r k1 q1 < <(korvex_run "$korvex" "$work/$name" "$query")
   same=no
   [[ $f0 == "$f1" ]] && same=yes
   printf '| %s | %s | %s | %s | %s s = %s MB/s, %s MB | %s s = %s MB/s, %s MB | %s s, %s MB | %s s, %s MB | %s |\n' \

@@ -8,21 +8,18 @@
 # (the named form with no group in reach), and the reading rates of the numbered file and of the
 # same edges as an edge list of names like v123 (read_input_bench, 1 and 8 threads) beside the
 # minimal parse-and-store loop on the same files (bench/minimal_parse.cpp). Then the growth
-# exponent of the one-thread `--all` time in n. Graphs and the build stay under bench/work/scale/.
+# exponent of the one-thread `--all` time in n. Graphs stay under bench/work/scale/.
 #   bench/scale.sh [exponents]      (default: 5 6 7)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 work=$root/bench/work/scale
-build=$work/build
 exponents=${*:-5 6 7}
 mkdir -p "$work"
 
-cmake -S "$root" -B "$build" -DKORVEX_TESTS=OFF -DKORVEX_BENCH_LARGE_GRAPH=ON \
-  -DKORVEX_BENCH_READ_INPUT=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target korvex large_graph read_input_bench minimal_parse -j 4 >/dev/null
-korvex=$build/enumerator/korvex
+# shellcheck source=bench/bench_build.sh
+source "$root/bench/bench_build.sh"
 search=(--gamma 0.9 --min-size 10)
 
 # timed OUT COMMAND...: "wall peak_MiB" of one run.
@@ -46,7 +43,7 @@ for e in $exponents; do
   graph=$work/graph-$n-$m.txt
   names=$work/vnames-$n-$m.txt
   queries=$work/random-$n.txt
-  [[ -f $graph ]] || "$build/graph-store/large_graph" "$n" "$m" 2000 $((n / 1000)) 20 0.9 7 \
+  [[ -f $graph ]] || "$bench_programs/large_graph" "$n" "$m" 2000 $((n / 1000)) 20 0.9 7 \
     "$graph" "$work/queries-$n-$m-100.txt" 100 >/dev/null
   [[ -f $names ]] || tail -n +2 "$graph" | sed 's/\([0-9][0-9]*\)/v\1/g' >"$names"
   [[ -f $queries ]] || awk -v n="$n" 'BEGIN { srand(5); for (i = 0; i < 1000; ++i) print int(rand() * n) }' \
@@ -63,13 +60,13 @@ for e in $exponents; do
     "$queries" --threads 1 --output /dev/null "$graph")
   rates=()
   for t in 1 8; do
-    rates+=("$("$build/readers/read_input_bench" --threads "$t" --runs 1 "$graph" | input_rate)")
+    rates+=("$("$bench_programs/read_input_bench" --threads "$t" --runs 1 "$graph" | input_rate)")
   done
   for t in 1 8; do
-    rates+=("$("$build/readers/read_input_bench" --threads "$t" --runs 1 "$names" | input_rate)")
+    rates+=("$("$bench_programs/read_input_bench" --threads "$t" --runs 1 "$names" | input_rate)")
   done
   for t in 1 8; do
-    rates+=("$("$build/readers/minimal_parse" "$t" "$graph" | read_rate)")
+    rates+=("$("$bench_programs/minimal_parse" "$t" "$graph" | read_rate)")
   done
   one_thread[$e]=$wall1
   printf '| 10^%s / 10^%s | %.1f s, %s MiB (%.2fx the lists) | %.1f s, %s MiB (%.2fx) | %.2f |' \

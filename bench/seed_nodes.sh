@@ -14,15 +14,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 data=${KORVEX_DATA:-$root/../shared/data}
 work=$root/bench/work/seed_nodes
-build=$work/build
 limit=${1:-30}
 mkdir -p "$work"
 
-cmake -S "$root" -B "$build" -DKORVEX_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
-  -DKORVEX_COMPONENTS="common;containment-index;graph-store;fast-search" \
-  -DKORVEX_BENCH_SEED_NODES=ON >/dev/null
-cmake --build "$build" --target seed_nodes_bench -j 2 >/dev/null
-bench=$(find "$build" -name seed_nodes_bench -type f | head -n 1)
+# shellcheck source=bench/bench_build.sh
+source "$root/bench/bench_build.sh"
+bench=$bench_programs/seed_nodes_bench
 
 echo "## planted-mid, gamma 0.9, mu 1, min 10, every vertex (first 3000 seeds)"
 "$bench" "$data/planted-mid/graph.txt" 0.9 1 10 "$limit" 3000 all

@@ -2,8 +2,8 @@
 # tarnic: wall time and peak memory of the whole check on korvex output for real networks of
 # ../shared/data and on a generated file of many lines, and the reading rate of the first pass
 # (format check and sizing) on a large generated file that ends in a bad line, so that the run
-# stops right after that pass. The build and the generated files stay under bench/work/, which
-# git ignores.
+# stops right after that pass. The generated files stay under bench/work/, which git
+# ignores.
 #   bench/tarnic.sh [generated MB for the reading rate] [generated lines for the whole check]
 # KORVEX_SECONDS (default 60) bounds each korvex run that makes a clique file; TARNIC_BIG=1 adds
 # the complete yeast-biogrid output at gamma 0.9, min 10 (long to make, kept once made). The last
@@ -15,18 +15,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 data=${KORVEX_DATA:-$root/../shared/data}
 work=$root/bench/work/tarnic
-build=$work/build
 megabytes=${1:-200}
 lines=${2:-200000}
 seconds=${KORVEX_SECONDS:-60}
 mkdir -p "$work"
 
-cmake -S "$root" -B "$build" \
-  -DKORVEX_COMPONENTS="common;containment-index;graph-store;enumerator;checker" \
-  -DKORVEX_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target korvex tarnic -j 2 >/dev/null
-korvex=$build/enumerator/korvex
-tarnic=$build/checker/tarnic
+# shellcheck source=bench/bench_build.sh
+source "$root/bench/bench_build.sh"
 
 # A run of tarnic on clique file $2, labelled $1, with the options that follow: lines, MB, wall
 # seconds, peak resident MB and the number of report lines.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Kernels of the velmo library on real graphs of ../shared/data: velmo is installed into a
-# scratch prefix and the benchmark program is built against it through find_package(korvex), as
-# another program would be. Each graph's triangle count is checked against its stats.txt; peak
-# memory of each run comes from /usr/bin/time. Everything stays under bench/work/velmo.
+# Kernels of the velmo library on real graphs of ../shared/data: the bench build (build/bench) is
+# installed into a scratch prefix and the benchmark program is built against its velmo through
+# find_package(korvex), as another program would be. Each graph's triangle count is checked
+# against its stats.txt; peak memory of each run comes from /usr/bin/time. The prefix and the
+# benchmark's build stay under bench/work/velmo.
 #   bench/velmo.sh [graph folder names ...]   (default: snap-facebook_combined snap-ca-HepPh)
 set -euo pipefail
 
@@ -14,10 +15,9 @@ graphs=("$@")
 ((${#graphs[@]})) || graphs=(snap-facebook_combined snap-ca-HepPh)
 mkdir -p "$work"
 
-cmake -S "$root" -B "$work/build" -DKORVEX_COMPONENTS="vertex-sets" -DKORVEX_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$work/build" -j 2 >/dev/null
-cmake --install "$work/build" --prefix "$work/prefix" >/dev/null
+# shellcheck source=bench/bench_build.sh
+source "$root/bench/bench_build.sh"
+cmake --install "$bench_build" --prefix "$work/prefix" >/dev/null
 cmake -S "$here/velmo" -B "$work/bench-build" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/bench-build" -j 2 >/dev/null
 

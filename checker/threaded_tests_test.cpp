@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "common/failure.hpp"
 #include "checker/tarnic.hpp"
-#include "common/test_support.hpp"
+#include "common/failure.hpp"
+#include "testing/test_support.hpp"
 
 namespace tarnic {
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "readers/input_graph.hpp"
-#include "common/test_support.hpp"
+#include "testing/test_support.hpp"
 
 namespace {
 

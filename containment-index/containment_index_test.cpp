@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "common/failure.hpp"
-#include "common/test_support.hpp"
+#include "testing/test_support.hpp"
 
 namespace {
 

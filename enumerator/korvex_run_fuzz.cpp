@@ -15,10 +15,10 @@
 #include <unistd.h>
 
 #include "common/failure.hpp"
-#include "enumerator/quasi_clique_oracle.hpp"
-#include "enumerator/random_instance.hpp"
 #include "enumerator/run_setup.hpp"
 #include "enumerator/search.hpp"
+#include "testing/quasi_clique_oracle.hpp"
+#include "testing/random_instance.hpp"
 
 namespace {
 

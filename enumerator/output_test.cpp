@@ -10,7 +10,7 @@
 
 #include "common/failure.hpp"
 #include "enumerator/run_setup.hpp"
-#include "common/test_support.hpp"
+#include "testing/test_support.hpp"
 
 namespace {
 

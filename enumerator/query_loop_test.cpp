@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "common/failure.hpp"
-#include "enumerator/search_test_support.hpp"
+#include "testing/search_test_support.hpp"
 
 // Every allocation of this test program through operator new is counted, so that a test can
 // show that the search allocates nothing once the run is set up.

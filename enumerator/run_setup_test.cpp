@@ -15,7 +15,7 @@
 
 #include "common/failure.hpp"
 #include "enumerator/search.hpp"
-#include "common/test_support.hpp"
+#include "testing/test_support.hpp"
 
 namespace {
 

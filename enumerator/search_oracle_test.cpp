@@ -1,119 +1,27 @@
-// The whole search against a brute-force enumerator: on a few hundred random graphs of up to 14
-// vertices (planted dense groups, random query order with repeats, some repeated edges and
-// self-loops), korvex must write exactly the maximal (mu, gamma)-quasi-cliques with at least the
-// minimum size, each once, each line starting with its seed. The oracle checks every subset in
-// exact integer arithmetic, with gamma and mu as fractions.
+// The classic search's state on the random instances of the brute-force oracle (up to 14
+// vertices, planted dense groups, random query order with repeats, some repeated edges and
+// self-loops): seeding against the bounds' definitions and restored by every search, per-seed
+// regions against the whole graph, and the seed's container rows against the index. What a run
+// writes is held against the oracle, for both searches, by testing/engine_oracle_test.cpp.
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstdio>
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "fast-search/fast_search.hpp"
-#include "enumerator/quasi_clique_oracle.hpp"
-#include "enumerator/random_instance.hpp"
-#include "enumerator/search_test_support.hpp"
+#include "testing/random_instance.hpp"
+#include "testing/search_test_support.hpp"
 
 namespace korvex {
 namespace {
 
-using search_testing::Fraction;
 using search_testing::Instance;
-using search_testing::maximal_quasi_cliques;
 using search_testing::random_instance;
+using search_testing::set_up_instance;
 using search_testing::vertex_mask;
-
-// Sets run up from the instance's graph, query vertices and parameters, through temporary files.
-void set_up_instance(korvex::Run& run, const search_testing::RunFiles& files,
-                     const Instance& instance) {
-  search_testing::set_up_run(run, files, instance.graph_file(), instance.queries,
-                             instance.gamma.text(), instance.mu.text(),
-                             std::to_string(instance.min_size));
-}
-
-// Runs korvex end to end on the instance and checks its output file line by line.
-void check_instance(std::uint64_t seed) {
-  const Instance instance = random_instance(seed);
-  SCOPED_TRACE("instance " + std::to_string(seed) + ": " + instance.describe());
-  search_testing::RunFiles files;
-  korvex::Run run;
-  set_up_instance(run, files, instance);
-  run_queries(run, nullptr);
-  const std::string summary = search_testing::capture_stdout([&run] { finish_run(run); });
-  std::set<vertex_mask> written;
-  std::istringstream lines(::test_support::read_file(files.file("out.txt")));
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream numbers(line);
-    std::vector<int> members;
-    for (int u = 0; numbers >> u;) {
-      members.push_back(u);
-    }
-    ASSERT_FALSE(members.empty()) << "empty line";
-    vertex_mask s = 0;
-    for (const int u : members) {
-      ASSERT_EQ(s >> u & 1U, 0U) << "vertex " << u << " twice in the line " << line;
-      s |= vertex_mask{1} << u;
-    }
-    EXPECT_TRUE(written.insert(s).second) << "written twice: " << line;
-    // The seed of a quasi-clique is its first query vertex in query file order.
-    graph_enum_t seed_vertex = -1;
-    for (const graph_enum_t q : instance.queries) {
-      if (seed_vertex < 0 && (s >> q & 1U) != 0) {
-        seed_vertex = q;
-      }
-    }
-    EXPECT_EQ(members.front(), seed_vertex) << "line " << line;
-  }
-  EXPECT_EQ(written, maximal_quasi_cliques(instance));
-  EXPECT_EQ(
-      summary.rfind(std::to_string(written.size()) + " mu, gamma-quasi-cliques discovered!", 0),
-      0U);
-}
-
-// Collects the sets of a fast search, as masks, with the first member of each line.
-class MaskSink : public fast::SetSink {
- public:
-  void write_set(std::span<const fast::vertex_t> members) override {
-    vertex_mask s = 0;
-    for (const fast::vertex_t u : members) {
-      EXPECT_EQ(s >> u & 1U, 0U) << "vertex " << u << " twice in a set";
-      s |= vertex_mask{1} << u;
-    }
-    EXPECT_TRUE(sets.insert(s).second) << "written twice: " << s;
-    firsts.push_back(members.front());
-  }
-  std::set<vertex_mask> sets;
-  std::vector<fast::vertex_t> firsts;
-};
-
-// Runs the fast search on the instance: the same sets as the oracle, each line led by a query
-// vertex of its set. Returns whether the queries' region was a part of the graph (the search
-// then ran on the region alone, in numbers of its own).
-bool check_fast_instance(std::uint64_t seed) {
-  const Instance instance = random_instance(seed);
-  SCOPED_TRACE("instance " + std::to_string(seed) + ": " + instance.describe());
-  const std::string path = ::test_support::write_file("graph.txt", instance.graph_file());
-  const graph::GraphPtr G = graph::read_graph(path, -1, -1);
-  const fast::Params params{static_cast<double>(instance.gamma.p) / instance.gamma.q,
-                            static_cast<double>(instance.mu.p) / instance.mu.q, instance.min_size};
-  MaskSink sink;
-  const fast::Summary summary = fast::run_fast_search(*G, params, instance.queries, sink);
-  EXPECT_FALSE(summary.stopped);
-  EXPECT_EQ(sink.sets, maximal_quasi_cliques(instance));
-  EXPECT_EQ(summary.counters.written, static_cast<std::int64_t>(sink.sets.size()));
-  for (const fast::vertex_t first : sink.firsts) {
-    EXPECT_NE(std::find(instance.queries.begin(), instance.queries.end(), first),
-              instance.queries.end())
-        << "line led by " << first << ", no query vertex";
-  }
-  return !fast::prepare_graph(*G, params, instance.queries).original.empty();
-}
 
 // The bounds of every member and candidate from their definitions, over the instance's own
 // adjacency: each other vertex contributes by adjacency, query bit and region, a candidate the
@@ -208,26 +116,6 @@ TEST(SearchOracle, SeedingMatchesTheBoundDefinitionsAndEverySearchRestoresIt) {
     check_restored(seed);
     if (::testing::Test::HasFailure()) {
       break;
-    }
-  }
-}
-
-TEST(SearchOracle, FastSearchFindsExactlyTheMaximalQuasiCliquesOnRandomGraphs) {
-  int regional = 0;
-  for (std::uint64_t seed = 1; seed <= 3000; ++seed) {
-    regional += check_fast_instance(seed) ? 1 : 0;
-    if (::testing::Test::HasFailure()) {
-      return;
-    }
-  }
-  EXPECT_GT(regional, 500);  // many instances search their queries' region alone
-}
-
-TEST(SearchOracle, WritesExactlyTheMaximalQuasiCliquesOnRandomGraphs) {
-  for (std::uint64_t seed = 1; seed <= 400; ++seed) {
-    check_instance(seed);
-    if (::testing::Test::HasFailure()) {
-      break;  // one instance is enough to debug
     }
   }
 }

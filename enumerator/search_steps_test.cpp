@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "enumerator/search_test_support.hpp"
+#include "testing/search_test_support.hpp"
 
 namespace korvex {
 namespace {

@@ -14,8 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "fast-search/sparse_test_graph.hpp"
-#include "common/test_support.hpp"
+#include "testing/quasi_clique_oracle.hpp"
+#include "testing/sparse_test_graph.hpp"
+#include "testing/test_support.hpp"
 
 namespace fast {
 namespace {
@@ -60,6 +61,17 @@ TEST(Thresholds, IntegerFormsKeepTheToleranceOfTheDensityTests) {
   EXPECT_TRUE(make_thresholds(Params{1, 0.5, 3}, 10).hereditary);
 }
 
+// The members of a vertex mask, ascending.
+Set members_of(std::uint32_t mask) {
+  Set set;
+  for (vertex_t v = 0; mask != 0; ++v, mask >>= 1) {
+    if ((mask & 1U) != 0) {
+      set.push_back(v);
+    }
+  }
+  return set;
+}
+
 // The 10-vertex graph on which a published enumerator returns {0,1,2,5,6,8} and {0,1,4,5,6,8},
 // both of which vertex 3 extends, at gamma 0.75 and minimum size 5.
 constexpr const char* counterexample =
@@ -74,37 +86,22 @@ TEST(FastSearch, CounterexampleGivesOnlyMaximalSets) {
   EXPECT_FALSE(found.contains(Set{0, 1, 2, 5, 6, 8}));
   EXPECT_FALSE(found.contains(Set{0, 1, 4, 5, 6, 8}));
   EXPECT_TRUE(found.contains(Set{0, 1, 2, 3, 5, 6, 8}));
-  // Brute force over the 1024 subsets: every maximal 0.75-quasi-clique of at least 5 vertices.
-  std::vector<std::uint32_t> adjacent(10, 0);
+  // The brute-force oracle: every maximal 3/4-quasi-clique of at least 5 vertices (every vertex
+  // is a query vertex, so mu holds for every set).
+  korvex::search_testing::Instance instance;
+  instance.n = 10;
+  instance.gamma = {3, 4};
+  instance.mu = {1, 2};
+  instance.min_size = 5;
   for (vertex_t v = 0; v < 10; ++v) {
+    instance.queries.push_back(v);
     for (const graph::Edge& e : std::span(G->vertex[v].edge_list, G->vertex[v].degree)) {
-      adjacent[static_cast<std::size_t>(v)] |= 1U << e.vertex;
+      instance.edges.emplace_back(v, e.vertex);
     }
   }
-  const auto quasi_clique = [&](std::uint32_t s) {
-    const int size = std::popcount(s);
-    for (int v = 0; v < 10; ++v) {
-      if ((s >> v & 1U) != 0 && 4 * std::popcount(adjacent[v] & s) < 3 * (size - 1)) {
-        return false;
-      }
-    }
-    return true;
-  };
   std::set<Set> expected;
-  for (std::uint32_t s = 1; s < 1024; ++s) {
-    bool maximal = std::popcount(s) >= 5 && quasi_clique(s);
-    for (std::uint32_t t = s + 1; maximal && t < 1024; ++t) {
-      maximal = (t & s) != s || !quasi_clique(t);
-    }
-    if (maximal) {
-      Set set;
-      for (vertex_t v = 0; v < 10; ++v) {
-        if ((s >> v & 1U) != 0) {
-          set.push_back(v);
-        }
-      }
-      expected.insert(set);
-    }
+  for (const std::uint32_t s : korvex::search_testing::maximal_quasi_cliques(instance)) {
+    expected.insert(members_of(s));
   }
   EXPECT_EQ(found, expected);
 }
@@ -159,16 +156,6 @@ BruteForce brute_force(const graph::Graph& G, const Params& params,
     }
   }
   return result;
-}
-
-Set members_of(std::uint32_t mask) {
-  Set set;
-  for (vertex_t v = 0; mask != 0; ++v, mask >>= 1) {
-    if ((mask & 1U) != 0) {
-      set.push_back(v);
-    }
-  }
-  return set;
 }
 
 // The maximality decision inside a seed, buffered and streaming (every seed past its buffer at

@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include "parallel/family_of.hpp"
-#include "enumerator/random_instance.hpp"
 #include "enumerator/search.hpp"
-#include "enumerator/search_test_support.hpp"
+#include "parallel/family_of.hpp"
+#include "testing/random_instance.hpp"
+#include "testing/search_test_support.hpp"
 
 namespace parallel {
 namespace {

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "parallel/family_of.hpp"
-#include "common/test_support.hpp"
+#include "testing/test_support.hpp"
 
 namespace parallel {
 namespace {

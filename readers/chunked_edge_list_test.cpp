@@ -11,7 +11,7 @@
 #include "readers/input_graph.hpp"
 #include "readers/input_source.hpp"
 #include "readers/name_table.hpp"
-#include "common/test_support.hpp"
+#include "testing/test_support.hpp"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <zlib.h>
 
 #include "common/block_reader.hpp"
-#include "readers/edge_set.hpp"
 #include "common/failure.hpp"
+#include "readers/edge_set.hpp"
 #include "readers/input_graph.hpp"
 #include "readers/input_source.hpp"
 #include "readers/name_table.hpp"
-#include "common/test_support.hpp"
+#include "testing/test_support.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "report/exports.hpp"
 #include "report/groups.hpp"
 #include "report/html_report.hpp"
-#include "common/test_support.hpp"
+#include "testing/test_support.hpp"
 
 namespace {
 

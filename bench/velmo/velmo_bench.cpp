@@ -12,7 +12,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <velmo.hpp>
+#include <korvex/velmo.hpp>
 
 namespace {
 

@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "enumerator/random_instance.hpp"
-#include "common/test_support.hpp"
+#include "testing/random_instance.hpp"
+#include "testing/test_support.hpp"
 
 namespace korvex {
 namespace {

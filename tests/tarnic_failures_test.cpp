@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/test_support.hpp"
+#include "testing/test_support.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "enumerator/random_instance.hpp"
+#include "testing/random_instance.hpp"
 
 namespace korvex::search_testing {
 

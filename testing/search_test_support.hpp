@@ -1,5 +1,6 @@
-// Helpers for the tests of the search: a run set up from the text of its graph and query files,
-// the standard output of a call, and the position and bounds of a vertex in the search state.
+// Helpers for the tests of the classic search (their programs link korvex_search): a run set up
+// from the text of its graph and query files or from a random instance, the standard output of
+// a call, and the position and bounds of a vertex in the search state.
 #pragma once
 
 #include <cstdio>
@@ -15,7 +16,8 @@
 
 #include "enumerator/run_setup.hpp"
 #include "enumerator/search.hpp"
-#include "common/test_support.hpp"
+#include "testing/random_instance.hpp"
+#include "testing/test_support.hpp"
 
 namespace korvex::search_testing {
 
@@ -53,6 +55,12 @@ inline void set_up_run(Run& run, const RunFiles& files, const std::string& graph
     argv.push_back(min_size.c_str());
   }
   set_up(run, argv);
+}
+
+// Sets run up from the instance's graph, query vertices and parameters, through temporary files.
+inline void set_up_instance(Run& run, const RunFiles& files, const Instance& instance) {
+  set_up_run(run, files, instance.graph_file(), instance.queries, instance.gamma.text(),
+             instance.mu.text(), std::to_string(instance.min_size));
 }
 
 // What call writes on standard output (file descriptor 1).

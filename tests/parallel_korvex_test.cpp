@@ -17,21 +17,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "enumerator/random_instance.hpp"
-#include "common/test_support.hpp"
+#include "testing/random_instance.hpp"
+#include "testing/test_support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using korvex::search_testing::Instance;
 using korvex::search_testing::random_instance;
-
-constexpr bool sanitized =
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    true;
-#else
-    false;
-#endif
+using test_support::sanitized;
 
 constexpr bool thread_sanitized =
 #if defined(__SANITIZE_THREAD__)

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fast-search/sparse_test_graph.hpp"
-#include "common/test_support.hpp"
+#include "testing/sparse_test_graph.hpp"
+#include "testing/test_support.hpp"
 
 namespace {
 

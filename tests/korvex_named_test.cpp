@@ -19,7 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "common/test_support.hpp"
+#include "testing/test_support.hpp"
 
 namespace {
 
