@@ -40,14 +40,13 @@
 // chain stays, where the prediction of the whole family in the fast search's own order is cheap.
 #include "parallel/classic_parallel.hpp"
 
-#include <array>
-#include <bit>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <numeric>
 #include <utility>
 
+#include "enumerator/encoding.hpp"
 #include "parallel/committed_sets.hpp"
 #include "common/failure.hpp"
 #include "parallel/fast_parallel.hpp"
@@ -67,25 +66,18 @@ using korvex::RunControl;
 using korvex::Search;
 using korvex::StopReason;
 
-// An item's result holds the seed's counters, then its seeding cycles, whether its search ran
-// to the end, and whether it found its predicted own sets (own_unchecked when its search had no
-// prediction at hand: on the processes other than 0, and in the committing thread's searches).
-constexpr std::size_t num_counters = sizeof(Counters) / sizeof(std::int64_t);
-static_assert(sizeof(Counters) == num_counters * sizeof(std::int64_t));
-constexpr std::size_t prep_cycles_at = num_counters;
-constexpr std::size_t complete_at = num_counters + 1;
-constexpr std::size_t own_sets_at = num_counters + 2;
-constexpr std::size_t result_words = num_counters + 3;
+// An item's result holds the seed's record (korvex::encode_seed_record), then whether it found
+// its predicted own sets (own_unchecked when its search had no prediction at hand: on the
+// processes other than 0, and in the committing thread's searches).
+constexpr std::size_t own_sets_at = korvex::seed_record_words;
 constexpr std::int64_t own_unchecked = 0;
 constexpr std::int64_t own_as_predicted = 1;
 constexpr std::int64_t own_not_as_predicted = 2;
 
-void add_counters(Counters& total, std::span<const std::int64_t> seed) {
-  auto words = std::bit_cast<std::array<std::int64_t, num_counters>>(total);
-  for (std::size_t k = 0; k < num_counters; ++k) {
-    words[k] += seed[k];
-  }
-  total = std::bit_cast<Counters>(words);
+// Replaces the words of result by record's, then own (one of the values above).
+void encode_result(const korvex::SeedRecord& record, std::int64_t own, ItemResult& result) {
+  korvex::encode_seed_record(record, result.counters);
+  result.counters.push_back(own);
 }
 
 // The most bytes of sets the prediction holds; past them it is given up.
@@ -177,11 +169,10 @@ class SeedSearch : public ItemSearch {
     clock_.preptime = 0;
     korvex::restart_countdown(search_);
     const StopReason reason = korvex::search_seed(search_, run_.query[item]);
-    const auto counters = std::bit_cast<std::array<std::int64_t, num_counters>>(search_.counters);
-    result.counters.assign(counters.begin(), counters.end());
-    result.counters.resize(result_words, 0);
-    result.counters[prep_cycles_at] = clock_.preptime;
-    result.counters[complete_at] = reason == StopReason::none ? 1 : 0;
+    encode_result({.counters = search_.counters,
+                   .prep_cycles = clock_.preptime,
+                   .complete = reason == StopReason::none},
+                  own_unchecked, result);
     if (reason == StopReason::none && !handed_parts_ && predicted_ != nullptr &&
         predicted_->valid()) {
       result.counters[own_sets_at] = predicted_->own_sets_are(item, result, comparison_)
@@ -226,8 +217,7 @@ class SeedSearch : public ItemSearch {
   // Hands the sets kept so far over as a part (no counters: the seed's result has them all),
   // then keeps the next ones afresh. A part the run did not take stops the search.
   void hand_part() {
-    result_->counters.assign(result_words, 0);
-    result_->counters[complete_at] = 1;
+    encode_result({.counters = {}, .prep_cycles = 0, .complete = true}, own_unchecked, *result_);
     handed_parts_ = true;
     const bool taken = parts->hand_over(item_);
     result_->clear();
@@ -289,7 +279,7 @@ class ClassicCommit {
       return commit_part(item, result);
     }
     const bool had_parts = std::exchange(had_parts_, false);
-    const bool complete = result.counters[complete_at] != 0;
+    const bool complete = korvex::decode_seed_record(result.counters).complete;
     const ItemResult* exact = &result;
     bool written = false;  // exact's sets went through the sink as they were found
     if (complete && !prediction_holds_ &&
@@ -299,9 +289,10 @@ class ClassicCommit {
       exact = &redo_;
       written = true;
     }
-    add_counters(run_.search.counters, exact->counters);
-    run_.commit.clock.preptime += exact->counters[prep_cycles_at];
-    if (exact->counters[complete_at] == 0) {
+    const korvex::SeedRecord record = korvex::decode_seed_record(exact->counters);
+    korvex::add_counters(run_.search.counters, record.counters);
+    run_.commit.clock.preptime += record.prep_cycles;
+    if (!record.complete) {
       streamed_.clear();
       return false;
     }
