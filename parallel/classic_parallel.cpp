@@ -54,16 +54,14 @@
 #include "enumerator/progress_line.hpp"
 #include "parallel/run_fingerprint.hpp"
 #include "enumerator/run_setup.hpp"
-#include "enumerator/search.hpp"
+#include "enumerator/seed_searcher.hpp"
 #include "common/stop_signals.hpp"
 #include "parallel/thread_option.hpp"
 
 namespace parallel {
 namespace {
 
-using korvex::Counters;
 using korvex::RunControl;
-using korvex::Search;
 using korvex::StopReason;
 
 // An item's result holds the seed's record (korvex::encode_seed_record), then whether it found
@@ -120,82 +118,57 @@ struct WatchedControl {
   ~WatchedControl() = default;
 };
 
-// One thread's search of seeds: a search state of its own over the run's input, with an index
-// of its own and a sink that keeps the sets in the item's result. With the run's prediction at
-// hand it also compares each seed's sets with the predicted ones, so that the committing thread
-// need not. Where the driver takes parts, a seed hands its sets over as it finds them while it
-// is the next to commit (at its polls), and whenever they pass part_bytes: so the output of a
-// long seed grows while it is searched, and a limit on the sets written is met inside it. The
-// committing thread's own search (committing) writes each set through the run's sink as it
-// finds it, as the sequential run does, and keeps it in the result too.
+// One thread's search of seeds: a korvex::SeedSearcher of its own over the run's input, whose
+// sets the search keeps in the item's result. With the run's prediction at hand it also compares
+// each seed's sets with the predicted ones, so that the committing thread need not. Where the
+// driver takes parts, a seed hands its sets over as it finds them while it is the next to commit
+// (at its polls), and whenever they pass part_bytes: so the output of a long seed grows while it
+// is searched, and a limit on the sets written is met inside it. The committing thread's own
+// search (committing) writes each set through the run's sink as it finds it, as the sequential
+// run does, and keeps it in the result too.
 class SeedSearch : public ItemSearch {
  public:
   SeedSearch(korvex::Run& run, const PredictedSets* predicted, bool committing = false)
-      : run_(run), watched_(run.control, committing), predicted_(predicted), direct_(committing) {
+      : run_(run),
+        watched_(run.control, committing),
+        searcher_(run.input, run.query, watched_.control, {&SeedSearch::keep_set, this}),
+        predicted_(predicted),
+        direct_(committing) {
     watched_.on_poll = &SeedSearch::offer_part;
     watched_.on_poll_context = this;
-    search_.input = &run.input;
-    search_.index = &index_;
-    search_.sink = {&SeedSearch::keep_set, this};
-    search_.control = &watched_.control;
-    search_.clock = &clock_;
-    korvex::init_search(search_, run.input);
-    containment::init_index(index_, run.input.G->num_vertices);
   }
 
   // Searches seed item with its earlier sets (the earlier seeds' sets that hold it) as written
-  // before it: read from the prediction when the search has it, else the sets of input. They
-  // go straight into the seed's containers; its index takes them only when the containers
-  // cannot answer (see korvex::PriorSets).
+  // before it: read from the prediction when the search has it, else the sets of input.
   void search(std::size_t item, const ItemResult& input, ItemResult& result) override {
-    mark_earlier_seeds(item);
+    korvex::PriorSets prior;
     if (predicted_ != nullptr && predicted_->valid()) {
       predicted_->earlier_sets(run_.query, item, picked_);
-      search_.prior = korvex::PriorSets{.vertices = predicted_->sets().vertices,
-                                        .ends = predicted_->sets().ends,
-                                        .picked = picked_};
+      prior = korvex::PriorSets{.vertices = predicted_->sets().vertices,
+                                .ends = predicted_->sets().ends,
+                                .picked = picked_};
     } else {
       picked_.resize(input.num_sets());
       std::iota(picked_.begin(), picked_.end(), std::uint64_t{0});
-      search_.prior =
-          korvex::PriorSets{.vertices = input.vertices, .ends = input.ends, .picked = picked_};
+      prior = korvex::PriorSets{.vertices = input.vertices, .ends = input.ends, .picked = picked_};
     }
-    search_.prior.to_index = &SeedSearch::index_prior;
-    search_.prior.context = this;
     result_ = &result;
     item_ = item;
     handed_parts_ = false;
-    search_.counters = Counters{};
-    clock_.preptime = 0;
-    korvex::restart_countdown(search_);
-    const StopReason reason = korvex::search_seed(search_, run_.query[item]);
-    encode_result({.counters = search_.counters,
-                   .prep_cycles = clock_.preptime,
-                   .complete = reason == StopReason::none},
-                  own_unchecked, result);
-    if (reason == StopReason::none && !handed_parts_ && predicted_ != nullptr &&
-        predicted_->valid()) {
+    const korvex::SeedRecord record = searcher_.search(item, prior);
+    encode_result(record, own_unchecked, result);
+    if (record.complete && !handed_parts_ && predicted_ != nullptr && predicted_->valid()) {
       result.counters[own_sets_at] = predicted_->own_sets_are(item, result, comparison_)
                                          ? own_as_predicted
                                          : own_not_as_predicted;
     }
-    containment::clear(index_);  // in time of the sets recorded, not of the index's size
-    search_.prior = korvex::PriorSets{};
     result_ = nullptr;
   }
 
  private:
-  static void index_prior(void* context) {
-    auto* self = static_cast<SeedSearch*>(context);
-    for (const std::uint64_t k : self->search_.prior.picked) {
-      (void)containment::add_set(self->index_, self->search_.prior.set(k));
-    }
-  }
-
   static void keep_set(void* context, std::span<const graph_enum_t> members) {
     auto* self = static_cast<SeedSearch*>(context);
     self->result_->add_set(members);
-    (void)containment::add_set(self->index_, members);
     if (self->direct_) {
       const korvex::SetSink& sink = self->run_.search.sink;
       sink.write(sink.context, members);
@@ -226,28 +199,16 @@ class SeedSearch : public ItemSearch {
     }
   }
 
-  // The seed-done marks of item's search: every query vertex before it in file order. Items
-  // come in increasing order, so each mark is set once.
-  void mark_earlier_seeds(std::size_t item) {
-    for (; marked_ < item; ++marked_) {
-      search_.marks[static_cast<std::size_t>(run_.query[marked_])] |= korvex::seed_done_bit;
-    }
-    marked_ = item + 1;  // the search marks its own seed
-  }
-
   korvex::Run& run_;
   WatchedControl watched_;
+  korvex::SeedSearcher searcher_;
   const PredictedSets* predicted_;
   bool direct_;  // the sets go through the run's sink as they are found
   FamilyComparison comparison_;
-  korvex::Clock clock_;
-  containment::Index index_;
-  Search search_;
   std::vector<std::uint64_t> picked_;  // the numbers of the current seed's earlier sets
   ItemResult* result_ = nullptr;
   std::size_t item_ = 0;
   bool handed_parts_ = false;  // the current seed handed over a part
-  std::size_t marked_ = 0;
 };
 
 // The commit side: the check of a seed's predicted earlier sets against the committed ones,
