@@ -76,6 +76,17 @@ void add_fields(Record& total, const Record& add, const CounterFields<Record, N>
   }
 }
 
+// The position in fields of the first field whose values in a and b differ; N when none does.
+template <class Record, std::size_t N>
+[[nodiscard]] std::size_t first_differing_field(const Record& a, const Record& b,
+                                                const CounterFields<Record, N>& fields) {
+  std::size_t k = 0;
+  while (k < N && a.*fields[k] == b.*fields[k]) {
+    ++k;
+  }
+  return k;
+}
+
 // a.f - b.f for every listed field f; the other fields as in a.
 template <class Record, std::size_t N>
 [[nodiscard]] Record subtract_fields(const Record& a, const Record& b,

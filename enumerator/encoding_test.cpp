@@ -11,21 +11,18 @@
 namespace korvex {
 namespace {
 
-// Counters whose every field holds a value of its own, past 32 bits.
+// Counters whose every field holds a value of its own, past 32 bits: field k holds base + k 2^35.
 Counters distinct_counters(std::int64_t base) {
   Counters counters;
-  std::int64_t value = base;
-  for (const auto field : counter_fields) {
-    counters.*field = value;
-    value += (std::int64_t{1} << 33) + 7;
+  for (std::size_t k = 0; k < counter_words; ++k) {
+    counters.*counter_fields[k] = base + (static_cast<std::int64_t>(k) << 35);
   }
   return counters;
 }
 
+// The first field (by the list) where a and b differ is named.
 void expect_same(const Counters& a, const Counters& b, const std::string& label) {
-  for (std::size_t k = 0; k < counter_fields.size(); ++k) {
-    EXPECT_EQ(a.*counter_fields[k], b.*counter_fields[k]) << label << ", field " << k;
-  }
+  EXPECT_EQ(common::first_differing_field(a, b, counter_fields), counter_words) << label;
 }
 
 TEST(ClassicEncoding, CountersComeBackAsTheyWentAndAddUp) {

@@ -13,19 +13,15 @@ namespace {
 
 // Counters whose every field holds a value of its own, past 32 bits.
 Counters distinct_counters(std::int64_t base) {
-  Counters counters;
-  std::int64_t value = base;
-  for (const auto field : counter_fields) {
-    counters.*field = value;
-    value += (std::int64_t{1} << 33) + 7;
+  std::vector<std::int64_t> words(counter_words);
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    words[k] = base + static_cast<std::int64_t>(k) * ((std::int64_t{1} << 33) + 7);
   }
-  return counters;
+  return decode_counters(words);
 }
 
 void expect_same(const Counters& a, const Counters& b, const std::string& label) {
-  for (std::size_t k = 0; k < counter_fields.size(); ++k) {
-    EXPECT_EQ(a.*counter_fields[k], b.*counter_fields[k]) << label << ", field " << k;
-  }
+  EXPECT_EQ(common::first_differing_field(a, b, counter_fields), counter_words) << label;
 }
 
 // The record a driver keeps a seed's result in, as the parallel driver's item result has it.

@@ -53,7 +53,6 @@
 #include "parallel/predicted_sets.hpp"
 #include "enumerator/progress_line.hpp"
 #include "parallel/run_fingerprint.hpp"
-#include "enumerator/run_setup.hpp"
 #include "enumerator/seed_searcher.hpp"
 #include "common/stop_signals.hpp"
 #include "parallel/thread_option.hpp"
