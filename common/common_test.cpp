@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "common/block_reader.hpp"
+#include "common/counter_fields.hpp"
 #include "common/excerpt.hpp"
 #include "common/failure.hpp"
 #include "common/output_file.hpp"
@@ -465,6 +466,44 @@ TEST(StopSignals, HandlerOnlyRecordsTheSignalOnce) {
   EXPECT_EXIT(std::raise(SIGTERM), testing::KilledBySignal(SIGTERM), "");
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGXFSZ, SIG_DFL);
+}
+
+}  // namespace
+
+namespace {
+
+// A counter record of three fields, for the field lists.
+struct Three {
+  std::int64_t a = 0;
+  std::int64_t b = 0;
+  std::int64_t c = 0;
+};
+constexpr common::CounterFields<Three, 2> first_two{&Three::a, &Three::b};
+constexpr common::CounterFields<Three, 1> last_one{&Three::c};
+// The check beside each list: a field left out, or listed twice, fails it.
+static_assert(common::lists_every_field(common::join_fields(first_two, last_one)));
+static_assert(!common::lists_every_field(first_two));
+static_assert(!common::lists_every_field(common::CounterFields<Three, 3>{&Three::a, &Three::b,
+                                                                         &Three::a}));
+
+TEST(CounterFields, WalkTheListInItsOrder) {
+  constexpr auto all = common::join_fields(last_one, first_two);  // c, a, b
+  const Three x{.a = 1, .b = std::int64_t{1} << 40, .c = -3};
+  std::vector<std::int64_t> words{7};
+  common::append_fields(x, all, words);
+  EXPECT_EQ(words, (std::vector<std::int64_t>{7, -3, 1, std::int64_t{1} << 40}));
+  const Three back = common::read_fields(std::span(words).subspan(1), all);
+  EXPECT_EQ(back.a, x.a);
+  EXPECT_EQ(back.b, x.b);
+  EXPECT_EQ(back.c, x.c);
+  Three total{.a = 10, .b = 20, .c = 30};
+  common::add_fields(total, x, first_two);  // c stays
+  EXPECT_EQ(total.a, 11);
+  EXPECT_EQ(total.b, 20 + x.b);
+  EXPECT_EQ(total.c, 30);
+  const Three less = common::subtract_fields(total, x, last_one);  // a and b stay
+  EXPECT_EQ(less.a, 11);
+  EXPECT_EQ(less.c, 33);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "fast-search/encoding.hpp"
 #include "fast-search/fast_search.hpp"
 #include "fast-search/seed_family.hpp"
 #include "fast-search/workspace.hpp"
@@ -188,10 +189,7 @@ Summary run_fast_search(const graph::Graph& G, const Params& params,
     }
     search_seed(prepared, i, workspace, sets, stop, stream);
     // A stopped seed's counters count the work done; none of its buffered sets is written.
-    summary.counters.seeds += sets.counters.seeds;
-    summary.counters.nodes += sets.counters.nodes;
-    summary.counters.candidates += sets.counters.candidates;
-    summary.counters.found += sets.counters.found;
+    add_work_counters(summary.counters, sets.counters);
     if (!sets.complete) {
       summary.stopped = true;
       break;

@@ -40,52 +40,41 @@
 // chain stays, where the prediction of the whole family in the fast search's own order is cheap.
 #include "parallel/classic_parallel.hpp"
 
-#include <array>
-#include <bit>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <numeric>
 #include <utility>
 
+#include "enumerator/encoding.hpp"
 #include "parallel/committed_sets.hpp"
 #include "common/failure.hpp"
 #include "parallel/fast_parallel.hpp"
 #include "parallel/predicted_sets.hpp"
 #include "enumerator/progress_line.hpp"
 #include "parallel/run_fingerprint.hpp"
-#include "enumerator/run_setup.hpp"
-#include "enumerator/search.hpp"
+#include "enumerator/seed_searcher.hpp"
 #include "common/stop_signals.hpp"
 #include "parallel/thread_option.hpp"
 
 namespace parallel {
 namespace {
 
-using korvex::Counters;
 using korvex::RunControl;
-using korvex::Search;
 using korvex::StopReason;
 
-// An item's result holds the seed's counters, then its seeding cycles, whether its search ran
-// to the end, and whether it found its predicted own sets (own_unchecked when its search had no
-// prediction at hand: on the processes other than 0, and in the committing thread's searches).
-constexpr std::size_t num_counters = sizeof(Counters) / sizeof(std::int64_t);
-static_assert(sizeof(Counters) == num_counters * sizeof(std::int64_t));
-constexpr std::size_t prep_cycles_at = num_counters;
-constexpr std::size_t complete_at = num_counters + 1;
-constexpr std::size_t own_sets_at = num_counters + 2;
-constexpr std::size_t result_words = num_counters + 3;
+// An item's result holds the seed's record (korvex::encode_seed_record), then whether it found
+// its predicted own sets (own_unchecked when its search had no prediction at hand: on the
+// processes other than 0, and in the committing thread's searches).
+constexpr std::size_t own_sets_at = korvex::seed_record_words;
 constexpr std::int64_t own_unchecked = 0;
 constexpr std::int64_t own_as_predicted = 1;
 constexpr std::int64_t own_not_as_predicted = 2;
 
-void add_counters(Counters& total, std::span<const std::int64_t> seed) {
-  auto words = std::bit_cast<std::array<std::int64_t, num_counters>>(total);
-  for (std::size_t k = 0; k < num_counters; ++k) {
-    words[k] += seed[k];
-  }
-  total = std::bit_cast<Counters>(words);
+// Replaces the words of result by record's, then own (one of the values above).
+void encode_result(const korvex::SeedRecord& record, std::int64_t own, ItemResult& result) {
+  korvex::encode_seed_record(record, result.counters);
+  result.counters.push_back(own);
 }
 
 // The most bytes of sets the prediction holds; past them it is given up.
@@ -128,83 +117,57 @@ struct WatchedControl {
   ~WatchedControl() = default;
 };
 
-// One thread's search of seeds: a search state of its own over the run's input, with an index
-// of its own and a sink that keeps the sets in the item's result. With the run's prediction at
-// hand it also compares each seed's sets with the predicted ones, so that the committing thread
-// need not. Where the driver takes parts, a seed hands its sets over as it finds them while it
-// is the next to commit (at its polls), and whenever they pass part_bytes: so the output of a
-// long seed grows while it is searched, and a limit on the sets written is met inside it. The
-// committing thread's own search (committing) writes each set through the run's sink as it
-// finds it, as the sequential run does, and keeps it in the result too.
+// One thread's search of seeds: a korvex::SeedSearcher of its own over the run's input, whose
+// sets the search keeps in the item's result. With the run's prediction at hand it also compares
+// each seed's sets with the predicted ones, so that the committing thread need not. Where the
+// driver takes parts, a seed hands its sets over as it finds them while it is the next to commit
+// (at its polls), and whenever they pass part_bytes: so the output of a long seed grows while it
+// is searched, and a limit on the sets written is met inside it. The committing thread's own
+// search (committing) writes each set through the run's sink as it finds it, as the sequential
+// run does, and keeps it in the result too.
 class SeedSearch : public ItemSearch {
  public:
   SeedSearch(korvex::Run& run, const PredictedSets* predicted, bool committing = false)
-      : run_(run), watched_(run.control, committing), predicted_(predicted), direct_(committing) {
+      : run_(run),
+        watched_(run.control, committing),
+        searcher_(run.input, run.query, watched_.control, {&SeedSearch::keep_set, this}),
+        predicted_(predicted),
+        direct_(committing) {
     watched_.on_poll = &SeedSearch::offer_part;
     watched_.on_poll_context = this;
-    search_.input = &run.input;
-    search_.index = &index_;
-    search_.sink = {&SeedSearch::keep_set, this};
-    search_.control = &watched_.control;
-    search_.clock = &clock_;
-    korvex::init_search(search_, run.input);
-    containment::init_index(index_, run.input.G->num_vertices);
   }
 
   // Searches seed item with its earlier sets (the earlier seeds' sets that hold it) as written
-  // before it: read from the prediction when the search has it, else the sets of input. They
-  // go straight into the seed's containers; its index takes them only when the containers
-  // cannot answer (see korvex::PriorSets).
+  // before it: read from the prediction when the search has it, else the sets of input.
   void search(std::size_t item, const ItemResult& input, ItemResult& result) override {
-    mark_earlier_seeds(item);
+    korvex::PriorSets prior;
     if (predicted_ != nullptr && predicted_->valid()) {
       predicted_->earlier_sets(run_.query, item, picked_);
-      search_.prior = korvex::PriorSets{.vertices = predicted_->sets().vertices,
-                                        .ends = predicted_->sets().ends,
-                                        .picked = picked_};
+      prior = korvex::PriorSets{.vertices = predicted_->sets().vertices,
+                                .ends = predicted_->sets().ends,
+                                .picked = picked_};
     } else {
       picked_.resize(input.num_sets());
       std::iota(picked_.begin(), picked_.end(), std::uint64_t{0});
-      search_.prior =
-          korvex::PriorSets{.vertices = input.vertices, .ends = input.ends, .picked = picked_};
+      prior = korvex::PriorSets{.vertices = input.vertices, .ends = input.ends, .picked = picked_};
     }
-    search_.prior.to_index = &SeedSearch::index_prior;
-    search_.prior.context = this;
     result_ = &result;
     item_ = item;
     handed_parts_ = false;
-    search_.counters = Counters{};
-    clock_.preptime = 0;
-    korvex::restart_countdown(search_);
-    const StopReason reason = korvex::search_seed(search_, run_.query[item]);
-    const auto counters = std::bit_cast<std::array<std::int64_t, num_counters>>(search_.counters);
-    result.counters.assign(counters.begin(), counters.end());
-    result.counters.resize(result_words, 0);
-    result.counters[prep_cycles_at] = clock_.preptime;
-    result.counters[complete_at] = reason == StopReason::none ? 1 : 0;
-    if (reason == StopReason::none && !handed_parts_ && predicted_ != nullptr &&
-        predicted_->valid()) {
+    const korvex::SeedRecord record = searcher_.search(item, prior);
+    encode_result(record, own_unchecked, result);
+    if (record.complete && !handed_parts_ && predicted_ != nullptr && predicted_->valid()) {
       result.counters[own_sets_at] = predicted_->own_sets_are(item, result, comparison_)
                                          ? own_as_predicted
                                          : own_not_as_predicted;
     }
-    containment::clear(index_);  // in time of the sets recorded, not of the index's size
-    search_.prior = korvex::PriorSets{};
     result_ = nullptr;
   }
 
  private:
-  static void index_prior(void* context) {
-    auto* self = static_cast<SeedSearch*>(context);
-    for (const std::uint64_t k : self->search_.prior.picked) {
-      (void)containment::add_set(self->index_, self->search_.prior.set(k));
-    }
-  }
-
   static void keep_set(void* context, std::span<const graph_enum_t> members) {
     auto* self = static_cast<SeedSearch*>(context);
     self->result_->add_set(members);
-    (void)containment::add_set(self->index_, members);
     if (self->direct_) {
       const korvex::SetSink& sink = self->run_.search.sink;
       sink.write(sink.context, members);
@@ -226,8 +189,7 @@ class SeedSearch : public ItemSearch {
   // Hands the sets kept so far over as a part (no counters: the seed's result has them all),
   // then keeps the next ones afresh. A part the run did not take stops the search.
   void hand_part() {
-    result_->counters.assign(result_words, 0);
-    result_->counters[complete_at] = 1;
+    encode_result({.counters = {}, .prep_cycles = 0, .complete = true}, own_unchecked, *result_);
     handed_parts_ = true;
     const bool taken = parts->hand_over(item_);
     result_->clear();
@@ -236,28 +198,16 @@ class SeedSearch : public ItemSearch {
     }
   }
 
-  // The seed-done marks of item's search: every query vertex before it in file order. Items
-  // come in increasing order, so each mark is set once.
-  void mark_earlier_seeds(std::size_t item) {
-    for (; marked_ < item; ++marked_) {
-      search_.marks[static_cast<std::size_t>(run_.query[marked_])] |= korvex::seed_done_bit;
-    }
-    marked_ = item + 1;  // the search marks its own seed
-  }
-
   korvex::Run& run_;
   WatchedControl watched_;
+  korvex::SeedSearcher searcher_;
   const PredictedSets* predicted_;
   bool direct_;  // the sets go through the run's sink as they are found
   FamilyComparison comparison_;
-  korvex::Clock clock_;
-  containment::Index index_;
-  Search search_;
   std::vector<std::uint64_t> picked_;  // the numbers of the current seed's earlier sets
   ItemResult* result_ = nullptr;
   std::size_t item_ = 0;
   bool handed_parts_ = false;  // the current seed handed over a part
-  std::size_t marked_ = 0;
 };
 
 // The commit side: the check of a seed's predicted earlier sets against the committed ones,
@@ -289,7 +239,7 @@ class ClassicCommit {
       return commit_part(item, result);
     }
     const bool had_parts = std::exchange(had_parts_, false);
-    const bool complete = result.counters[complete_at] != 0;
+    const bool complete = korvex::decode_seed_record(result.counters).complete;
     const ItemResult* exact = &result;
     bool written = false;  // exact's sets went through the sink as they were found
     if (complete && !prediction_holds_ &&
@@ -299,9 +249,10 @@ class ClassicCommit {
       exact = &redo_;
       written = true;
     }
-    add_counters(run_.search.counters, exact->counters);
-    run_.commit.clock.preptime += exact->counters[prep_cycles_at];
-    if (exact->counters[complete_at] == 0) {
+    const korvex::SeedRecord record = korvex::decode_seed_record(exact->counters);
+    korvex::add_counters(run_.search.counters, record.counters);
+    run_.commit.clock.preptime += record.prep_cycles;
+    if (!record.complete) {
       streamed_.clear();
       return false;
     }

@@ -4,8 +4,6 @@
 // run's.
 #include "parallel/classic_parallel.hpp"
 
-#include <array>
-#include <bit>
 #include <cstdint>
 #include <functional>
 #include <sstream>
@@ -14,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "enumerator/encoding.hpp"
 #include "enumerator/search.hpp"
 #include "parallel/family_of.hpp"
 #include "testing/random_instance.hpp"
@@ -34,11 +33,9 @@ constexpr std::uint64_t instances =
     120;
 #endif
 
-constexpr std::size_t num_counters = sizeof(korvex::Counters) / sizeof(std::int64_t);
-
 struct Finished {
   std::string output;
-  std::array<std::int64_t, num_counters> counters{};
+  std::vector<std::int64_t> counters;  // korvex::append_counters
 };
 
 Finished run_classic(const Instance& instance, const std::string& prefix,
@@ -50,8 +47,9 @@ Finished run_classic(const Instance& instance, const std::string& prefix,
                                      std::to_string(instance.min_size));
   search(run);
   run.commit.out.close();
-  return {::test_support::read_file(files.file("out.txt")),
-          std::bit_cast<std::array<std::int64_t, num_counters>>(run.search.counters)};
+  Finished finished{.output = ::test_support::read_file(files.file("out.txt")), .counters = {}};
+  korvex::append_counters(run.search.counters, finished.counters);
+  return finished;
 }
 
 // The sets of an output file, one a line.

@@ -4,7 +4,6 @@
 // they hold what a result without parts would hold, in the same order.
 #include "parallel/fast_parallel.hpp"
 
-#include <array>
 #include <atomic>
 #include <cstdio>
 #include <exception>
@@ -13,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "fast-search/encoding.hpp"
 #include "parallel/batch_queue.hpp"
 #include "parallel/run_fingerprint.hpp"
 #include "parallel/thread_option.hpp"
@@ -22,26 +22,13 @@
 namespace parallel {
 namespace {
 
-// The counters of a seed in an item's result, in this order, then the completion flag, the
-// settled flag and the found-order flag, then per set whether an earlier seed's set may hold it.
-constexpr std::size_t num_counters = 5;
-constexpr std::size_t written_at = 4;  // the counter of the sets written
-constexpr std::size_t complete_at = num_counters;
-constexpr std::size_t settled_at = complete_at + 1;  // whether the search settled the seed's sets
-constexpr std::size_t found_order_at = settled_at + 1;  // the sets are in the order found
-constexpr std::size_t earlier_at = found_order_at + 1;
+// An item's result is a seed's result as fast::encode_seed_result gives it.
 // The most bytes of written sets that wait for the writing thread.
 constexpr std::size_t batch_bytes = std::size_t{64} << 20;
 
-std::array<std::int64_t, num_counters> counters_of(const fast::Counters& c) {
-  return {c.seeds, c.nodes, c.candidates, c.found, c.written};
-}
-
-void add_counters(fast::Counters& total, std::span<const std::int64_t> c) {
-  total.seeds += c[0];
-  total.nodes += c[1];
-  total.candidates += c[2];
-  total.found += c[3];
+// The work counters of an item's result (of a search the run did not commit) added to total.
+void add_work(fast::Counters& total, const ItemResult& result) {
+  fast::add_work_counters(total, fast::decode_counters(result.counters));
 }
 
 // One thread's search of seeds, with its own workspace.
@@ -59,7 +46,7 @@ class FastSeedSearch : public ItemSearch {
     handed_ = fast::Counters{};
     fast::search_seed(prepared_, item, workspace_, sets_, stop_,
                       parts == nullptr ? no_stream_ : stream_);
-    fill(sets_, minus(sets_.counters, handed_), result);
+    fast::encode_seed_result(sets_, fast::counters_since(sets_.counters, handed_), result);
   }
 
  private:
@@ -67,34 +54,13 @@ class FastSeedSearch : public ItemSearch {
   // with the rest: together they are the seed's, and a run stopped after a part counts the work
   // done. A part the run did not take leaves its counters to the record.
   bool hand_over(fast::SeedSets& part) {
-    fill(part, minus(part.counters, handed_), *result_);
+    fast::encode_seed_result(part, fast::counters_since(part.counters, handed_), *result_);
     const bool taken = parts->hand_over(item_);
     if (taken) {
       handed_ = part.counters;
     }
     result_->clear();
     return taken;
-  }
-
-  static fast::Counters minus(const fast::Counters& a, const fast::Counters& b) {
-    return {.seeds = a.seeds - b.seeds,
-            .nodes = a.nodes - b.nodes,
-            .candidates = a.candidates - b.candidates,
-            .found = a.found - b.found,
-            .written = a.written - b.written};
-  }
-
-  static void fill(const fast::SeedSets& sets, const fast::Counters& counters, ItemResult& result) {
-    result.vertices.assign(sets.members.begin(), sets.members.end());
-    result.ends.assign(sets.ends.begin(), sets.ends.end());
-    result.row_vertices.assign(sets.row_vertices.begin(), sets.row_vertices.end());
-    result.rows.assign(sets.rows.begin(), sets.rows.end());
-    const auto values = counters_of(counters);
-    result.counters.assign(values.begin(), values.end());
-    result.counters.push_back(sets.complete ? 1 : 0);
-    result.counters.push_back(sets.settled ? 1 : 0);
-    result.counters.push_back(sets.found_order ? 1 : 0);
-    result.counters.insert(result.counters.end(), sets.earlier.begin(), sets.earlier.end());
   }
 
   const fast::PreparedGraph& prepared_;
@@ -117,12 +83,12 @@ SearchFactory seed_searches(const fast::PreparedGraph& prepared, const fast::Sto
 }
 
 // A batch holds the written sets of one or more commits (a seed's result or a part of it), each
-// with a record in the batch's counters: the seed counters of its sets, whether it ends its item,
-// whether the item's search ran to its end, and its number of sets.
-constexpr std::size_t record_item_end_at = num_counters;
-constexpr std::size_t record_complete_at = num_counters + 1;
-constexpr std::size_t record_sets_at = num_counters + 2;
-constexpr std::size_t record_size = num_counters + 3;
+// with a record in the batch's counters: the counters of the commit (fast::append_counters),
+// whether it ends its item, whether the item's search ran to its end, and its number of sets.
+constexpr std::size_t record_item_end_at = fast::counter_words;
+constexpr std::size_t record_complete_at = record_item_end_at + 1;
+constexpr std::size_t record_sets_at = record_complete_at + 1;
+constexpr std::size_t record_size = record_sets_at + 1;
 // A batch goes to the writing thread once it holds this many bytes or records, when a part is
 // in it (its searcher waits), or when the commit waits for the next seed.
 constexpr std::size_t batch_flush_bytes = std::size_t{256} << 10;
@@ -151,19 +117,13 @@ class SeedCommit {
   // its search did).
   bool commit(std::size_t item, const ItemResult& result, fast::SetSink& sink,
               fast::Counters& counters) {
-    add_counters(counters, result.counters);
-    if (result.counters[complete_at] == 0) {
+    fast::SeedSets& sets = sets_;
+    fast::decode_seed_result(result, sets);
+    fast::add_work_counters(counters, sets.counters);
+    if (!sets.complete) {
       return false;
     }
-    fast::SeedSets& sets = sets_;
     sets.seed = prepared_.seeds[item];
-    sets.members.assign(result.vertices.begin(), result.vertices.end());
-    sets.ends.assign(result.ends.begin(), result.ends.end());
-    sets.row_vertices.assign(result.row_vertices.begin(), result.row_vertices.end());
-    sets.rows.assign(result.rows.begin(), result.rows.end());
-    sets.settled = result.counters[settled_at] != 0;
-    sets.found_order = result.counters[found_order_at] != 0;
-    sets.earlier.assign(result.counters.begin() + earlier_at, result.counters.end());
     counters.written += fast::commit_seed(committer_, sets, sink);
     return true;
   }
@@ -210,8 +170,7 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
             BatchSink batch_sink(batch);
             const std::size_t sets_before = batch.num_sets();
             const bool complete = seed_commit.commit(item, result, batch_sink, counters);
-            const auto values = counters_of(counters);
-            batch.counters.insert(batch.counters.end(), values.begin(), values.end());
+            fast::append_counters(counters, batch.counters);
             batch.counters.push_back(result.part ? 0 : 1);
             batch.counters.push_back(complete ? 1 : 0);
             batch.counters.push_back(static_cast<std::int64_t>(batch.num_sets() - sets_before));
@@ -231,7 +190,7 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
           },
       .drop =
           [&](std::size_t, const ItemResult& result) {
-            add_counters(dropped, result.counters);
+            add_work(dropped, result);
             any_dropped = true;
           }};
   // The record of the dropped searches' work: no sets, not complete.
@@ -239,8 +198,7 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
     if (!any_dropped) {
       return;
     }
-    const auto values = counters_of(dropped);
-    batch.counters.insert(batch.counters.end(), values.begin(), values.end());
+    fast::append_counters(dropped, batch.counters);
     batch.counters.insert(batch.counters.end(), {0, 0, 0});
   };
   std::exception_ptr failure;
@@ -287,7 +245,8 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
       std::size_t k = 0;  // the next set of the batch
       for (std::size_t r = 0; r < taken.counters.size(); r += record_size) {
         const std::span<const std::int64_t> record(taken.counters.data() + r, record_size);
-        add_counters(summary.counters, record);
+        const fast::Counters counters = fast::decode_counters(record);
+        fast::add_work_counters(summary.counters, counters);
         if (stopped) {
           continue;
         }
@@ -300,7 +259,7 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
         for (; k < end; ++k) {
           sink.write_set(taken.set(k));
         }
-        summary.counters.written += record[written_at];
+        fast::add_output_counters(summary.counters, counters);
         if (record[record_item_end_at] != 0) {
           ++written_items;
           sink.seeds_committed(written_items, prepared.seeds.size());
@@ -377,7 +336,7 @@ fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLi
           },
       // A stopped search's work, on this process or another one.
       .drop = [&](std::size_t,
-                  const ItemResult& result) { add_counters(summary.counters, result.counters); }};
+                  const ItemResult& result) { add_work(summary.counters, result); }};
   const std::size_t committed =
       run_distributed(world, prepared.seeds.size(),
                       fingerprint ? *fingerprint : fast_fingerprint(G, params, queries, threads),

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fast-search/encoding.hpp"
 #include "testing/sparse_test_graph.hpp"
 #include "testing/test_support.hpp"
 
@@ -55,8 +56,11 @@ TEST(FastParallel, SeedsHandingOverPartsGiveTheSequentialLines) {
             "round " + std::to_string(round) + ", entries " + std::to_string(limit.entries) +
             ", nodes " + std::to_string(limit.nodes) + ", " + std::to_string(threads) + " threads";
         EXPECT_FALSE(summary.stopped) << label;
-        EXPECT_EQ(summary.counters.written, one.counters.written) << label;
-        EXPECT_EQ(summary.counters.nodes, one.counters.nodes) << label;
+        // Every counter, by the list the encoding walks: the position of the first that differs.
+        EXPECT_EQ(
+            common::first_differing_field(summary.counters, one.counters, fast::counter_fields),
+            fast::counter_words)
+            << label;
         ASSERT_EQ(parallel.lines, sequential.lines) << label;
       }
     }

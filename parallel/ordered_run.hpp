@@ -23,8 +23,10 @@ namespace parallel {
 using graph::graph_enum_t;
 
 // What the search of one item found: its sets in the order found, one after another in
-// vertices, set k ending at ends[k]; and the search's counters for this item, a fixed number of
-// them chosen by the search. A slot is reused from item to item, so its buffers grow rarely.
+// vertices, set k ending at ends[k]; and in counters the words of the item's record (its counters
+// and flags) as its search encodes them (fast-search/encoding.hpp, enumerator/encoding.hpp): the
+// runs move them between threads and processes without reading them. A slot is reused from item
+// to item, so its buffers grow rarely.
 struct ItemResult {
   std::vector<graph_enum_t> vertices;
   std::vector<std::uint64_t> ends;
