@@ -3,10 +3,13 @@
 #include "report/html_report.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
+#include "common/run_threads.hpp"
 #include "report/exports.hpp"
 
 namespace report {
@@ -77,29 +80,29 @@ PageVertices page_vertices(const graph::Graph& G, const GroupGraph& groups) {
   return page;
 }
 
-// Appends numbers as a JSON array.
-template <class Numbers>
-void append_array(const Numbers& numbers, std::string& out) {
-  out += '[';
-  bool first = true;
-  for (const auto value : numbers) {
-    if (!first) {
-      out += ',';
+// Appends numbers in decimal, separated by commas (and one before the first when comma_first),
+// into room made once for all of them: a digit costs a store, not a call.
+template <class Number>
+void append_numbers(std::span<const Number> numbers, bool comma_first, std::string& out) {
+  constexpr std::size_t most = std::numeric_limits<Number>::digits10 + 3;  // sign, comma
+  const std::size_t at = out.size();
+  out.resize(at + numbers.size() * most + 1);
+  char* next = out.data() + at;
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0 || comma_first) {
+      *next++ = ',';
     }
-    first = false;
-    char digits[24];
-    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, end);
+    next = std::to_chars(next, next + most, numbers[i]).ptr;
   }
-  out += ']';
+  out.resize(static_cast<std::size_t>(next - out.data()));
 }
 
-// Writes what text holds once it is large, so that the page is written in pieces.
-void spill(common::OutputFile& out, std::string& text) {
-  if (text.size() >= (std::size_t{1} << 16)) {
-    out.write(text);
-    text.clear();
-  }
+// Appends numbers as a JSON array.
+template <class Number>
+void append_array(std::span<const Number> numbers, std::string& out) {
+  out += '[';
+  append_numbers(numbers, false, out);
+  out += ']';
 }
 
 // The number of shown groups that have the most members mu allows for their query members.
@@ -140,65 +143,127 @@ void append_facts(const ReportInput& input, std::string& text) {
   }
 }
 
+// Calls work(part) for part = 0 .. parts - 1 on up to `threads` threads, each taking the next
+// part left.
+template <class Work>
+void for_parts(int threads, std::size_t parts, const Work& work) {
+  std::atomic<std::size_t> next{0};
+  const int workers = static_cast<int>(
+      std::clamp<std::size_t>(parts, 1, static_cast<std::size_t>(std::max(threads, 1))));
+  common::run_threads(workers, [&](int) {
+    for (std::size_t part = next.fetch_add(1, std::memory_order_relaxed); part < parts;
+         part = next.fetch_add(1, std::memory_order_relaxed)) {
+      work(part);
+    }
+  });
+}
+
 // The data of the page: {"title", "facts", "total", "shown", "limit", "cap", "names", "query"
 // (page numbers of the query vertices), "degree", "ring", "groups" (members' page numbers),
-// "gedges", "gleast", "edges" (page numbers, two per edge)}.
-void write_data(common::OutputFile& out, const ReportInput& input) {
+// "gedges", "gleast", "edges" (page numbers, two per edge)}, as texts to be written in order:
+// the names (with the facts before them) in one, the arrays in runs of their entries, formatted
+// side by side on input.threads threads.
+std::vector<std::string> format_data(const ReportInput& input) {
   GroupGraph built;
   if (input.graph == nullptr) {
     built = build_group_graph(*input.G, *input.groups);
   }
   const GroupGraph& groups = input.graph != nullptr ? *input.graph : built;
   const PageVertices page = page_vertices(*input.G, groups);
-  std::string text = "{";
-  append_facts(input, text);
-  text += ",\"names\":[";
-  std::string name;
-  std::vector<std::int32_t> queries;
-  for (std::size_t a = 0; a < page.vertex.size(); ++a) {
-    name.clear();
-    input.names(page.vertex[a], name);
-    text += a > 0 ? ",\"" : "\"";
-    append_json_string(name, text);
-    text += '"';
-    if (input.is_query[static_cast<std::size_t>(page.vertex[a])] != 0) {
-      queries.push_back(static_cast<std::int32_t>(a));
+  // Each part formats entries [begin, end) of one array, with the text that opens the array
+  // before its first entry (and after the last entry of the array before).
+  struct Part {
+    int array;
+    std::size_t begin;
+    std::size_t end;
+  };
+  enum : int { names, degree, ring, members, gedges, gleast, edges };
+  const std::size_t sizes[] = {page.vertex.size(),   page.degree.size(),
+                               page.ring.size(),     input.groups->size(),
+                               groups.group_edges.size(), groups.group_least_degree.size(),
+                               groups.edge_ends.size()};
+  // Entries per part: about 64 KiB of text each; the names in one part (NameWriter may not be
+  // called side by side).
+  const std::size_t per_part[] = {sizes[names] + 1, 1 << 14, 1 << 10, 1 << 10,
+                                  1 << 14,          1 << 14, 1 << 14};
+  std::vector<Part> parts;
+  for (int array = names; array <= edges; ++array) {
+    const auto a = static_cast<std::size_t>(array);
+    for (std::size_t begin = 0; begin == 0 || begin < sizes[a]; begin += per_part[a]) {
+      parts.push_back({array, begin, std::min(sizes[a], begin + per_part[a])});
     }
-    spill(out, text);
   }
-  text += "],\"query\":";
-  append_array(queries, text);
-  text += ",\"degree\":";
-  append_array(page.degree, text);
-  text += ",\"ring\":[";
-  for (std::size_t a = 0; a < page.ring.size(); ++a) {
-    text += a > 0 ? "," : "";
-    append_array(page.ring[a], text);
-    spill(out, text);
-  }
-  text += "],\"groups\":[";
-  for (std::size_t k = 0; k < input.groups->size(); ++k) {
-    const std::size_t begin = k == 0 ? 0 : input.groups->ends[k - 1];
-    const std::span<const std::int32_t> members(groups.group_members.data() + begin,
-                                                input.groups->ends[k] - begin);
-    text += k > 0 ? "," : "";
-    append_array(members, text);
-    spill(out, text);
-  }
-  text += "],\"gedges\":";
-  append_array(groups.group_edges, text);
-  text += ",\"gleast\":";
-  append_array(groups.group_least_degree, text);
-  text += ",\"edges\":[";
-  for (std::size_t i = 0; i < groups.edge_ends.size(); ++i) {
-    text += i > 0 ? "," : "";
-    char digits[16];
-    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, groups.edge_ends[i]);
-    text.append(digits, end);
-    spill(out, text);
-  }
-  text += "]}";
-  out.write(text);
+  std::vector<std::string> texts(parts.size() + 1);
+  const auto format_names = [&](std::string& text) {
+    text += '{';
+    append_facts(input, text);
+    text += ",\"names\":[";
+    std::string name;
+    std::vector<std::int32_t> queries;
+    for (std::size_t a = 0; a < page.vertex.size(); ++a) {
+      name.clear();
+      input.names(page.vertex[a], name);
+      text += a > 0 ? ",\"" : "\"";
+      append_json_string(name, text);
+      text += '"';
+      if (input.is_query[static_cast<std::size_t>(page.vertex[a])] != 0) {
+        queries.push_back(static_cast<std::int32_t>(a));
+      }
+    }
+    text += "],\"query\":";
+    append_array(std::span<const std::int32_t>(queries), text);
+  };
+  const auto format = [&](std::size_t p) {
+    const Part& part = parts[p];
+    std::string& text = texts[p];
+    text.reserve(std::size_t{1} << 16);
+    if (part.array == names) {
+      format_names(text);
+      return;
+    }
+    constexpr std::string_view opening[] = {"", ",\"degree\":[", "],\"ring\":[",
+                                            "],\"groups\":[", "],\"gedges\":[",
+                                            "],\"gleast\":[", "],\"edges\":["};
+    if (part.begin == 0) {
+      text += opening[part.array];
+    }
+    const bool comma_first = part.begin > 0;
+    const std::size_t count = part.end - part.begin;
+    switch (part.array) {
+      case degree:
+        append_numbers(std::span(page.degree).subspan(part.begin, count), comma_first, text);
+        return;
+      case gedges:
+        append_numbers(std::span(groups.group_edges).subspan(part.begin, count), comma_first,
+                       text);
+        return;
+      case gleast:
+        append_numbers(std::span(groups.group_least_degree).subspan(part.begin, count),
+                       comma_first, text);
+        return;
+      case edges:
+        append_numbers(std::span(groups.edge_ends).subspan(part.begin, count), comma_first, text);
+        return;
+      default:
+        break;
+    }
+    for (std::size_t i = part.begin; i < part.end; ++i) {
+      if (i > 0) {
+        text += ',';
+      }
+      if (part.array == ring) {
+        append_array(std::span<const std::int32_t>(page.ring[i]), text);
+      } else {
+        const std::size_t begin = i == 0 ? 0 : input.groups->ends[i - 1];
+        append_array(std::span<const std::int32_t>(groups.group_members.data() + begin,
+                                                   input.groups->ends[i] - begin),
+                     text);
+      }
+    }
+  };
+  for_parts(input.threads, parts.size(), format);
+  texts.back() = "]}";
+  return texts;
 }
 
 constexpr std::string_view page_head =
@@ -232,6 +297,13 @@ constexpr std::string_view page_body =
 void write_report(common::OutputFile& out, const ReportInput& input) {
   std::string title;
   append_xml_text(input.title, title);
+  // Every text of the page is made before the first is written.
+  const std::vector<std::string> data = format_data(input);
+  std::string license(cytoscape_license());
+  // The licence text sits in an HTML comment: nothing in it may close the comment.
+  for (std::size_t at = license.find("--"); at != std::string::npos; at = license.find("--", at)) {
+    license.replace(at, 2, "- -");
+  }
   out.write(page_head);
   out.write(title);
   out.write("</title>\n<style>\n");
@@ -239,13 +311,10 @@ void write_report(common::OutputFile& out, const ReportInput& input) {
   out.write("</style>\n</head>\n<body>\n");
   out.write(page_body);
   out.write("<script id=\"korvex-data\" type=\"application/json\">");
-  write_data(out, input);
-  out.write("</script>\n<!-- cytoscape.js, MIT licence:\n");
-  std::string license(cytoscape_license());
-  // The licence text sits in an HTML comment: nothing in it may close the comment.
-  for (std::size_t at = license.find("--"); at != std::string::npos; at = license.find("--", at)) {
-    license.replace(at, 2, "- -");
+  for (const std::string& text : data) {
+    out.write(text);
   }
+  out.write("</script>\n<!-- cytoscape.js, MIT licence:\n");
   out.write(license);
   out.write("-->\n<script>\n");
   out.write(cytoscape_js());
