@@ -257,8 +257,8 @@ void GroupGraphBuilder::add(std::span<const graph_enum_t> members) {
 // What add_batch knows of one group of its batch: where its members and its pairs lie, and
 // what its pairs gave.
 struct GroupGraphBuilder::BatchGroup {
-  std::size_t member_begin = 0;    // in GroupGraph::group_members
-  std::size_t pair_begin = 0;      // its pairs in the batch, k (k - 1) / 2 of them
+  std::size_t member_begin = 0;  // in GroupGraph::group_members
+  std::size_t pair_begin = 0;    // its pairs in the batch, k (k - 1) / 2 of them
   std::size_t pair_end = 0;
   std::int64_t edges = 0;          // pairs joined by an edge
   std::int32_t least = 0;          // least inner degree
@@ -591,7 +591,8 @@ void GroupGraphBuilder::finish_batch(std::span<BatchGroup> batch, const std::int
       }
     }
   };
-  run_phases(threads, 1, [&](int) { take_parts(next, parts, fill); }, [](int) {});
+  run_phases(
+      threads, 1, [&](int) { take_parts(next, parts, fill); }, [](int) {});
 }
 
 EdgeGroups edge_groups(const GroupGraph& graph) {

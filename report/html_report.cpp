@@ -181,8 +181,7 @@ void format_part(const PageVertices& page, const GroupGraph& groups, const Group
       append_numbers(std::span(groups.group_edges).subspan(begin, count), comma_first, text);
       return;
     case 5:
-      append_numbers(std::span(groups.group_least_degree).subspan(begin, count), comma_first,
-                     text);
+      append_numbers(std::span(groups.group_least_degree).subspan(begin, count), comma_first, text);
       return;
     case 6:
       append_numbers(std::span(groups.edge_ends).subspan(begin, count), comma_first, text);

@@ -28,9 +28,9 @@ struct PhaseState {
   int phases;
   std::mutex mutex;
   std::condition_variable advanced;
-  int current = 0;        // the phase open to threads; phases once all are done
-  int inside = 0;         // threads in phase(current)
-  bool closing = false;   // between(current) runs: no thread enters phase(current) any more
+  int current = 0;       // the phase open to threads; phases once all are done
+  int inside = 0;        // threads in phase(current)
+  bool closing = false;  // between(current) runs: no thread enters phase(current) any more
   std::exception_ptr failure;
 
   // Takes part in the phases from the current one on until all are done.
