@@ -141,6 +141,7 @@ class GroupGraphBuilder {
   struct RunSearch;
 
  public:
+  // An edge a run of add_batch met first (public for the helpers of groups.cpp).
   struct FirstMet;
 
  private:

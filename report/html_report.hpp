@@ -42,8 +42,8 @@ struct ReportInput {
 
 // Writes the page to out, all of its text made before the first byte is written, so that a
 // failure while it is made leaves out untouched (see OutputFile::Opening::overwritten). Its size
-// grows with the groups kept, their members and the members'
-// neighbours kept for the ring (at most ring_neighbours each), not with the graph.
+// grows with the groups kept, their members and the members' neighbours kept for the ring (at
+// most ring_neighbours each), not with the graph.
 void write_report(common::OutputFile& out, const ReportInput& input);
 
 // The page's parts, embedded at build time: the drawing library (cytoscape.js, report/vendor),
