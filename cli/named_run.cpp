@@ -100,8 +100,9 @@ void check_side_files(const Options& options) {
       error);
 }
 
-void open_side_file(const std::string& path, const char* what, common::OutputFile& out) {
-  if (!out.open(path)) {
+void open_side_file(const std::string& path, const char* what, common::OutputFile& out,
+                    common::OutputFile::Opening opening = common::OutputFile::Opening::emptied) {
+  if (!out.open(path, opening)) {
     refuse_side_file(path, what, errno);
   }
 }
@@ -270,7 +271,10 @@ void finish_outputs(NamedRun& named, common::OutputFile& out) {
     if (named.options.mu && !named.options.all) {
       input.size_cap_mu = *named.options.mu;
     }
-    open_side_file(named.options.report, "report file", named.report_out);
+    input.threads = named.threads;
+    // Written over an earlier report, which stays as it was if the page cannot be made.
+    open_side_file(named.options.report, "report file", named.report_out,
+                   common::OutputFile::Opening::overwritten);
     report::write_report(named.report_out, input);
     named.report_out.close();
   }

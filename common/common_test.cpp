@@ -420,6 +420,47 @@ TEST(OutputFile, ALargeFileItReplacesKeepsNothingOfWhatItHeld) {
   EXPECT_EQ(read_file(path), "");
 }
 
+// A file opened overwritten keeps what it held until the first write reaches it; from then on
+// it never ends where the old text or the new one ends until the close, which leaves exactly the
+// new text, shorter or longer than the old; abandoned part way, it ends after the new text's
+// last complete line, with nothing of the old text after it.
+TEST(OutputFile, AnOverwrittenFileIsTheOldOrTheNewTextOrVisiblyCut) {
+  const std::string path = temp_path("overwritten");
+  const std::string old_text = std::string(std::size_t{1} << 20, 'o') + "\nold end\n";
+  const auto fill_old = [&] { std::ofstream(path, std::ios::binary) << old_text; };
+  const auto overwritten = common::OutputFile::Opening::overwritten;
+  const std::string block(3 * common::OutputFile::buffer_size, 'n');
+  for (const std::size_t size : {std::size_t{10}, std::size_t{3} << 20}) {
+    fill_old();
+    const std::string text = std::string(size, 'n') + "\nnew end\n";
+    common::OutputFile out;
+    ASSERT_TRUE(out.open(path, overwritten));
+    out.write(text);
+    out.close();
+    EXPECT_EQ(read_file(path), text) << "new text of " << size << " bytes";
+  }
+  fill_old();
+  {
+    common::OutputFile out;
+    ASSERT_TRUE(out.open(path, overwritten));
+    out.write("nothing of it reaches the file\n");
+  }
+  EXPECT_EQ(read_file(path), old_text);
+  fill_old();
+  {
+    common::OutputFile out;
+    ASSERT_TRUE(out.open(path, overwritten));
+    out.write(block + "\n");
+    // The new text so far, then the old one's bytes short of its end.
+    const std::string on_disk = read_file(path);
+    EXPECT_EQ(on_disk.substr(0, block.size() + 1), block + "\n");
+    EXPECT_EQ(on_disk.find("old end"), std::string::npos);
+    EXPECT_GT(on_disk.size(), block.size() + 1);
+    out.write("half a li");
+  }
+  EXPECT_EQ(read_file(path), block + "\n");
+}
+
 // A call of run_threads that throws, on a thread of its own or on the calling thread (an
 // allocation failing under a memory limit), is raised to the caller once every call has
 // returned, the lowest one first; it used to end the process in std::terminate.

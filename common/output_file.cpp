@@ -35,6 +35,9 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     used_ = std::exchange(other.used_, 0);
     written_ = std::exchange(other.written_, 0);
     complete_ = std::exchange(other.complete_, 0);
+    overwritten_ = std::exchange(other.overwritten_, false);
+    overwriting_ = std::exchange(other.overwriting_, false);
+    old_size_ = std::exchange(other.old_size_, 0);
   }
   return *this;
 }
@@ -47,7 +50,7 @@ void OutputFile::discard() noexcept {
   }
   const int saved_errno = errno;
   finish_emptying(false);
-  if (emptying_error_ != 0) {
+  if (emptying_error_ != 0 || (overwritten_ && !overwriting_)) {
     // Nothing of ours may go into a file that still holds what it held before.
     used_ = 0;
     ::close(fd_);
@@ -86,6 +89,14 @@ void OutputFile::discard() noexcept {
 // a pipe cannot be cut back: what it has taken is gone, and lseek or ftruncate fails harmlessly.
 // A file opened for appending is left alone: its offset says nothing about where our bytes lie.
 void OutputFile::cut_to_complete_lines() noexcept {
+  if (overwriting_) {
+    // What follows the new text is the old one's: it goes too.
+    if (::ftruncate(fd_, static_cast<off_t>(complete_)) == 0 &&
+        ::lseek(fd_, static_cast<off_t>(complete_), SEEK_SET) >= 0) {
+      written_ = complete_;
+    }
+    return;
+  }
   if (written_ <= complete_) {
     return;
   }
@@ -103,9 +114,11 @@ void OutputFile::cut_to_complete_lines() noexcept {
   }
 }
 
-bool OutputFile::open(const std::string& path) {
+bool OutputFile::open(const std::string& path, Opening opening) {
   discard();
   path_ = path;
+  overwritten_ = overwriting_ = false;
+  old_size_ = 0;
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     return false;
@@ -123,7 +136,10 @@ bool OutputFile::open(const std::string& path) {
   if (::fstat(fd_, &status) != 0) {
     return give_up(errno);
   }
-  if (S_ISREG(status.st_mode) && status.st_size > 0) {
+  if (S_ISREG(status.st_mode) && opening == Opening::overwritten) {
+    overwritten_ = true;
+    old_size_ = static_cast<std::uint64_t>(status.st_size);
+  } else if (S_ISREG(status.st_mode) && status.st_size > 0) {
     const auto empty = [this, fd = fd_] {
       if (::ftruncate(fd, 0) != 0) {
         emptying_error_ = errno;
@@ -169,8 +185,20 @@ void OutputFile::finish_emptying(bool report) {
   }
 }
 
+void OutputFile::start_overwriting() {
+  constexpr std::uint64_t old_end = std::uint64_t{64} << 10;
+  const std::uint64_t cut = old_size_ > old_end ? old_size_ - old_end : 0;
+  if (::ftruncate(fd_, static_cast<off_t>(cut)) != 0) {
+    fail_system(1, "Error writing \"" + path_ + "\"");
+  }
+  overwriting_ = true;
+}
+
 void OutputFile::write_all(const char* data, std::size_t size) {
   finish_emptying(true);
+  if (overwritten_ && !overwriting_ && size > 0) {
+    start_overwriting();
+  }
   while (size > 0) {
     const ssize_t n = ::write(fd_, data, size);
     if (n < 0) {
@@ -233,6 +261,11 @@ void OutputFile::close() {
   }
   flush();
   finish_emptying(true);
+  if (overwritten_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) {
+    const int error_number = errno;
+    cut_to_complete_lines();
+    fail_system(1, "Error writing \"" + path_ + "\"", error_number);
+  }
   const int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0) {
     fail_system(1, "Error closing \"" + path_ + "\"");

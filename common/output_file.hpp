@@ -34,11 +34,21 @@ class OutputFile {
   // before a failure stay in the file.
   ~OutputFile();
 
-  // Creates or truncates path for writing. Returns false, with errno set by the failed call,
-  // when it cannot be opened. A large regular file is emptied on a thread of its own while the
+  // How open() treats what the file holds. emptied: it is emptied at once. overwritten: it is
+  // left as it is until the first write reaches the file, which writes over its bytes from the
+  // start, and close() cuts the file to the bytes written: cheaper than emptying a file of
+  // megabytes and writing into new blocks, for a writer that has all of its text ready before it
+  // writes (an earlier file then stays whole when the writer fails first). Before that first
+  // write the file's last 64 KiB (all of a shorter file) are cut off, so that a file left behind
+  // by a failed write or a kill before close() ends neither where the new text ends nor where
+  // the old one did; a failed write, or the object dropped before close(), cuts it to its last
+  // complete line of the new text.
+  enum class Opening { emptied, overwritten };
+  // Creates or opens path for writing. Returns false, with errno set by the failed call, when it
+  // cannot be opened. Emptied: a large regular file is emptied on a thread of its own while the
   // program goes on (freeing its blocks takes tens of milliseconds once they are on disk), and
   // nothing is written to it before that is done: a failure to empty it is a failed write.
-  [[nodiscard]] bool open(const std::string& path);
+  [[nodiscard]] bool open(const std::string& path, Opening opening = Opening::emptied);
   // Writes to a duplicate of the process's standard output, which is neither truncated nor
   // reopened (so output appended with >> stays appended); name is how messages call it.
   [[nodiscard]] bool open_standard_output(const std::string& name);
@@ -91,6 +101,8 @@ class OutputFile {
   void write_all(const char* data, std::size_t size);
   void discard() noexcept;
   void cut_to_complete_lines() noexcept;
+  // Overwritten: cuts off the old text's end before the first write (see Opening).
+  void start_overwriting();
 
   int fd_ = -1;
   std::thread emptying_;    // empties the file just opened, when it is large
@@ -100,6 +112,10 @@ class OutputFile {
   std::size_t used_ = 0;
   std::uint64_t written_ = 0;   // bytes written to the file since it was opened
   std::uint64_t complete_ = 0;  // of those, the bytes up to and including the last line feed
+  // Opened overwritten, a regular file: its size when opened, and whether writing began.
+  bool overwritten_ = false;
+  bool overwriting_ = false;
+  std::uint64_t old_size_ = 0;
 };
 
 }  // namespace common

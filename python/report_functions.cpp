@@ -185,7 +185,7 @@ std::size_t write_report(const py::object& groups, const py::object& graph, cons
       py::str(py::module_::import("os").attr("fspath")(path)).cast<std::string>();
   try {
     common::OutputFile out;
-    if (!out.open(file)) {
+    if (!out.open(file, common::OutputFile::Opening::overwritten)) {
       common::fail_system(1, "Unable to open report file \"" + file + "\" for writing");
     }
     report::write_report(out, input);

@@ -5,7 +5,8 @@
 #include <atomic>
 #include <memory>
 
-#include "common/run_threads.hpp"
+#include "common/mix_bits.hpp"
+#include "report/phases.hpp"
 
 namespace report {
 
@@ -253,40 +254,79 @@ void GroupGraphBuilder::add(std::span<const graph_enum_t> members) {
       degree_.empty() ? 0 : *std::min_element(degree_.begin(), degree_.end()));
 }
 
-namespace {
-
-// What add_parallel knows of one group of its batch: where its members and its pairs lie, and
+// What add_batch knows of one group of its batch: where its members and its pairs lie, and
 // what its pairs gave.
-struct BatchGroup {
+struct GroupGraphBuilder::BatchGroup {
   std::size_t member_begin = 0;  // in GroupGraph::group_members
-  std::size_t pair_begin = 0;    // in the batch's entries, k (k - 1) / 2 per group
-  std::int64_t edges = 0;        // pairs joined by an edge
-  std::int32_t least = 0;        // least inner degree
-  std::size_t new_edges = 0;     // edges first met in this group
-  std::size_t edge_base = 0;     // the number of its first new edge
-  std::size_t incidence_base = 0;
+  std::size_t pair_begin = 0;    // its pairs in the batch, k (k - 1) / 2 of them
+  std::size_t pair_end = 0;
+  std::int64_t edges = 0;          // pairs joined by an edge
+  std::int32_t least = 0;          // least inner degree
+  std::size_t incidence_base = 0;  // its first incidence, GroupGraph::edge_incidence[2 * it]
 };
 
-// An unnumbered entry's edge field while a batch is numbered: the lowest group (number g, stored
-// as -(g + 2)) that holds the edge; -1 for none; a number >= 0 once numbered.
-constexpr std::int32_t claim_of(std::int64_t group) {
-  return static_cast<std::int32_t>(-(group + 2));
-}
+// An edge not numbered yet, met first in its run of groups: its entry in GroupGraph::neighbours
+// and its ends (local numbers, a < b).
+struct GroupGraphBuilder::FirstMet {
+  std::int64_t entry;
+  std::int32_t a;
+  std::int32_t b;
+};
 
-// Lowers the claim on an entry to group unless a lower group claimed it or it is numbered.
-void claim(std::int32_t& edge, std::int64_t group) {
-  std::atomic_ref<std::int32_t> field(edge);
-  std::int32_t seen = field.load(std::memory_order_relaxed);
-  while (seen == -1 || (seen < -1 && -(static_cast<std::int64_t>(seen) + 2) > group)) {
-    if (field.compare_exchange_weak(seen, claim_of(group), std::memory_order_relaxed)) {
-      return;
+namespace {
+
+using FirstMet = GroupGraphBuilder::FirstMet;
+
+// The entries met in the run of groups being searched, as an open-addressing table whose slots
+// belong to the current run when their stamp is the run's, so that a new run clears nothing.
+class EntrySet {
+ public:
+  // Starts a new run: the set is empty.
+  void clear() {
+    count_ = 0;
+    if (++stamp_ == 0) {
+      std::fill(slots_.begin(), slots_.end(), Slot{});
+      stamp_ = 1;
     }
   }
-}
+  // Adds entry; returns whether it was not in the set. met holds every entry added in this run
+  // (the table is rebuilt from it when it grows).
+  bool insert(std::int64_t entry, std::span<const FirstMet> met) {
+    if (2 * (count_ + 1) > slots_.size()) {
+      grow(met);
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = common::mix_bits(static_cast<std::uint64_t>(entry)) & mask;;
+         at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (slot.stamp != stamp_) {
+        slot = {entry, stamp_};
+        ++count_;
+        return true;
+      }
+      if (slot.entry == entry) {
+        return false;
+      }
+    }
+  }
 
-std::int32_t load(std::int32_t& edge) {
-  return std::atomic_ref<std::int32_t>(edge).load(std::memory_order_relaxed);
-}
+ private:
+  struct Slot {
+    std::int64_t entry = -1;
+    std::uint32_t stamp = 0;
+  };
+  void grow(std::span<const FirstMet> met) {
+    slots_.assign(std::max<std::size_t>(1024, 2 * slots_.size()), Slot{});
+    stamp_ = 1;
+    count_ = 0;
+    for (const FirstMet& first : met) {
+      static_cast<void>(insert(first.entry, {}));
+    }
+  }
+  std::vector<Slot> slots_;
+  std::uint32_t stamp_ = 1;
+  std::size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -314,11 +354,107 @@ void GroupGraphBuilder::add_parallel(std::span<const std::span<const graph_enum_
   }
 }
 
+// What one thread of add_batch keeps from group to group of a run: the previous group's pairs
+// (as add() keeps them, with entries in place of edge numbers) and the entries met in the run.
+struct GroupGraphBuilder::RunSearch {
+  explicit RunSearch(std::size_t vertices) : last_position(vertices, -1) {}
+  std::vector<std::int32_t> last_position;  // local number -> position in the previous group
+  std::vector<std::int32_t> last_members;
+  std::vector<std::int64_t> last_pairs;  // entry (or -1) of each pair of positions, row by row
+  std::vector<std::int64_t> pairs;       // the same for the group being searched
+  std::vector<std::int32_t> degree;
+  EntrySet met;
+};
+
 void GroupGraphBuilder::add_batch(std::span<const std::span<const graph_enum_t>> groups,
                                   int threads) {
-  // Kept groups and local numbers in order, as add() gives them.
   const std::size_t first_group = store_.size();
   const std::size_t first_vertex = graph_.vertex.size();
+  std::vector<BatchGroup> batch = number_batch(groups);
+  const std::size_t count = batch.size();
+  const std::size_t members_end = graph_.group_members.size();
+  const auto members_of = [&](std::size_t g) {
+    const std::size_t end = g + 1 < count ? batch[g + 1].member_begin : members_end;
+    return std::span<const std::int32_t>(graph_.group_members.data() + batch[g].member_begin,
+                                         end - batch[g].member_begin);
+  };
+  const std::size_t pairs = count > 0 ? batch.back().pair_end : 0;
+  // A thread for every few thousand pairs at most: below that, starting one costs about what it
+  // saves.
+  const int workers = static_cast<int>(
+      std::clamp<std::size_t>(pairs / 2048, 1, static_cast<std::size_t>(std::max(threads, 1))));
+
+  // Phase 0: the new vertices' sorted lists, in parts of consecutive vertices; laid out in local
+  // order between the phases (the room for them reserved first, so that nothing is allocated
+  // there).
+  constexpr std::size_t vertices_per_part = 64;
+  const std::size_t new_vertices = graph_.vertex.size() - first_vertex;
+  const std::size_t vertex_parts = (new_vertices + vertices_per_part - 1) / vertices_per_part;
+  std::vector<std::vector<GroupGraph::Neighbour>> lists(vertex_parts);
+  std::vector<std::size_t> list_ends(new_vertices);
+  std::size_t degrees = 0;
+  for (std::size_t i = first_vertex; i < graph_.vertex.size(); ++i) {
+    degrees += static_cast<std::size_t>(G_->vertex[graph_.vertex[i]].degree);
+  }
+  graph_.neighbours.reserve(graph_.neighbours.size() + degrees);
+  graph_.neighbour_begin.reserve(graph_.neighbour_begin.size() + new_vertices);
+  // Phase 1: each run of consecutive groups searched by one thread, which answers most pairs from
+  // the previous group and lists the unnumbered edges it meets first; numbered afterwards in group
+  // order, as add() numbers them.
+  constexpr std::size_t groups_per_run = 128;
+  const std::size_t runs = (count + groups_per_run - 1) / groups_per_run;
+  std::vector<std::vector<FirstMet>> first_met(runs);
+  // The entry of every pair, kept for the memberships only.
+  std::unique_ptr<std::int64_t[]> entries;
+  if (memberships_) {
+    entries = std::make_unique_for_overwrite<std::int64_t[]>(pairs);
+  }
+  std::atomic<std::size_t> next_vertex_part{0};
+  std::atomic<std::size_t> next_run{0};
+  const auto phase = [&](int p) {
+    if (p == 0) {
+      take_parts(next_vertex_part, vertex_parts, [&](std::size_t part) {
+        const std::size_t end = std::min(new_vertices, (part + 1) * vertices_per_part);
+        for (std::size_t i = part * vertices_per_part; i < end; ++i) {
+          append_sorted_list(*G_, graph_.vertex[first_vertex + i], lists[part]);
+          list_ends[i] = lists[part].size();
+        }
+      });
+      return;
+    }
+    RunSearch search(graph_.vertex.size());
+    take_parts(next_run, runs, [&](std::size_t run) {
+      search.met.clear();
+      for (const std::int32_t a : search.last_members) {
+        search.last_position[static_cast<std::size_t>(a)] = -1;
+      }
+      search.last_members.clear();
+      const std::size_t end = std::min(count, (run + 1) * groups_per_run);
+      for (std::size_t g = run * groups_per_run; g < end; ++g) {
+        search_group(members_of(g), batch[g], search, first_met[run],
+                     memberships_ ? entries.get() + batch[g].pair_begin : nullptr);
+      }
+    });
+  };
+  const auto lay_out_lists = [&](int) {
+    for (std::size_t part = 0; part < vertex_parts; ++part) {
+      const std::size_t base = graph_.neighbours.size();
+      graph_.neighbours.insert(graph_.neighbours.end(), lists[part].begin(), lists[part].end());
+      const std::size_t end = std::min(new_vertices, (part + 1) * vertices_per_part);
+      for (std::size_t i = part * vertices_per_part; i < end; ++i) {
+        graph_.neighbour_begin.push_back(base + list_ends[i]);
+      }
+    }
+  };
+  run_phases(workers, 2, phase, lay_out_lists);
+  lists = {};
+  number_first_met(first_met);
+  finish_batch(batch, entries.get(), first_group, workers);
+}
+
+std::vector<GroupGraphBuilder::BatchGroup> GroupGraphBuilder::number_batch(
+    std::span<const std::span<const graph_enum_t>> groups) {
+  // Kept groups and local numbers in order, as add() gives them.
   std::vector<BatchGroup> batch;
   for (const std::span<const graph_enum_t> members : groups) {
     const std::size_t kept = store_.size();
@@ -328,10 +464,9 @@ void GroupGraphBuilder::add_batch(std::span<const std::span<const graph_enum_t>>
     }
     BatchGroup group;
     group.member_begin = graph_.group_members.size();
-    if (!batch.empty()) {
-      const std::size_t k = graph_.group_members.size() - batch.back().member_begin;
-      group.pair_begin = batch.back().pair_begin + k * (k - 1) / 2;
-    }
+    group.pair_begin = batch.empty() ? 0 : batch.back().pair_end;
+    const std::size_t k = members.size();
+    group.pair_end = group.pair_begin + k * (k - (k > 0 ? 1 : 0)) / 2;
     batch.push_back(group);
     for (const graph_enum_t v : members) {
       std::int32_t& a = local_[static_cast<std::size_t>(v)];
@@ -349,125 +484,77 @@ void GroupGraphBuilder::add_batch(std::span<const std::span<const graph_enum_t>>
       }
     }
   }
-  const auto count = batch.size();
-  const std::size_t members_end = graph_.group_members.size();
-  const auto members_of = [&](std::size_t g) {
-    const std::size_t end = g + 1 < count ? batch[g + 1].member_begin : members_end;
-    return std::span<const std::int32_t>(graph_.group_members.data() + batch[g].member_begin,
-                                         end - batch[g].member_begin);
-  };
-  const int workers = std::max(threads, 1);
-  // The new vertices' lists, made side by side, then laid out in local order.
-  const std::size_t new_vertices = graph_.vertex.size() - first_vertex;
-  std::vector<std::vector<GroupGraph::Neighbour>> lists(new_vertices);
-  std::atomic<std::size_t> next_vertex{0};
-  common::run_threads(workers, [&](int) {
-    for (std::size_t i = next_vertex.fetch_add(1); i < new_vertices; i = next_vertex.fetch_add(1)) {
-      append_sorted_list(*G_, graph_.vertex[first_vertex + i], lists[i]);
-    }
-  });
-  for (const std::vector<GroupGraph::Neighbour>& list : lists) {
-    graph_.neighbours.insert(graph_.neighbours.end(), list.begin(), list.end());
-    graph_.neighbour_begin.push_back(graph_.neighbours.size());
-  }
-  lists = {};
-  if (count == 0) {
-    return;
-  }
-  std::vector<std::size_t> pair_prefix(count + 1);
-  for (std::size_t g = 0; g < count; ++g) {
-    pair_prefix[g] = batch[g].pair_begin;
-  }
-  const std::size_t k_last = members_of(count - 1).size();
-  pair_prefix[count] = batch[count - 1].pair_begin + k_last * (k_last - 1) / 2;
-  // Not filled here: each entry is first written by the thread that searches its pair.
-  const auto entries = std::make_unique_for_overwrite<std::int64_t[]>(pair_prefix[count]);
-  // Runs of 64 groups handed out in turn, so that a thread that gets no processor for a while
-  // (a machine shared with other work) holds up no other.
-  constexpr std::size_t run = 64;
-  const auto over_groups = [&](const auto& work) {
-    std::atomic<std::size_t> next{0};
-    common::run_threads(workers, [&](int) {
-      for (std::size_t start = next.fetch_add(run); start < count; start = next.fetch_add(run)) {
-        for (std::size_t g = start; g < std::min(count, start + run); ++g) {
-          work(g, static_cast<std::int64_t>(first_group + g));
+  return batch;
+}
+
+void GroupGraphBuilder::search_group(std::span<const std::int32_t> local, BatchGroup& group,
+                                     RunSearch& search, std::vector<FirstMet>& first_met,
+                                     std::int64_t* entries) const {
+  const std::size_t k = local.size();
+  const bool remember = k <= pair_memory_members;
+  search.pairs.resize(remember ? k * k : 0);
+  search.degree.assign(k, 0);
+  const std::size_t last_k = search.last_members.size();
+  for (std::size_t i = 0; i < k; ++i) {
+    const std::int32_t last_i = search.last_position[static_cast<std::size_t>(local[i])];
+    for (std::size_t j = i + 1; j < k; ++j) {
+      const std::int32_t last_j = search.last_position[static_cast<std::size_t>(local[j])];
+      std::int64_t entry = 0;
+      if (last_i >= 0 && last_j >= 0) {
+        // Met in the previous group of the run: not first met here.
+        entry = search.last_pairs[static_cast<std::size_t>(last_i) * last_k +
+                                  static_cast<std::size_t>(last_j)];
+      } else {
+        entry = graph_.entry_of(local[i], local[j]);
+        if (entry >= 0 && graph_.neighbours[static_cast<std::size_t>(entry)].edge < 0 &&
+            search.met.insert(entry, first_met)) {
+          first_met.push_back({entry, std::min(local[i], local[j]), std::max(local[i], local[j])});
         }
       }
-    });
-  };
-  // Each pair's entry; the lowest group that holds an edge claims its entry.
-  over_groups([&](std::size_t g, std::int64_t group) {
-    const std::span<const std::int32_t> local = members_of(g);
-    std::vector<std::int32_t> degree(local.size(), 0);
-    std::size_t p = batch[g].pair_begin;
-    for (std::size_t i = 0; i < local.size(); ++i) {
-      for (std::size_t j = i + 1; j < local.size(); ++j, ++p) {
-        entries[p] = graph_.entry_of(local[i], local[j]);
-        if (entries[p] >= 0) {
-          claim(graph_.neighbours[static_cast<std::size_t>(entries[p])].edge, group);
-          ++degree[i];
-          ++degree[j];
-          ++batch[g].edges;
-        }
+      if (remember) {
+        search.pairs[i * k + j] = entry;
+        search.pairs[j * k + i] = entry;
+      }
+      if (entries != nullptr) {
+        *entries++ = entry;
+      }
+      if (entry >= 0) {
+        ++search.degree[i];
+        ++search.degree[j];
+        ++group.edges;
       }
     }
-    batch[g].least = degree.empty() ? 0 : *std::min_element(degree.begin(), degree.end());
-  });
-  over_groups([&](std::size_t g, std::int64_t group) {
-    for (std::size_t p = batch[g].pair_begin; p < pair_prefix[g + 1]; ++p) {
-      if (entries[p] >= 0 &&
-          load(graph_.neighbours[static_cast<std::size_t>(entries[p])].edge) == claim_of(group)) {
-        ++batch[g].new_edges;
-      }
-    }
-  });
-  // New edges numbered in order of their first group and pair, as add() numbers them.
-  std::size_t edges = graph_.edges();
-  std::size_t incidences = graph_.edge_incidence.size() / 2;
-  for (BatchGroup& group : batch) {
-    group.edge_base = edges;
-    group.incidence_base = incidences;
-    edges += group.new_edges;
-    incidences += static_cast<std::size_t>(group.edges);
   }
-  graph_.edge_ends.resize(2 * edges);
-  if (memberships_) {
-    graph_.edge_incidence.resize(2 * incidences);
+  group.least =
+      search.degree.empty() ? 0 : *std::min_element(search.degree.begin(), search.degree.end());
+  for (const std::int32_t a : search.last_members) {
+    search.last_position[static_cast<std::size_t>(a)] = -1;
   }
-  over_groups([&](std::size_t g, std::int64_t group) {
-    const std::span<const std::int32_t> local = members_of(g);
-    std::size_t p = batch[g].pair_begin;
-    std::size_t e = batch[g].edge_base;
-    for (std::size_t i = 0; i < local.size(); ++i) {
-      for (std::size_t j = i + 1; j < local.size(); ++j, ++p) {
-        if (entries[p] < 0) {
-          continue;
-        }
-        std::int32_t& edge = graph_.neighbours[static_cast<std::size_t>(entries[p])].edge;
-        if (load(edge) == claim_of(group)) {
-          std::atomic_ref<std::int32_t>(edge).store(static_cast<std::int32_t>(e),
-                                                    std::memory_order_relaxed);
-          graph_.edge_ends[2 * e] = std::min(local[i], local[j]);
-          graph_.edge_ends[2 * e + 1] = std::max(local[i], local[j]);
-          ++e;
-        }
+  search.last_members.clear();
+  if (remember) {
+    search.last_members.assign(local.begin(), local.end());
+    for (std::size_t i = 0; i < k; ++i) {
+      search.last_position[static_cast<std::size_t>(local[i])] = static_cast<std::int32_t>(i);
+    }
+    search.last_pairs.swap(search.pairs);
+  }
+}
+
+void GroupGraphBuilder::number_first_met(std::span<const std::vector<FirstMet>> first_met) {
+  for (const std::vector<FirstMet>& run : first_met) {
+    for (const FirstMet& first : run) {
+      std::int32_t& edge = graph_.neighbours[static_cast<std::size_t>(first.entry)].edge;
+      if (edge < 0) {
+        edge = static_cast<std::int32_t>(graph_.edges());
+        graph_.edge_ends.push_back(first.a);
+        graph_.edge_ends.push_back(first.b);
       }
     }
-  });
-  over_groups([&](std::size_t g, std::int64_t group) {
-    if (!memberships_) {
-      return;
-    }
-    std::size_t q = batch[g].incidence_base;
-    for (std::size_t p = batch[g].pair_begin; p < pair_prefix[g + 1]; ++p) {
-      if (entries[p] >= 0) {
-        graph_.edge_incidence[2 * q] =
-            load(graph_.neighbours[static_cast<std::size_t>(entries[p])].edge);
-        graph_.edge_incidence[2 * q + 1] = static_cast<std::int32_t>(group);
-        ++q;
-      }
-    }
-  });
+  }
+}
+
+void GroupGraphBuilder::finish_batch(std::span<BatchGroup> batch, const std::int64_t* entries,
+                                     std::size_t first_group, int threads) {
   for (const BatchGroup& group : batch) {
     graph_.group_edges.push_back(group.edges);
     graph_.group_least_degree.push_back(group.least);
@@ -477,6 +564,35 @@ void GroupGraphBuilder::add_batch(std::span<const std::span<const graph_enum_t>>
     last_position_[static_cast<std::size_t>(a)] = -1;
   }
   last_members_.clear();
+  if (!memberships_ || batch.empty()) {
+    return;
+  }
+  // Each group's incidences, in the order of its pairs, from the numbers just given.
+  std::size_t incidences = graph_.edge_incidence.size() / 2;
+  for (BatchGroup& group : batch) {
+    group.incidence_base = incidences;
+    incidences += static_cast<std::size_t>(group.edges);
+  }
+  graph_.edge_incidence.resize(2 * incidences);
+  constexpr std::size_t groups_per_part = 64;
+  const std::size_t parts = (batch.size() + groups_per_part - 1) / groups_per_part;
+  std::atomic<std::size_t> next{0};
+  const auto fill = [&](std::size_t part) {
+    const std::size_t end = std::min(batch.size(), (part + 1) * groups_per_part);
+    for (std::size_t g = part * groups_per_part; g < end; ++g) {
+      std::size_t q = batch[g].incidence_base;
+      for (std::size_t p = batch[g].pair_begin; p < batch[g].pair_end; ++p) {
+        if (entries[p] >= 0) {
+          graph_.edge_incidence[2 * q] =
+              graph_.neighbours[static_cast<std::size_t>(entries[p])].edge;
+          graph_.edge_incidence[2 * q + 1] = static_cast<std::int32_t>(first_group + g);
+          ++q;
+        }
+      }
+    }
+  };
+  run_phases(
+      threads, 1, [&](int) { take_parts(next, parts, fill); }, [](int) {});
 }
 
 EdgeGroups edge_groups(const GroupGraph& graph) {

@@ -133,8 +133,32 @@ class GroupGraphBuilder {
   GroupGraph graph_;
   std::vector<std::int32_t> local_;  // graph vertex -> local number, -1: none yet
   [[nodiscard]] std::int32_t local_number(graph_enum_t v);
-  // add_parallel for groups of at most a few million pairs in all.
+  // add_parallel for groups of at most a few million pairs in all: the new vertices' lists made
+  // side by side, then runs of consecutive groups searched side by side, each by one thread, then
+  // the new edges numbered in group order; the threads started once for both.
   void add_batch(std::span<const std::span<const graph_enum_t>> groups, int threads);
+  struct BatchGroup;
+  struct RunSearch;
+
+ public:
+  // An edge a run of add_batch met first (public for the helpers of groups.cpp).
+  struct FirstMet;
+
+ private:
+  // Keeps the groups in store and gives their members local numbers, in order; returns where
+  // each group's members and pairs lie.
+  [[nodiscard]] std::vector<BatchGroup> number_batch(
+      std::span<const std::span<const graph_enum_t>> groups);
+  // Searches the pairs of one group of a run (local members): its edge count and least degree
+  // into group; the entries of unnumbered edges not met before in the run appended to first_met;
+  // every pair's entry (or -1) to entries when given. Reads the graph only.
+  void search_group(std::span<const std::int32_t> local, BatchGroup& group, RunSearch& search,
+                    std::vector<FirstMet>& first_met, std::int64_t* entries) const;
+  // Numbers the edges of the runs' lists, run by run, that no earlier entry numbered.
+  void number_first_met(std::span<const std::vector<FirstMet>> first_met);
+  // The groups' counts into the graph; with memberships, their incidences from entries.
+  void finish_batch(std::span<BatchGroup> batch, const std::int64_t* entries,
+                    std::size_t first_group, int threads);
   // The number of the group edge a - b (local numbers), numbered now if it is new; -1 when G has
   // no such edge.
   [[nodiscard]] std::int32_t edge_number(std::int32_t a, std::int32_t b);

@@ -36,10 +36,14 @@ struct ReportInput {
   // mu of the run when it bounds the size of the groups (query vertices given, not every
   // vertex): the page then counts the groups that reach floor(q / mu) members.
   std::optional<double> size_cap_mu;
+  // The threads that format the page's data side by side (names is called on one of them only).
+  int threads = 1;
 };
 
-// Writes the page to out. Its size grows with the groups kept, their members and the members'
-// neighbours kept for the ring (at most ring_neighbours each), not with the graph.
+// Writes the page to out, all of its text made before the first byte is written, so that a
+// failure while it is made leaves out untouched (see OutputFile::Opening::overwritten). Its size
+// grows with the groups kept, their members and the members' neighbours kept for the ring (at
+// most ring_neighbours each), not with the graph.
 void write_report(common::OutputFile& out, const ReportInput& input);
 
 // The page's parts, embedded at build time: the drawing library (cytoscape.js, report/vendor),

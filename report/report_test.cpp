@@ -1,7 +1,9 @@
 // Tests of the report library: the escaping of names for JSON in a page and for XML, the union
 // of the groups' induced subgraphs, the edge lines, GraphML and Cytoscape JSON on a small graph,
-// and the page's bound on what it holds.
+// the page's bound on what it holds, and the phases its threads run in.
+#include <atomic>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "report/exports.hpp"
 #include "report/groups.hpp"
 #include "report/html_report.hpp"
+#include "report/phases.hpp"
 #include "testing/test_support.hpp"
 
 namespace {
@@ -168,6 +171,52 @@ TEST(HtmlReport, SaysHowManyGroupsItHoldsAndInlinesItsScripts) {
   }
   EXPECT_EQ(closings, 3U);
   EXPECT_NE(page.find("The Cytoscape Consortium"), std::string::npos);
+}
+
+// Every part of every phase is done once, by whichever threads come, and between(p) sees all of
+// phase p done and none of p + 1 begun; a part that throws is raised once the phase it was in
+// has ended, and no later phase runs.
+TEST(RunPhases, EachPartOnceEachPhaseAfterTheLastAndAFailureEndsThem) {
+  constexpr std::size_t parts = 200;
+  for (const int threads : {1, 3, 8}) {
+    std::vector<std::atomic<int>> done(3 * parts);
+    std::atomic<std::size_t> next[3] = {0, 0, 0};
+    std::vector<int> seen_between;
+    const auto phase = [&](int p) {
+      report::take_parts(next[p], parts, [&](std::size_t part) {
+        ++done[static_cast<std::size_t>(p) * parts + part];
+      });
+    };
+    const auto between = [&](int p) {
+      bool right = true;
+      for (std::size_t i = 0; i < done.size(); ++i) {
+        right = right && done[i].load() == (i / parts <= static_cast<std::size_t>(p) ? 1 : 0);
+      }
+      seen_between.push_back(right ? p : -1);
+    };
+    report::run_phases(threads, 3, phase, between);
+    for (std::size_t i = 0; i < done.size(); ++i) {
+      EXPECT_EQ(done[i].load(), 1) << "threads " << threads << ", part " << i;
+    }
+    EXPECT_EQ(seen_between, (std::vector<int>{0, 1})) << "threads " << threads;
+
+    std::atomic<int> later{0};
+    std::atomic<std::size_t> counter{0};
+    const auto failing = [&](int p) {
+      if (p > 0) {
+        ++later;
+        return;
+      }
+      report::take_parts(counter, parts, [](std::size_t part) {
+        if (part == 17) {
+          throw std::runtime_error("part 17");
+        }
+      });
+    };
+    EXPECT_THROW(report::run_phases(threads, 2, failing, [](int) {}), std::runtime_error)
+        << "threads " << threads;
+    EXPECT_EQ(later.load(), 0) << "threads " << threads;
+  }
 }
 
 }  // namespace
