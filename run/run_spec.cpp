@@ -1,0 +1,218 @@
+// The one builder of a run from its specification: the checks that come before the graph, the
+// graph, the checks that come after it and the query vertices, each form in its own order.
+#include "run/run_spec.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "common/failure.hpp"
+#include "common/same_file.hpp"
+#include "common/usable_cores.hpp"
+#include "run/query_files.hpp"
+
+namespace run {
+
+namespace {
+
+// The positional forms' ranges of gamma and mu; the negated tests also refuse a not-a-number.
+void check_gamma_and_mu(double gamma, double mu) {
+  if (!(gamma >= 0.5 && gamma <= 1)) {
+    common::fail(1, "Gamma must be between 0.5 and 1\n");
+  }
+  if (!(mu > 0 && mu <= 1)) {
+    common::fail(1, "Mu must be a positive real less than or equal to 1\n");
+  }
+}
+
+// Under MPI only process 0 is given the job's standard input (mpirun hands the others none):
+// the other processes would read an empty graph or query file.
+void refuse_standard_input_under_mpi(const Spec& spec) {
+  if (spec.processes.size <= 1) {
+    return;
+  }
+  if (spec.graph_path == "-" ||
+      std::ranges::find(spec.query_files, "-") != spec.query_files.end()) {
+    common::fail(1,
+                 "Standard input reaches process 0 alone under MPI: give the graph and the "
+                 "query files by their paths, not \"-\"\n");
+  }
+}
+
+// What each form checks before it reads anything.
+void check_before_graph(const Spec& spec) {
+  switch (spec.form) {
+    case Form::classic_positional:
+    case Form::fast_positional:
+      // Nothing is opened for writing before this: the output must be none of the inputs.
+      common::refuse_same_file(spec.output, "Output file", spec.graph_path, "the graph file");
+      common::refuse_same_file(spec.output, "Output file", spec.query_files.at(0),
+                               "the query vertex file");
+      return;
+    case Form::named:
+      refuse_standard_input_under_mpi(spec);
+      return;
+    case Form::front_end:
+      if (const std::optional<std::string> problem = parameter_problem(spec)) {
+        common::fail(1, "%s\n", problem->c_str());
+      }
+      return;
+  }
+}
+
+readers::InputGraph numbered_graph(graph::GraphPtr G, const std::string& path) {
+  readers::InputGraph input;
+  input.G = std::move(G);
+  input.source = path;
+  return input;
+}
+
+readers::InputGraph load_graph(const Spec& spec) {
+  switch (spec.form) {
+    case Form::classic_positional:
+      return numbered_graph(graph::read_graph(spec.graph_path), spec.graph_path);
+    case Form::fast_positional:
+      return numbered_graph(graph::read_graph(spec.graph_path, -1, -1), spec.graph_path);
+    case Form::named:
+    case Form::front_end:
+      break;
+  }
+  if (spec.edges) {
+    return numbered_graph(graph_of_edges(*spec.edges), spec.graph_path);
+  }
+  return readers::read_input(spec.graph_path, spec.read);
+}
+
+void check_query_id(graph_enum_t vertex, const graph::Graph& G) {
+  if (vertex < 0 || vertex >= G.num_vertices) {
+    common::fail(1,
+                 "Query vertex %d is not a vertex of the graph (it has %d vertices, numbered "
+                 "from 0)\n",
+                 vertex, G.num_vertices);
+  }
+}
+
+// The query vertices of the named form and of front ends, in the order of Spec.
+std::vector<graph_enum_t> resolve_queries(const Spec& spec, const readers::InputGraph& input,
+                                          std::vector<readers::QueryFileReport>& files) {
+  std::vector<graph_enum_t> queries;
+  if (spec.all_queries) {
+    queries.resize(static_cast<std::size_t>(input.G->num_vertices));
+    for (graph_enum_t v = 0; v < input.G->num_vertices; ++v) {
+      queries[static_cast<std::size_t>(v)] = v;
+    }
+    return queries;
+  }
+  for (const graph_enum_t vertex : spec.query_ids) {
+    check_query_id(vertex, *input.G);
+    queries.push_back(vertex);
+  }
+  const std::string where = spec.form == Form::named ? "--query" : "queries";
+  for (const std::string& query : spec.query_names) {
+    queries.push_back(readers::resolve_query(input, query, where));
+  }
+  for (const std::string& path : spec.query_files) {
+    const std::vector<graph_enum_t> listed =
+        readers::read_query_file(input, path, &files.emplace_back());
+    queries.insert(queries.end(), listed.begin(), listed.end());
+  }
+  return queries;
+}
+
+std::int32_t clamped_size(std::int64_t size) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(size, INT32_MIN, INT32_MAX));
+}
+
+// The checks after the graph, the query vertices and the parameters of the run.
+void finish_run(const Spec& spec, RunInput& input) {
+  const graph::Graph& G = *input.graph.G;
+  switch (spec.form) {
+    case Form::classic_positional:
+      check_gamma_and_mu(spec.gamma, spec.mu.value_or(0));
+      input.queries = read_classic_query_file(spec.query_files.at(0), G);
+      break;
+    case Form::fast_positional:
+      check_gamma_and_mu(spec.gamma, spec.mu.value_or(0));
+      input.queries = read_fast_query_file(spec.query_files.at(0), G);
+      break;
+    case Form::named:
+    case Form::front_end:
+      input.queries = resolve_queries(spec, input.graph, input.query_files);
+      break;
+  }
+  input.gamma = spec.gamma;
+  input.mu = spec.mu.value_or(all_queries_mu);
+  input.min_size = clamped_size(spec.min_size);
+  input.max_results = spec.max_results;
+  input.time_limit = spec.time_limit;
+  input.engine = spec.engine;
+  input.threads = spec.threads > 0 ? spec.threads : common::usable_cores();
+  input.processes = spec.processes;
+}
+
+std::string number_text(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> parameter_problem(const Spec& spec) {
+  if (!(spec.gamma >= 0.5 && spec.gamma <= 1)) {
+    return "Gamma must be between 0.5 and 1";
+  }
+  if (!spec.mu && !spec.all_queries) {
+    return "mu is required unless every vertex is a query vertex: the least share of query "
+           "vertices in a group, above 0 and at most 1";
+  }
+  if (spec.mu && !(*spec.mu > 0 && *spec.mu <= 1)) {
+    return "Mu must be a positive real less than or equal to 1";
+  }
+  if (spec.min_size < 1) {
+    return "min_size must be a positive whole number, not " + std::to_string(spec.min_size);
+  }
+  if (spec.max_results != -1 && spec.max_results < 1) {
+    return "max_results must be a positive whole number, not " + std::to_string(spec.max_results);
+  }
+  if (spec.time_limit != -1 && !(spec.time_limit > 0)) {
+    return "time_limit must be a positive number of seconds, not " + number_text(spec.time_limit);
+  }
+  if (spec.threads < 0) {
+    return "threads must be a positive whole number, not " + std::to_string(spec.threads);
+  }
+  return std::nullopt;
+}
+
+graph::GraphPtr graph_of_edges(const EdgeList& edges) {
+  for (const graph_enum_t end : edges.ends) {
+    if (end < 0 || end >= edges.num_vertices) {
+      common::fail(1, "Edge end %d is not a vertex of the graph (it has %d vertices)\n", end,
+                   edges.num_vertices);
+    }
+  }
+  // Cut-offs that build no side structure, as the command line's read_graph(path) builds none.
+  return graph::build_graph(edges.num_vertices, edges.ends,
+                            std::numeric_limits<std::int64_t>::max(), -1);
+}
+
+RunInput build_run(const Spec& spec) {
+  check_before_graph(spec);
+  RunInput input;
+  input.graph = load_graph(spec);
+  finish_run(spec, input);
+  return input;
+}
+
+RunInput build_run(const Spec& spec, readers::InputGraph graph) {
+  check_before_graph(spec);
+  RunInput input;
+  input.graph = std::move(graph);
+  finish_run(spec, input);
+  return input;
+}
+
+}  // namespace run
