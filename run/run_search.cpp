@@ -103,9 +103,8 @@ void classic_send(void* context, std::span<const graph_enum_t> members) {
 
 void classic_poll(void* context) { static_cast<ClassicTaking*>(context)->taking.check(); }
 
-Outcome search_classic(RunInput& input, const SetCallback& take, const StopPoll& poll) {
-  korvex::Run run;
-  set_up_classic(run, input);
+Outcome search_classic(korvex::Run& run, const RunInput& input, const SetCallback& take,
+                       const StopPoll& poll) {
   ClassicTaking classic{Taking(take, poll, input, run.control), run.commit};
   run.search.sink = {classic_send, &classic};
   run.control.poll = classic_poll;
@@ -135,7 +134,7 @@ class FastTaking : public fast::SetSink {
   Taking& taking_;
 };
 
-Outcome search_fast(RunInput& input, const SetCallback& take, const StopPoll& poll) {
+Outcome search_fast(const RunInput& input, const SetCallback& take, const StopPoll& poll) {
   korvex::RunControl control;
   Taking taking(take, poll, input, control);
   FastTaking sink(taking);
@@ -197,9 +196,32 @@ fast::Params fast_params(const RunInput& input) {
   return params;
 }
 
+// The run's input and, for the classic search, its record (whose graph is the input's).
+struct PreparedRun::State {
+  RunInput input;
+  std::unique_ptr<korvex::Run> classic;
+};
+
+PreparedRun::PreparedRun(RunInput input) : state_(std::make_unique<State>()) {
+  state_->input = std::move(input);
+  if (state_->input.engine == Engine::classic) {
+    state_->classic = std::make_unique<korvex::Run>();
+    set_up_classic(*state_->classic, state_->input);
+  }
+}
+
+PreparedRun::PreparedRun(PreparedRun&&) noexcept = default;
+PreparedRun& PreparedRun::operator=(PreparedRun&&) noexcept = default;
+PreparedRun::~PreparedRun() = default;
+
+Outcome PreparedRun::search(const SetCallback& take, const StopPoll& poll) {
+  const RunInput& input = state_->input;
+  return state_->classic ? search_classic(*state_->classic, input, take, poll)
+                         : search_fast(input, take, poll);
+}
+
 Outcome search(RunInput input, const SetCallback& take, const StopPoll& poll) {
-  return input.engine == Engine::classic ? search_classic(input, take, poll)
-                                         : search_fast(input, take, poll);
+  return PreparedRun(std::move(input)).search(take, poll);
 }
 
 }  // namespace run

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 
 #include "enumerator/run_control.hpp"
@@ -51,11 +52,33 @@ void set_up_classic(korvex::Run& run, RunInput& input);
 // The fast search's parameters of input.
 [[nodiscard]] fast::Params fast_params(const RunInput& input);
 
-// Searches input (its graph taken over) with its engine, on input.threads threads (the parallel
-// driver for more than one, with the sequential run's sets in the same order), handing each set
-// to take. Stops at input.max_results sets (the last one handed over first), at input.time_limit
-// seconds, when take returns false or when poll returns true. Raises common::Failure when the
-// search's memory cannot be had or its threads cannot be started; sets handed over stay so.
+// A built run made ready to search: the classic search's state and index allocated (the fast
+// search takes its memory as it goes), so that a front end learns that memory is short before
+// it starts the search on a thread of its own.
+class PreparedRun {
+ public:
+  // Takes input over. Raises common::Failure(1) when the search's memory cannot be had.
+  explicit PreparedRun(RunInput input);
+  PreparedRun(const PreparedRun&) = delete;
+  PreparedRun& operator=(const PreparedRun&) = delete;
+  PreparedRun(PreparedRun&&) noexcept;
+  PreparedRun& operator=(PreparedRun&&) noexcept;
+  ~PreparedRun();
+
+  // Searches with the run's engine, on input.threads threads (the parallel driver for more than
+  // one, with the sequential run's sets in the same order), handing each set to take. Stops at
+  // input.max_results sets (the last one handed over first), at input.time_limit seconds, when
+  // take returns false or when poll returns true. Raises common::Failure when the search's
+  // memory cannot be had or its threads cannot be started; sets handed over stay so. Call it
+  // once.
+  [[nodiscard]] Outcome search(const SetCallback& take, const StopPoll& poll = {});
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// PreparedRun(std::move(input)).search(take, poll).
 [[nodiscard]] Outcome search(RunInput input, const SetCallback& take, const StopPoll& poll = {});
 
 }  // namespace run

@@ -187,16 +187,19 @@ std::optional<std::string> parameter_problem(const Spec& spec) {
   return std::nullopt;
 }
 
-graph::GraphPtr graph_of_edges(const EdgeList& edges) {
-  for (const graph_enum_t end : edges.ends) {
-    if (end < 0 || end >= edges.num_vertices) {
+graph::GraphPtr graph_of_edges(graph_enum_t num_vertices, std::span<const graph_enum_t> ends) {
+  for (const graph_enum_t end : ends) {
+    if (end < 0 || end >= num_vertices) {
       common::fail(1, "Edge end %d is not a vertex of the graph (it has %d vertices)\n", end,
-                   edges.num_vertices);
+                   num_vertices);
     }
   }
   // Cut-offs that build no side structure, as the command line's read_graph(path) builds none.
-  return graph::build_graph(edges.num_vertices, edges.ends,
-                            std::numeric_limits<std::int64_t>::max(), -1);
+  return graph::build_graph(num_vertices, ends, std::numeric_limits<std::int64_t>::max(), -1);
+}
+
+graph::GraphPtr graph_of_edges(const EdgeList& edges) {
+  return graph_of_edges(edges.num_vertices, edges.ends);
 }
 
 RunInput build_run(const Spec& spec) {

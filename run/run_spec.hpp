@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -122,5 +123,9 @@ struct RunInput {
 // read_graph(path) builds none for a graph of this size). Raises common::Failure(1) for an end
 // outside 0 .. num_vertices - 1 and for a graph too large for the memory the process may use.
 [[nodiscard]] graph::GraphPtr graph_of_edges(const EdgeList& edges);
+
+// graph_of_edges(EdgeList{num_vertices, ends}), without a copy of ends.
+[[nodiscard]] graph::GraphPtr graph_of_edges(graph_enum_t num_vertices,
+                                             std::span<const graph_enum_t> ends);
 
 }  // namespace run
