@@ -569,11 +569,11 @@ int named_main(std::span<const char* const> argv, const parallel::ProcessWorld& 
   return run_named(*parsed.options, world);
 }
 
-void hint_after_usage(const common::Failure& failure, std::span<const char* const> argv) {
+void hint_after_usage(std::string_view message, std::span<const char* const> argv) {
   const std::string program = !argv.empty() && argv[0] != nullptr ? argv[0] : "korvex";
   // The classic usage line keeps the path the program was run by; the hint, no part of the
   // classic form, names the program.
-  if (failure.message().starts_with("Usage:  " + program + " <input graph file>")) {
+  if (message.starts_with("Usage:  " + program + " <input graph file>")) {
     std::fputs(classic_hint(program.substr(program.rfind('/') + 1)).c_str(), stderr);
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 #include "parallel/distributed_run.hpp"
 #include "common/failure.hpp"
@@ -25,6 +26,6 @@ namespace cli {
 
 // After a classic command line has failed: the hint to --help on standard error, when the
 // failure was the classic usage line of a wrong argument count.
-void hint_after_usage(const common::Failure& failure, std::span<const char* const> argv);
+void hint_after_usage(std::string_view message, std::span<const char* const> argv);
 
 }  // namespace cli

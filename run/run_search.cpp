@@ -174,18 +174,8 @@ const char* stop_reason_name(StopReason reason) noexcept {
 }
 
 void set_up_classic(korvex::Run& run, RunInput& input) {
-  run.G = std::move(input.graph.G);
-  korvex::SearchInput& search_input = run.input;
-  search_input.G = run.G.get();
-  search_input.gamma = input.gamma;
-  search_input.mu = input.mu;
-  search_input.min_qc_size = input.min_size;
-  run.query = input.queries;
-  korvex::mark_queries(run);
-  korvex::connect_search(run);
-  korvex::init_search(run.search, run.input);
-  containment::init_index(run.commit.index, run.G->num_vertices);
-  search_input.tolerances = korvex::derive_tolerances(search_input.gamma, search_input.mu);
+  korvex::set_up_search(run, std::move(input.graph.G), input.gamma, input.mu, input.min_size,
+                        input.queries);
 }
 
 fast::Params fast_params(const RunInput& input) {
