@@ -23,41 +23,15 @@
 #include "cli/progress.hpp"
 #include "enumerator/run_setup.hpp"
 #include "common/same_file.hpp"
+#include "run/run_search.hpp"
 #include "enumerator/search.hpp"
 #include "common/stop_signals.hpp"
 #include "cli/summary.hpp"
 #include "parallel/thread_option.hpp"
-#include "common/usable_cores.hpp"
 
 namespace cli {
 
 namespace {
-
-// mu of a run with every vertex a query vertex and no --mu: such a run's sets do not depend on
-// mu, and the search is far slower at mu 1 (whose bounds prune little) than below it.
-constexpr double all_queries_mu = 0.5;
-
-// The query vertices in the order given: --query ones, then each --query-file, or all.
-std::vector<graph_enum_t> resolve_queries(const Options& options, const readers::InputGraph& input,
-                                          std::vector<readers::QueryFileReport>& files) {
-  std::vector<graph_enum_t> queries;
-  if (options.all) {
-    queries.resize(static_cast<std::size_t>(input.G->num_vertices));
-    for (graph_enum_t v = 0; v < input.G->num_vertices; ++v) {
-      queries[static_cast<std::size_t>(v)] = v;
-    }
-    return queries;
-  }
-  for (const std::string& query : options.queries) {
-    queries.push_back(readers::resolve_query(input, query, "--query"));
-  }
-  for (const std::string& path : options.query_files) {
-    const std::vector<graph_enum_t> listed =
-        readers::read_query_file(input, path, &files.emplace_back());
-    queries.insert(queries.end(), listed.begin(), listed.end());
-  }
-  return queries;
-}
 
 // Refuses an output file that is one of the inputs, before anything is opened for writing.
 void check_output_is_no_input(const Options& options) {
@@ -137,25 +111,6 @@ void open_output(const Options& options, common::OutputFile& out) {
     common::fail_system(
         1, "Unable to open output file \"" + readers::escaped(options.output) + "\" for writing");
   }
-}
-
-// Sets the run up from the graph read and the queries: the input every search reads, the query
-// marks, the search state, the index and the tolerances, as the classic set-up does from its
-// files.
-void set_up_search(korvex::Run& run, const Options& options, readers::InputGraph& input,
-                   std::vector<graph_enum_t> queries) {
-  run.G = std::move(input.G);
-  korvex::SearchInput& search_input = run.input;
-  search_input.G = run.G.get();
-  search_input.gamma = options.gamma;
-  search_input.mu = options.mu.value_or(all_queries_mu);
-  search_input.min_qc_size = options.min_size;
-  run.query = std::move(queries);
-  korvex::mark_queries(run);
-  korvex::connect_search(run);
-  korvex::init_search(run.search, run.input);
-  containment::init_index(run.commit.index, run.G->num_vertices);
-  search_input.tolerances = korvex::derive_tolerances(search_input.gamma, search_input.mu);
 }
 
 // What a named run works with once its inputs are read: the facts the summary reports, how sets
@@ -389,11 +344,11 @@ void write_summary(NamedRun& named, const Stats& print_stats) {
   }
 }
 
-void run_classic(NamedRun& named, readers::InputGraph& input, std::vector<graph_enum_t> queries) {
+void run_classic(NamedRun& named, run::RunInput& input) {
   korvex::Run run;
   const ReportThreadGuard report_thread(named);
   korvex::switch_clock(run.commit.clock, &run.commit.clock.inittime);
-  set_up_search(run, named.options, input, std::move(queries));
+  run::set_up_classic(run, input);
   named.writer.G = run.G.get();
   named.writer.out = &run.commit.out;
   named.seeds_done = &run.commit.seeds_done;
@@ -426,14 +381,11 @@ void run_classic(NamedRun& named, readers::InputGraph& input, std::vector<graph_
   });
 }
 
-void run_fast(NamedRun& named, const readers::InputGraph& input,
-              const std::vector<graph_enum_t>& queries) {
+void run_fast(NamedRun& named, const run::RunInput& input) {
   const ReportThreadGuard report_thread(named);
-  fast::Params params;
-  params.gamma = named.options.gamma;
-  params.mu = named.options.mu.value_or(all_queries_mu);
-  params.min_size = named.options.min_size;
-  named.writer.G = input.G.get();
+  const fast::Params params = run::fast_params(input);
+  const std::vector<graph_enum_t>& queries = input.queries;
+  named.writer.G = input.graph.G.get();
   common::OutputFile out;
   named.writer.out = &out;
   if (named.writes()) {
@@ -463,8 +415,8 @@ void run_fast(NamedRun& named, const readers::InputGraph& input,
   const fast::Summary summary =
       named.parallel_run()
           ? parallel::run_fast_parallel(named.world, named.threads, parallel::WindowLimits{},
-                                        *input.G, params, queries, sink, stop)
-          : fast::run_fast_search(*input.G, params, queries, sink, stop);
+                                        *input.graph.G, params, queries, sink, stop)
+          : fast::run_fast_search(*input.graph.G, params, queries, sink, stop);
   if (!named.writes()) {
     return;
   }
@@ -498,28 +450,32 @@ int status_of(const RunFacts& facts) {
   return 0;
 }
 
-// Under MPI only process 0 is given the job's standard input (mpirun hands the others none):
-// the other processes would read an empty graph or query file.
-void refuse_standard_input_under_mpi(const Options& options, const parallel::ProcessWorld& world) {
-  if (world.size <= 1) {
-    return;
-  }
-  if (options.graph == "-" ||
-      std::ranges::find(options.query_files, "-") != options.query_files.end()) {
-    common::fail(1,
-                 "Standard input reaches process 0 alone under MPI: give the graph and the "
-                 "query files by their paths, not \"-\"\n");
-  }
-}
-
 }  // namespace
+
+run::Spec spec_of(const Options& options, const parallel::ProcessWorld& world) {
+  run::Spec spec;
+  spec.form = run::Form::named;
+  spec.graph_path = options.graph;
+  spec.read = options.read;
+  spec.gamma = options.gamma;
+  spec.mu = options.mu;
+  spec.query_names = options.queries;
+  spec.query_files = options.query_files;
+  spec.all_queries = options.all;
+  spec.min_size = options.min_size;
+  spec.max_results = options.max_results;
+  spec.time_limit = options.time_limit;
+  spec.engine = options.engine == Engine::fast ? run::Engine::fast : run::Engine::classic;
+  spec.threads = options.threads;
+  spec.processes = world;
+  return spec;
+}
 
 int run_named(const Options& options, const parallel::ProcessWorld& world) {
   const run_clock::time_point start = run_clock::now();
-  refuse_standard_input_under_mpi(options, world);
-  readers::InputGraph input = readers::read_input(options.graph, options.read);
-  std::vector<readers::QueryFileReport> query_files;
-  std::vector<graph_enum_t> queries = resolve_queries(options, input, query_files);
+  run::RunInput built = run::build_run(spec_of(options, world));
+  const readers::InputGraph& input = built.graph;
+  const std::vector<graph_enum_t>& queries = built.queries;
   check_output_is_no_input(options);
   check_side_files(options);
 
@@ -535,7 +491,7 @@ int run_named(const Options& options, const parallel::ProcessWorld& world) {
   facts.vertices = input.G->num_vertices;
   facts.edges = input.G->num_edges;
   facts.queries = static_cast<std::int64_t>(queries.size());
-  facts.query_files = std::move(query_files);
+  facts.query_files = std::move(built.query_files);
   named.writer.format = options.format;
   named.writer.names = input.named ? &input.names : nullptr;
   named.is_query.assign(static_cast<std::size_t>(input.G->num_vertices), 0);
@@ -547,26 +503,17 @@ int run_named(const Options& options, const parallel::ProcessWorld& world) {
     named.writer.mu = *options.mu;
   }
   named.limits.max_results = options.max_results;
-  named.threads = options.threads > 0 ? options.threads : common::usable_cores();
+  named.threads = built.threads;
   if (options.time_limit > 0) {
     named.limits.timed = true;
     named.limits.deadline = saturating_deadline(run_clock::now(), options.time_limit);
   }
   if (options.engine == Engine::fast) {
-    run_fast(named, input, queries);
+    run_fast(named, built);
   } else {
-    run_classic(named, input, std::move(queries));
+    run_classic(named, built);
   }
   return named.writes() ? status_of(facts) : 0;
-}
-
-int named_main(std::span<const char* const> argv, const parallel::ProcessWorld& world) {
-  const Parsed parsed = parse_options(argv);
-  if (!parsed.options) {
-    // Help and version: once, from process 0, under MPI too.
-    return world.rank == 0 ? common::print_text(parsed.text) : 0;
-  }
-  return run_named(*parsed.options, world);
 }
 
 void hint_after_usage(std::string_view message, std::span<const char* const> argv) {
