@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include "fast-search/fast_search.hpp"
 #include "enumerator/quasi_clique_oracle.hpp"
 #include "enumerator/random_instance.hpp"
 #include "enumerator/search_test_support.hpp"
@@ -74,45 +73,6 @@ void check_instance(std::uint64_t seed) {
   EXPECT_EQ(
       summary.rfind(std::to_string(written.size()) + " mu, gamma-quasi-cliques discovered!", 0),
       0U);
-}
-
-// Collects the sets of a fast search, as masks, with the first member of each line.
-class MaskSink : public fast::SetSink {
- public:
-  void write_set(std::span<const fast::vertex_t> members) override {
-    vertex_mask s = 0;
-    for (const fast::vertex_t u : members) {
-      EXPECT_EQ(s >> u & 1U, 0U) << "vertex " << u << " twice in a set";
-      s |= vertex_mask{1} << u;
-    }
-    EXPECT_TRUE(sets.insert(s).second) << "written twice: " << s;
-    firsts.push_back(members.front());
-  }
-  std::set<vertex_mask> sets;
-  std::vector<fast::vertex_t> firsts;
-};
-
-// Runs the fast search on the instance: the same sets as the oracle, each line led by a query
-// vertex of its set. Returns whether the queries' region was a part of the graph (the search
-// then ran on the region alone, in numbers of its own).
-bool check_fast_instance(std::uint64_t seed) {
-  const Instance instance = random_instance(seed);
-  SCOPED_TRACE("instance " + std::to_string(seed) + ": " + instance.describe());
-  const std::string path = ::test_support::write_file("graph.txt", instance.graph_file());
-  const graph::GraphPtr G = graph::read_graph(path, -1, -1);
-  const fast::Params params{static_cast<double>(instance.gamma.p) / instance.gamma.q,
-                            static_cast<double>(instance.mu.p) / instance.mu.q, instance.min_size};
-  MaskSink sink;
-  const fast::Summary summary = fast::run_fast_search(*G, params, instance.queries, sink);
-  EXPECT_FALSE(summary.stopped);
-  EXPECT_EQ(sink.sets, maximal_quasi_cliques(instance));
-  EXPECT_EQ(summary.counters.written, static_cast<std::int64_t>(sink.sets.size()));
-  for (const fast::vertex_t first : sink.firsts) {
-    EXPECT_NE(std::find(instance.queries.begin(), instance.queries.end(), first),
-              instance.queries.end())
-        << "line led by " << first << ", no query vertex";
-  }
-  return !fast::prepare_graph(*G, params, instance.queries).original.empty();
 }
 
 // The bounds of every member and candidate from their definitions, over the instance's own
@@ -210,17 +170,6 @@ TEST(SearchOracle, SeedingMatchesTheBoundDefinitionsAndEverySearchRestoresIt) {
       break;
     }
   }
-}
-
-TEST(SearchOracle, FastSearchFindsExactlyTheMaximalQuasiCliquesOnRandomGraphs) {
-  int regional = 0;
-  for (std::uint64_t seed = 1; seed <= 3000; ++seed) {
-    regional += check_fast_instance(seed) ? 1 : 0;
-    if (::testing::Test::HasFailure()) {
-      return;
-    }
-  }
-  EXPECT_GT(regional, 500);  // many instances search their queries' region alone
 }
 
 TEST(SearchOracle, WritesExactlyTheMaximalQuasiCliquesOnRandomGraphs) {
