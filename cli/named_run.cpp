@@ -187,11 +187,10 @@ std::string ending_text(const NamedRun& named) {
 std::vector<std::pair<std::string, std::string>> report_facts(const NamedRun& named) {
   const Options& o = named.options;
   const RunFacts& f = named.facts;
-  const bool edge_list = f.input->format == readers::InputFormat::edge_list;
   const double seconds = std::chrono::duration<double>(run_clock::now() - f.start).count();
   return {
       {"input", f.source},
-      {"graph", std::string(edge_list ? "edge list, " : "numbered graph file, ") +
+      {"graph", std::string(readers::format_name(f.input->format)) + ", " +
                     std::to_string(f.vertices) + " vertices, " + std::to_string(f.edges) +
                     " edges"},
       {"gamma", number_text(o.gamma)},
