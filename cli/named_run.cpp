@@ -33,6 +33,8 @@ namespace cli {
 
 namespace {
 
+using common::StopReason;
+
 // Refuses an output file that is one of the inputs, before anything is opened for writing.
 void check_output_is_no_input(const Options& options) {
   if (options.output == "-") {
@@ -171,13 +173,14 @@ std::string ending_text(const NamedRun& named) {
     return std::string("interrupted by ") + common::signal_name(signal_number);
   }
   switch (named.facts.ending) {
-    case Ending::max_results:
+    case StopReason::max_results:
       return "stopped at --max-results " + std::to_string(named.options.max_results);
-    case Ending::time_limit:
+    case StopReason::time_limit:
       return "stopped at --time-limit " + number_text(named.options.time_limit) + " s";
-    case Ending::interrupted:
+    case StopReason::interrupted:
       return "interrupted";
-    case Ending::complete:
+    case StopReason::none:
+    case StopReason::failed:
       break;
   }
   return "complete";
@@ -247,21 +250,21 @@ struct ReportThreadGuard {
 };
 
 // Why the run must stop now, none when it goes on; draws the progress line.
-std::optional<Ending> poll(NamedRun& named) {
+StopReason poll(NamedRun& named) {
   const run_clock::time_point now = run_clock::now();
   named.progress.update(named.seeds_done != nullptr ? *named.seeds_done : -1, named.writer.written,
                         now);
   if (common::stop_signal() != 0) {
-    return Ending::interrupted;
+    return StopReason::interrupted;
   }
   if (named.full ||
       (named.limits.max_results >= 0 && named.writer.written >= named.limits.max_results)) {
-    return Ending::max_results;
+    return StopReason::max_results;
   }
   if (named.limits.timed && now >= named.limits.deadline) {
-    return Ending::time_limit;
+    return StopReason::time_limit;
   }
-  return std::nullopt;
+  return StopReason::none;
 }
 
 // The classic run's poll, every few thousand search steps: the progress line, and a stop
@@ -273,32 +276,9 @@ struct ClassicPoll {
 
 void classic_poll(void* context) {
   const ClassicPoll& poll_context = *static_cast<ClassicPoll*>(context);
-  const std::optional<Ending> ending = poll(*poll_context.named);
-  if (!ending) {
-    return;
+  if (const StopReason reason = poll(*poll_context.named); reason != StopReason::none) {
+    korvex::request_stop(*poll_context.control, reason);
   }
-  korvex::StopReason reason = korvex::StopReason::max_results;
-  if (*ending == Ending::interrupted) {
-    reason = korvex::StopReason::interrupted;
-  } else if (*ending == Ending::time_limit) {
-    reason = korvex::StopReason::time_limit;
-  }
-  korvex::request_stop(*poll_context.control, reason);
-}
-
-Ending ending_of(korvex::StopReason reason) {
-  switch (reason) {
-    case korvex::StopReason::max_results:
-      return Ending::max_results;
-    case korvex::StopReason::time_limit:
-      return Ending::time_limit;
-    case korvex::StopReason::interrupted:
-      return Ending::interrupted;
-    case korvex::StopReason::none:
-    case korvex::StopReason::failed:
-      break;
-  }
-  return Ending::complete;
 }
 
 // The fast search's sink, with the same refusal of sets beyond --max-results.
@@ -329,7 +309,7 @@ void write_summary(NamedRun& named, const Stats& print_stats) {
   RunFacts& facts = named.facts;
   facts.seconds = std::chrono::duration<double>(run_clock::now() - facts.start).count();
   if (const int signal_number = common::stop_signal(); signal_number != 0) {
-    facts.ending = Ending::interrupted;
+    facts.ending = StopReason::interrupted;
     facts.signal_number = signal_number;
   }
   std::FILE* stream = named.options.output == "-" ? stderr : stdout;
@@ -364,10 +344,12 @@ void run_classic(NamedRun& named, run::RunInput& input) {
   // Installed only now: until the output exists, a signal loses nothing.
   common::catch_stop_signals();
   named.progress.update(0, 0, run_clock::now());  // drawn at once, before the first poll
-  named.facts.ending =
-      ending_of(named.parallel_run()
-                    ? parallel::run_queries_parallel(run, named.world, named.threads, nullptr)
-                    : korvex::run_queries(run, nullptr));
+  const StopReason reason =
+      named.parallel_run()
+          ? parallel::run_queries_parallel(run, named.world, named.threads, nullptr)
+          : korvex::run_queries(run, nullptr);
+  // The summary and the status tell a failure only by its message, which is raised.
+  named.facts.ending = reason == StopReason::failed ? StopReason::none : reason;
   if (!named.writes()) {
     return;
   }
@@ -400,16 +382,16 @@ void run_fast(NamedRun& named, const run::RunInput& input) {
   // slowly they come (the hook is asked on the writing thread, between whole lines).
   run_clock::time_point flushed = run_clock::now();
   const fast::StopHook stop = [&named, &out, &flushed] {
-    const std::optional<Ending> ending = poll(named);
-    if (ending) {
-      named.facts.ending = *ending;
+    const StopReason ending = poll(named);
+    if (ending != StopReason::none) {
+      named.facts.ending = ending;
     }
     if (const run_clock::time_point now = run_clock::now();
         out.is_open() && now - flushed >= std::chrono::milliseconds(200)) {
       flushed = now;
       out.flush();
     }
-    return ending.has_value();
+    return ending != StopReason::none;
   };
   const fast::Summary summary =
       named.parallel_run()
@@ -420,7 +402,7 @@ void run_fast(NamedRun& named, const run::RunInput& input) {
     return;
   }
   if (named.full) {
-    named.facts.ending = Ending::max_results;
+    named.facts.ending = StopReason::max_results;
   }
   finish_outputs(named, out);
   named.facts.fast = &summary.counters;
@@ -437,13 +419,14 @@ void run_fast(NamedRun& named, const run::RunInput& input) {
 
 int status_of(const RunFacts& facts) {
   switch (facts.ending) {
-    case Ending::max_results:
+    case StopReason::max_results:
       return max_results_status;
-    case Ending::time_limit:
+    case StopReason::time_limit:
       return time_limit_status;
-    case Ending::interrupted:
+    case StopReason::interrupted:
       return common::signal_status(facts.signal_number);
-    case Ending::complete:
+    case StopReason::none:
+    case StopReason::failed:
       break;
   }
   return 0;

@@ -78,15 +78,16 @@ void print_ending(const RunFacts& facts, std::FILE* stream) {
   const Options& o = *facts.options;
   constexpr const char* kept = "; the output holds every group found until then\n";
   switch (facts.ending) {
-    case Ending::complete:
+    case common::StopReason::none:
+    case common::StopReason::failed:
       return;
-    case Ending::max_results:
+    case common::StopReason::max_results:
       std::fprintf(stream, "Stopped:  --max-results %" PRId64 " reached%s", o.max_results, kept);
       return;
-    case Ending::time_limit:
+    case common::StopReason::time_limit:
       std::fprintf(stream, "Stopped:  --time-limit %g s reached%s", o.time_limit, kept);
       return;
-    case Ending::interrupted:
+    case common::StopReason::interrupted:
       std::fprintf(stream, "Stopped:  interrupted by %s%s",
                    common::signal_name(facts.signal_number), kept);
       return;
