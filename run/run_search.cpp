@@ -210,6 +210,8 @@ Outcome PreparedRun::search(const SetCallback& take, const StopPoll& poll) {
                          : search_fast(input, take, poll);
 }
 
+const RunInput& PreparedRun::input() const noexcept { return state_->input; }
+
 Outcome search(RunInput input, const SetCallback& take, const StopPoll& poll) {
   return PreparedRun(std::move(input)).search(take, poll);
 }

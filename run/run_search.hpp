@@ -73,6 +73,12 @@ class PreparedRun {
   // once.
   [[nodiscard]] Outcome search(const SetCallback& take, const StopPoll& poll = {});
 
+  // The run's input: its queries, parameters and limits, and its graph's names and report, by
+  // which a front end gives the sets' members their names (input().graph.names.name(v) for a
+  // named graph). The graph itself is the search's: input().graph.G is empty for the classic
+  // search once it is prepared.
+  [[nodiscard]] const RunInput& input() const noexcept;
+
  private:
   struct State;
   std::unique_ptr<State> state_;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/test_support.hpp"
+
 namespace {
 
 using run::graph_enum_t;
@@ -94,6 +96,29 @@ TEST(RunSearch, ReasonsHaveTheFrontEndsNames) {
   EXPECT_STREQ(run::stop_reason_name(run::StopReason::time_limit), "time_limit");
   EXPECT_STREQ(run::stop_reason_name(run::StopReason::interrupted), "interrupted");
   EXPECT_EQ(run::stop_reason_name(run::StopReason::none), nullptr);
+}
+
+// A front end's run of a named edge list by query names: the sets' members have their names.
+TEST(RunSearch, AFileOfNamesGivesSetsByName) {
+  run::Spec spec;
+  spec.graph_path =
+      test_support::write_file("named-edges", "# a triangle and a tail\nx y\ny z\nz x\nz w\n");
+  spec.gamma = 1;
+  spec.mu = 0.3;
+  spec.query_names = {"w"};
+  for (const run::Engine engine : {run::Engine::classic, run::Engine::fast}) {
+    spec.engine = engine;
+    run::PreparedRun prepared(run::build_run(spec));
+    std::vector<std::string> named;
+    const run::Outcome outcome = prepared.search([&](std::span<const graph_enum_t> members) {
+      for (const graph_enum_t v : members) {
+        named.emplace_back(prepared.input().graph.names.name(v));
+      }
+      return true;
+    });
+    EXPECT_EQ(outcome.reason, run::StopReason::none);
+    EXPECT_EQ(named, (std::vector<std::string>{"w", "z"})) << static_cast<int>(engine);
+  }
 }
 
 }  // namespace
