@@ -23,7 +23,7 @@ mkdir -p "$work"
 
 cmake -S "$root" -B "$build" -DKORVEX_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target korvex -j 4 >/dev/null
-korvex=$build/enumerator/korvex
+korvex=$build/apps/korvex
 
 # shellcheck source=every_vertex.sh
 source "$here/every_vertex.sh"

@@ -20,7 +20,7 @@ cmake -S "$root" -B "$build" -DKORVEX_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
   -DKORVEX_COMPONENTS="common;containment-index;graph-store;fast-search;enumerator;parallel" \
   >/dev/null
 cmake --build "$build" --target korvex -j 2 >/dev/null
-korvex=$build/enumerator/korvex
+korvex=$build/apps/korvex
 
 # The query file of every vertex, or of count vertices drawn with a fixed seed.
 queries() {

@@ -23,7 +23,7 @@ cmake -S "$root" -B "$build" -DKORVEX_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
   -DKORVEX_COMPONENTS="common;containment-index;graph-store;fast-search;enumerator;parallel" \
   >/dev/null
 cmake --build "$build" --target korvex -j 2 >/dev/null
-korvex=$build/enumerator/korvex
+korvex=$build/apps/korvex
 
 # One engine on one row, in the background: writes "wall peak_MB lines status" to its file.
 run() {

@@ -23,7 +23,7 @@ source "$here/korvex_rows.sh"
 cmake -S "$root" -B "$build" -DKORVEX_COMPONENTS="common;graph-store;enumerator" \
   -DKORVEX_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target korvex -j 2 >/dev/null
-korvex=$build/enumerator/korvex
+korvex=$build/apps/korvex
 
 # One run: prints a table row with the wall time, the peak memory, the quasi-cliques written and
 # the calls of enumerate, or the limit when the run was stopped.

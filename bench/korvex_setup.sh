@@ -18,7 +18,7 @@ mkdir -p "$work"
 cmake -S "$root" -B "$build" -DKORVEX_COMPONENTS="common;containment-index;graph-store;enumerator" \
   -DKORVEX_TESTS=OFF -DKORVEX_BENCH_CONTAINMENT=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target korvex containment_index_bench -j 2 >/dev/null
-korvex=$build/enumerator/korvex
+korvex=$build/apps/korvex
 bench=$build/containment-index/containment_index_bench
 echo 0 >"$work/no-queries.txt"
 

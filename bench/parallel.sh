@@ -22,7 +22,7 @@ mkdir -p "$work"
 
 cmake -S "$root" -B "$build" -DKORVEX_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target korvex -j 4 >/dev/null
-korvex=$build/enumerator/korvex
+korvex=$build/apps/korvex
 mpirun_local=$root/parallel/mpirun_local.sh
 
 # shellcheck source=every_vertex.sh

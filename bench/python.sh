@@ -51,7 +51,7 @@ measure() {
 
 echo "| program | wall s | peak MB | sets / summary |"
 echo "|---|---|---|---|"
-measure "korvex command line" "$build/enumerator/korvex" "$folder/graph.txt" "$gamma" 1 \
+measure "korvex command line" "$build/apps/korvex" "$folder/graph.txt" "$gamma" 1 \
   "$work/queries.txt" "$work/out.txt" "$min_size"
 measure "korvex.quasi_cliques(path)" /usr/bin/python3 "$work/path.py" "$folder/graph.txt"
 measure "korvex.iter_quasi_cliques(edge tuples)" /usr/bin/python3 "$work/labels.py" "$folder/edges.txt"

@@ -18,7 +18,7 @@ mkdir -p "$work"
 cmake -S "$root" -B "$build" -DKORVEX_COMPONENTS="common;converter" -DKORVEX_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target ranlo -j 2 >/dev/null
-ranlo=$build/converter/ranlo
+ranlo=$build/apps/ranlo
 
 # Runs ranlo on $1 (best wall time of $2 runs) and prints: records, MB of input, wall seconds,
 # MB/s and the peak resident memory in MB.

@@ -15,7 +15,7 @@ data=${KORVEX_DATA:-$root/../shared/data}
 name=${1:-planted-100k}
 work=$root/bench/work/readers
 build=${KORVEX_BUILD_DIR:-$root/build/release}
-korvex=$build/enumerator/korvex
+korvex=$build/apps/korvex
 mkdir -p "$work"
 cmake --build "$build" --target korvex -j 2 >/dev/null
 

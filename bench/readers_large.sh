@@ -116,7 +116,7 @@ if [[ $mode == threads ]]; then
     p1=$(bench_line "$program" "$work/$name" --threads 1 --runs 1 | awk '{print $NF}')
     p2=$(bench_line "$program" "$work/$name" --threads "$some" --runs 1 | awk '{print $NF}')
     p3=$(bench_line "$program" "$work/$name" --threads 0 --runs 1 | awk '{print $NF}')
-    read -r k q < <(korvex_run "$current/enumerator/korvex" "$work/$name" "$query")
+    read -r k q < <(korvex_run "$current/apps/korvex" "$work/$name" "$query")
     same=no
     [[ $f1 == "$f2" && $f1 == "$f3" ]] && same=yes
     printf '| %s | %s | %s | %s | %s s = %s MB/s, %s MB | %s s = %s MB/s, %s MB | %s s = %s MB/s, %s MB | %.1f / %.1f | %s s, %s MB | %s |\n' \
@@ -133,7 +133,7 @@ for entry in "snap-random.txt 0" "snap-local.txt 0" "string-names.txt 9606.ENSP0
   read -r _ mb vertices lines s0 r0 f0 p0 < <(bench_line "$base/build/readers/read_input_bench" "$work/$name")
   read -r _ _ _ _ s1 r1 f1 p1 < <(bench_line "$current/readers/read_input_bench" "$work/$name")
   read -r k0 q0 < <(korvex_run "$base/build/enumerator/korvex" "$work/$name" "$query")
-  read -r k1 q1 < <(korvex_run "$current/enumerator/korvex" "$work/$name" "$query")
+  read -r k1 q1 < <(korvex_run "$current/apps/korvex" "$work/$name" "$query")
   same=no
   [[ $f0 == "$f1" ]] && same=yes
   printf '| %s | %s | %s | %s | %s s = %s MB/s, %s MB | %s s = %s MB/s, %s MB | %s s, %s MB | %s s, %s MB | %s |\n' \

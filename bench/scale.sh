@@ -22,7 +22,7 @@ mkdir -p "$work"
 cmake -S "$root" -B "$build" -DKORVEX_TESTS=OFF -DKORVEX_BENCH_LARGE_GRAPH=ON \
   -DKORVEX_BENCH_READ_INPUT=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target korvex large_graph read_input_bench minimal_parse -j 4 >/dev/null
-korvex=$build/enumerator/korvex
+korvex=$build/apps/korvex
 search=(--gamma 0.9 --min-size 10)
 
 # timed OUT COMMAND...: "wall peak_MiB" of one run.

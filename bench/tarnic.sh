@@ -25,8 +25,8 @@ cmake -S "$root" -B "$build" \
   -DKORVEX_COMPONENTS="common;containment-index;graph-store;enumerator;checker" \
   -DKORVEX_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target korvex tarnic -j 2 >/dev/null
-korvex=$build/enumerator/korvex
-tarnic=$build/checker/tarnic
+korvex=$build/apps/korvex
+tarnic=$build/apps/tarnic
 
 # A run of tarnic on clique file $2, labelled $1, with the options that follow: lines, MB, wall
 # seconds, peak resident MB and the number of report lines.
