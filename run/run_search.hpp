@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 
+#include "common/stop_reason.hpp"
 #include "enumerator/run_control.hpp"
 #include "enumerator/search_state.hpp"
 #include "fast-search/fast_search.hpp"
@@ -16,18 +17,20 @@
 
 namespace run {
 
-// Why a run ended early; none for a run that searched every query vertex. The one stop reason of
-// both searches and every driver.
-using StopReason = korvex::StopReason;
+// Why a run ended early; none for a run that searched every query vertex.
+using StopReason = common::StopReason;
 
 // Takes one set (the seed first, then the other members, as the command line writes them) in
 // the run's order; returns false when the taker wants no more, which stops the run
-// (StopReason::interrupted). Called on one thread at a time.
+// (StopReason::interrupted). Called on the thread that called search, on every thread count
+// (the parallel drivers commit on the calling thread), so that it may call into the front end's
+// interpreter.
 using SetCallback = std::function<bool(std::span<const graph_enum_t> members)>;
 
-// Asked at the search's safe points, several times a second while it runs, and after each set
-// handed over (on the committing thread of a parallel run); true stops the run
-// (StopReason::interrupted). May be empty.
+// Asked at the search's safe points (every few thousand search steps; at least ten times a
+// second on the parallel drivers) and after each set handed over, on the thread that called
+// search, as the callback is; true stops the run (StopReason::interrupted), at the next safe
+// point. May be empty.
 using StopPoll = std::function<bool()>;
 
 // What a searched run did.

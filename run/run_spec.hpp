@@ -35,7 +35,7 @@ enum class Form {
   named,
   // A program or a notebook handing values: the parameters are checked first (gamma, mu,
   // min_size, max_results, time_limit, threads, in that order), then the graph is read or
-  // built, then the queries are resolved (ids, then names).
+  // built, then the queries are resolved (ids, then names, then files).
   front_end,
 };
 
@@ -55,8 +55,7 @@ struct EdgeList {
 // on mu, and the search is far slower at mu 1 (whose bounds prune little) than below it.
 constexpr double all_queries_mu = 0.5;
 
-// Everything a run is asked to do. A plain value: two requests for the same run compare equal,
-// whichever front end made them.
+// Everything a run is asked to do: a plain value, which any front end fills in.
 struct Spec {
   Form form = Form::front_end;
   // The graph: the file at graph_path ("-": standard input, named form only), or edges when
@@ -83,8 +82,6 @@ struct Spec {
   // The output file of the positional forms, refused before anything is read when it is the
   // graph or the query vertex file; the other forms check their outputs themselves.
   std::string output;
-
-  friend bool operator==(const Spec&, const Spec&) = default;
 };
 
 // The inputs of a run once its specification is built: the graph with its names, the query
