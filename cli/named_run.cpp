@@ -434,28 +434,28 @@ int status_of(const RunFacts& facts) {
 
 }  // namespace
 
-run::Spec spec_of(const Options& options, const parallel::ProcessWorld& world) {
-  run::Spec spec;
-  spec.form = run::Form::named;
-  spec.graph_path = options.graph;
-  spec.read = options.read;
-  spec.gamma = options.gamma;
-  spec.mu = options.mu;
-  spec.query_names = options.queries;
-  spec.query_files = options.query_files;
-  spec.all_queries = options.all;
-  spec.min_size = options.min_size;
-  spec.max_results = options.max_results;
-  spec.time_limit = options.time_limit;
-  spec.engine = options.engine == Engine::fast ? run::Engine::fast : run::Engine::classic;
-  spec.threads = options.threads;
-  spec.processes = world;
-  return spec;
+run::Request request_of(const Options& options, const parallel::ProcessWorld& world) {
+  run::Request request;
+  request.form = run::Form::named;
+  request.graph_path = options.graph;
+  request.read = options.read;
+  request.gamma = options.gamma;
+  request.mu = options.mu;
+  request.query_names = options.queries;
+  request.query_files = options.query_files;
+  request.all_queries = options.all;
+  request.min_size = options.min_size;
+  request.max_results = options.max_results;
+  request.time_limit = options.time_limit;
+  request.engine = options.engine == Engine::fast ? run::Engine::fast : run::Engine::classic;
+  request.threads = options.threads;
+  request.processes = world;
+  return request;
 }
 
 int run_named(const Options& options, const parallel::ProcessWorld& world) {
   const run_clock::time_point start = run_clock::now();
-  run::RunInput built = run::build_run(spec_of(options, world));
+  run::RunInput built = run::build_run(request_of(options, world));
   const readers::InputGraph& input = built.graph;
   const std::vector<graph_enum_t>& queries = built.queries;
   check_output_is_no_input(options);

@@ -8,13 +8,13 @@
 #include "parallel/distributed_run.hpp"
 #include "common/failure.hpp"
 #include "cli/options.hpp"
-#include "run/run_spec.hpp"
+#include "run/run_request.hpp"
 
 namespace cli {
 
-// The run specification of options on this process of world: the named form of the run
+// The run request of options on this process of world: the named form of the run
 // interface, which reads the graph and resolves the queries in the named form's order.
-[[nodiscard]] run::Spec spec_of(const Options& options, const parallel::ProcessWorld& world);
+[[nodiscard]] run::Request request_of(const Options& options, const parallel::ProcessWorld& world);
 
 // Runs the search that options describe on this process of world (every process of an MPI
 // job calls it; process 0 alone writes the output, the progress line and the summary) and

@@ -1,5 +1,5 @@
 // The positional command lines of korvex: --threads and --engine fast taken out, the arguments
-// read into a run specification, the run built by the run interface, searched sequentially or
+// read into a run request, the run built by the run interface, searched sequentially or
 // by the parallel drivers, the output and the summary written as the classic form writes them.
 #include "cli/positional.hpp"
 
@@ -70,11 +70,11 @@ class NullSink : public fast::SetSink {
 
 // The fast form: its summary is the fast search's counters.
 void run_fast(const PositionalCommand& command, const parallel::ProcessWorld& world) {
-  const run::Spec spec = positional_spec(command.args, run::Form::fast_positional);
-  const run::RunInput input = run::build_run(spec);
+  const run::Request request = positional_request(command.args, run::Form::fast_positional);
+  const run::RunInput input = run::build_run(request);
   const bool writes = world.rank == 0;
   common::OutputFile out;
-  if (writes && !out.open(spec.output)) {
+  if (writes && !out.open(request.output)) {
     common::fail_system(1, "Unable to open output file for writing");
   }
   // A stop signal ends the run between two seeds or inside a long one; the seeds committed by
@@ -165,7 +165,7 @@ PositionalCommand parse_positional(std::span<const char* const> argv) {
   return command;
 }
 
-run::Spec positional_spec(std::span<const char* const> args, run::Form form) {
+run::Request positional_request(std::span<const char* const> args, run::Form form) {
   if (args.size() != 6 && args.size() != 7) {
     const std::string_view path = !args.empty() && args[0] != nullptr ? args[0] : "korvex";
     if (form == run::Form::classic_positional) {
@@ -175,23 +175,23 @@ run::Spec positional_spec(std::span<const char* const> args, run::Form form) {
     // whose usage line keeps the path).
     common::fail(1, fast_usage, std::string(path.substr(path.rfind('/') + 1)).c_str());
   }
-  run::Spec spec;
-  spec.form = form;
-  spec.graph_path = args[1];
-  spec.gamma = parse_real(args[2]);
-  spec.mu = parse_real(args[3]);
-  spec.query_files = {args[4]};
-  spec.output = args[5];
-  spec.min_size = args.size() == 7 ? parse_integer(args[6]) : 1;
-  return spec;
+  run::Request request;
+  request.form = form;
+  request.graph_path = args[1];
+  request.gamma = parse_real(args[2]);
+  request.mu = parse_real(args[3]);
+  request.query_files = {args[4]};
+  request.output = args[5];
+  request.min_size = args.size() == 7 ? parse_integer(args[6]) : 1;
+  return request;
 }
 
 void set_up(korvex::Run& run, std::span<const char* const> args, bool create_output) {
   korvex::switch_clock(run.commit.clock, &run.commit.clock.inittime);
-  const run::Spec spec = positional_spec(args, run::Form::classic_positional);
-  run::RunInput input = run::build_run(spec);
+  const run::Request request = positional_request(args, run::Form::classic_positional);
+  run::RunInput input = run::build_run(request);
   run::set_up_classic(run, input);
-  if (create_output && !run.commit.out.open(spec.output)) {
+  if (create_output && !run.commit.out.open(request.output)) {
     common::fail_system(1, "Unable to open output file for writing");
   }
 }

@@ -1,7 +1,7 @@
 // The positional command lines of korvex: the classic one, `korvex [--threads N] <graph> <gamma>
 // <mu> <query vertex file> <output file> [<min size>]`, whose output and summary are frozen byte
 // for byte, and its fast form, `korvex --engine fast [--threads N] <the same arguments>`. Both
-// are read into a run specification here and built by the run interface.
+// are read into a run request here and built by the run interface.
 #pragma once
 
 #include <cstdio>
@@ -13,7 +13,7 @@
 
 #include "enumerator/search_state.hpp"
 #include "parallel/distributed_run.hpp"
-#include "run/run_spec.hpp"
+#include "run/run_request.hpp"
 
 namespace cli {
 
@@ -33,12 +33,12 @@ struct PositionalCommand {
 // The thread count of text, as --threads reads it; raises as parse_positional does.
 [[nodiscard]] int parse_thread_count(std::string_view text);
 
-// The run specification of the positional arguments args (args[0] the invocation name, then
+// The run request of the positional arguments args (args[0] the invocation name, then
 // five or six arguments) of form: graph, gamma and mu (their leading numbers, 0 when none), the
 // query vertex file, the output file, the minimum size (its leading integer, clamped to int).
 // Raises common::Failure(1) with the form's usage line on a wrong argument count: the classic
 // one names the path the program was run by, the fast one the program's name.
-[[nodiscard]] run::Spec positional_spec(std::span<const char* const> args, run::Form form);
+[[nodiscard]] run::Request positional_request(std::span<const char* const> args, run::Form form);
 
 // Sets up run from the classic command line args (argv[0] the invocation name): starts the
 // clock, refuses an output file that is the graph or the query vertex file, loads the graph,

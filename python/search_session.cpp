@@ -23,18 +23,18 @@ struct Search::State {
   int threads = 1;
 };
 
-run::Spec spec_of(const SearchParameters& parameters, std::vector<vertex_t> queries) {
-  run::Spec spec;
-  spec.form = run::Form::front_end;
-  spec.gamma = parameters.gamma;
-  spec.mu = parameters.mu;
-  spec.query_ids = std::move(queries);
-  spec.min_size = parameters.min_size;
-  spec.max_results = parameters.max_results;
-  spec.time_limit = parameters.time_limit;
-  spec.engine = parameters.fast ? run::Engine::fast : run::Engine::classic;
-  spec.threads = parameters.threads;
-  return spec;
+run::Request request_of(const SearchParameters& parameters, std::vector<vertex_t> queries) {
+  run::Request request;
+  request.form = run::Form::front_end;
+  request.gamma = parameters.gamma;
+  request.mu = parameters.mu;
+  request.query_ids = std::move(queries);
+  request.min_size = parameters.min_size;
+  request.max_results = parameters.max_results;
+  request.time_limit = parameters.time_limit;
+  request.engine = parameters.fast ? run::Engine::fast : run::Engine::classic;
+  request.threads = parameters.threads;
+  return request;
 }
 
 SearchGraph prepare_graph(vertex_t num_vertices, const std::vector<vertex_t>& ends) {
@@ -45,7 +45,7 @@ SearchGraph prepare_graph(vertex_t num_vertices, const std::vector<vertex_t>& en
 }
 
 std::optional<std::string> check_parameters(const SearchParameters& p) {
-  return run::parameter_problem(spec_of(p, {}));
+  return run::parameter_problem(request_of(p, {}));
 }
 
 Search::Search(SearchGraph graph, std::vector<vertex_t> queries, SearchParameters parameters,
@@ -54,7 +54,7 @@ Search::Search(SearchGraph graph, std::vector<vertex_t> queries, SearchParameter
   readers::InputGraph input;
   input.G = std::move(graph.G);
   state_->threads = parameters.threads;
-  state_->run.emplace(run::build_run(spec_of(parameters, std::move(queries)), std::move(input)));
+  state_->run.emplace(run::build_run(request_of(parameters, std::move(queries)), std::move(input)));
   thread_ = std::thread([this] { this->run(); });
 }
 

@@ -14,8 +14,8 @@
 
 #include "graph-store/graph.hpp"
 #include "python/result_channel.hpp"
+#include "run/run_request.hpp"
 #include "run/run_search.hpp"
-#include "run/run_spec.hpp"
 
 namespace pykorvex {
 
@@ -45,9 +45,10 @@ struct SearchParameters {
   bool fast = true;               // the fast search; false: the classic one
 };
 
-// The run specification of a search of queries (vertex numbers, in order) with parameters: the
+// The run request of a search of queries (vertex numbers, in order) with parameters: the
 // front end form of the run interface, which builds the run as it builds every other.
-[[nodiscard]] run::Spec spec_of(const SearchParameters& parameters, std::vector<vertex_t> queries);
+[[nodiscard]] run::Request request_of(const SearchParameters& parameters,
+                                      std::vector<vertex_t> queries);
 
 // The run interface's message (without its line end) for a parameter out of range, none when
 // all are good: gamma in [0.5, 1], mu in (0, 1], min_size at least 1 (and the limits and the

@@ -138,8 +138,8 @@ TEST(Search, DestroyingARunningSearchStopsIt) {
 
 // The same request from Python and on the named command line builds the same run: the same
 // parameters, limits, engine and threads, the same queries in the same order, the same graph.
-TEST(SearchSpec, PythonAndTheCommandLineBuildTheSameRun) {
-  const std::string graph = test_support::write_file("spec-graph", "4 4\n0 1\n0 2\n1 2\n2 3\n");
+TEST(SearchRequest, PythonAndTheCommandLineBuildTheSameRun) {
+  const std::string graph = test_support::write_file("request-graph", "4 4\n0 1\n0 2\n1 2\n2 3\n");
   struct Case {
     std::vector<std::string> words;  // after the graph
     SearchParameters parameters;
@@ -171,16 +171,16 @@ TEST(SearchSpec, PythonAndTheCommandLineBuildTheSameRun) {
     const std::string label = c.words[1] + " " + c.words[3];
     const cli::Parsed parsed = cli::parse_options(argv);
     ASSERT_TRUE(parsed.options) << label;
-    const run::Spec command_line = cli::spec_of(*parsed.options, {});
-    const run::Spec python = pykorvex::spec_of(c.parameters, c.queries);
-    for (const auto* spec : {&command_line, &python}) {
-      EXPECT_EQ(spec->gamma, c.parameters.gamma) << label;
-      EXPECT_EQ(spec->mu, c.parameters.mu) << label;
-      EXPECT_EQ(spec->min_size, c.parameters.min_size) << label;
-      EXPECT_EQ(spec->max_results, c.parameters.max_results) << label;
-      EXPECT_EQ(spec->time_limit, c.parameters.time_limit) << label;
-      EXPECT_EQ(spec->engine, python.engine) << label;
-      EXPECT_EQ(spec->threads, c.parameters.threads) << label;
+    const run::Request command_line = cli::request_of(*parsed.options, {});
+    const run::Request python = pykorvex::request_of(c.parameters, c.queries);
+    for (const auto* request : {&command_line, &python}) {
+      EXPECT_EQ(request->gamma, c.parameters.gamma) << label;
+      EXPECT_EQ(request->mu, c.parameters.mu) << label;
+      EXPECT_EQ(request->min_size, c.parameters.min_size) << label;
+      EXPECT_EQ(request->max_results, c.parameters.max_results) << label;
+      EXPECT_EQ(request->time_limit, c.parameters.time_limit) << label;
+      EXPECT_EQ(request->engine, python.engine) << label;
+      EXPECT_EQ(request->threads, c.parameters.threads) << label;
     }
     const run::RunInput a = run::build_run(command_line);
     readers::InputGraph edges;

@@ -13,7 +13,7 @@
 #include "enumerator/run_control.hpp"
 #include "enumerator/search_state.hpp"
 #include "fast-search/fast_search.hpp"
-#include "run/run_spec.hpp"
+#include "run/run_request.hpp"
 
 namespace run {
 

@@ -22,15 +22,15 @@ using Sets = std::vector<std::vector<graph_enum_t>>;
 //    \   /       \   /
 //     \ /         \ /
 //      2 --------- +      (2-3, 2-4)      4 --- 5
-run::Spec two_triangles(run::Engine engine, int threads) {
-  run::Spec spec;
-  spec.edges = run::EdgeList{6, {0, 1, 0, 2, 1, 2, 2, 3, 2, 4, 3, 4, 4, 5}};
-  spec.gamma = 1;
-  spec.all_queries = true;
-  spec.min_size = 2;
-  spec.engine = engine;
-  spec.threads = threads;
-  return spec;
+run::Request two_triangles(run::Engine engine, int threads) {
+  run::Request request;
+  request.edges = run::EdgeList{6, {0, 1, 0, 2, 1, 2, 2, 3, 2, 4, 3, 4, 4, 5}};
+  request.gamma = 1;
+  request.all_queries = true;
+  request.min_size = 2;
+  request.engine = engine;
+  request.threads = threads;
+  return request;
 }
 
 struct Taken {
@@ -38,9 +38,9 @@ struct Taken {
   run::Outcome outcome;
 };
 
-Taken search(const run::Spec& spec, std::size_t refuse_after = SIZE_MAX) {
+Taken search(const run::Request& request, std::size_t refuse_after = SIZE_MAX) {
   Taken taken;
-  taken.outcome = run::search(run::build_run(spec), [&](std::span<const graph_enum_t> members) {
+  taken.outcome = run::search(run::build_run(request), [&](std::span<const graph_enum_t> members) {
     taken.sets.emplace_back(members.begin(), members.end());
     return taken.sets.size() < refuse_after;
   });
@@ -72,9 +72,9 @@ TEST(RunSearch, BothEnginesOnAnyThreadCountHandOverTheSameSets) {
 TEST(RunSearch, StopsAtMaxResultsWhenTheTakerGoesAndWhenThePollAsks) {
   for (const run::Engine engine : {run::Engine::classic, run::Engine::fast}) {
     const int e = static_cast<int>(engine);
-    run::Spec spec = two_triangles(engine, 1);
-    spec.max_results = 2;
-    Taken taken = search(spec);
+    run::Request request = two_triangles(engine, 1);
+    request.max_results = 2;
+    Taken taken = search(request);
     EXPECT_EQ(taken.sets.size(), 2U) << e;
     EXPECT_EQ(taken.outcome.reason, run::StopReason::max_results) << e;
 
@@ -100,15 +100,15 @@ TEST(RunSearch, ReasonsHaveTheFrontEndsNames) {
 
 // A front end's run of a named edge list by query names: the sets' members have their names.
 TEST(RunSearch, AFileOfNamesGivesSetsByName) {
-  run::Spec spec;
-  spec.graph_path =
+  run::Request request;
+  request.graph_path =
       test_support::write_file("named-edges", "# a triangle and a tail\nx y\ny z\nz x\nz w\n");
-  spec.gamma = 1;
-  spec.mu = 0.3;
-  spec.query_names = {"w"};
+  request.gamma = 1;
+  request.mu = 0.3;
+  request.query_names = {"w"};
   for (const run::Engine engine : {run::Engine::classic, run::Engine::fast}) {
-    spec.engine = engine;
-    run::PreparedRun prepared(run::build_run(spec));
+    request.engine = engine;
+    run::PreparedRun prepared(run::build_run(request));
     std::vector<std::string> named;
     const run::Outcome outcome = prepared.search([&](std::span<const graph_enum_t> members) {
       for (const graph_enum_t v : members) {

@@ -1,6 +1,6 @@
-// The one builder of a run from its specification: the checks that come before the graph, the
+// The one builder of a run from its request: the checks that come before the graph, the
 // graph, the checks that come after it and the query vertices, each form in its own order.
-#include "run/run_spec.hpp"
+#include "run/run_request.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -30,12 +30,12 @@ void check_gamma_and_mu(double gamma, double mu) {
 
 // Under MPI only process 0 is given the job's standard input (mpirun hands the others none):
 // the other processes would read an empty graph or query file.
-void refuse_standard_input_under_mpi(const Spec& spec) {
-  if (spec.processes.size <= 1) {
+void refuse_standard_input_under_mpi(const Request& request) {
+  if (request.processes.size <= 1) {
     return;
   }
-  if (spec.graph_path == "-" ||
-      std::ranges::find(spec.query_files, "-") != spec.query_files.end()) {
+  if (request.graph_path == "-" ||
+      std::ranges::find(request.query_files, "-") != request.query_files.end()) {
     common::fail(1,
                  "Standard input reaches process 0 alone under MPI: give the graph and the "
                  "query files by their paths, not \"-\"\n");
@@ -43,20 +43,20 @@ void refuse_standard_input_under_mpi(const Spec& spec) {
 }
 
 // What each form checks before it reads anything.
-void check_before_graph(const Spec& spec) {
-  switch (spec.form) {
+void check_before_graph(const Request& request) {
+  switch (request.form) {
     case Form::classic_positional:
     case Form::fast_positional:
       // Nothing is opened for writing before this: the output must be none of the inputs.
-      common::refuse_same_file(spec.output, "Output file", spec.graph_path, "the graph file");
-      common::refuse_same_file(spec.output, "Output file", spec.query_files.at(0),
+      common::refuse_same_file(request.output, "Output file", request.graph_path, "the graph file");
+      common::refuse_same_file(request.output, "Output file", request.query_files.at(0),
                                "the query vertex file");
       return;
     case Form::named:
-      refuse_standard_input_under_mpi(spec);
+      refuse_standard_input_under_mpi(request);
       return;
     case Form::front_end:
-      if (const std::optional<std::string> problem = parameter_problem(spec)) {
+      if (const std::optional<std::string> problem = parameter_problem(request)) {
         common::fail(1, "%s\n", problem->c_str());
       }
       return;
@@ -70,20 +70,20 @@ readers::InputGraph numbered_graph(graph::GraphPtr G, const std::string& path) {
   return input;
 }
 
-readers::InputGraph load_graph(const Spec& spec) {
-  switch (spec.form) {
+readers::InputGraph load_graph(const Request& request) {
+  switch (request.form) {
     case Form::classic_positional:
-      return numbered_graph(graph::read_graph(spec.graph_path), spec.graph_path);
+      return numbered_graph(graph::read_graph(request.graph_path), request.graph_path);
     case Form::fast_positional:
-      return numbered_graph(graph::read_graph(spec.graph_path, -1, -1), spec.graph_path);
+      return numbered_graph(graph::read_graph(request.graph_path, -1, -1), request.graph_path);
     case Form::named:
     case Form::front_end:
       break;
   }
-  if (spec.edges) {
-    return numbered_graph(graph_of_edges(*spec.edges), spec.graph_path);
+  if (request.edges) {
+    return numbered_graph(graph_of_edges(*request.edges), request.graph_path);
   }
-  return readers::read_input(spec.graph_path, spec.read);
+  return readers::read_input(request.graph_path, request.read);
 }
 
 void check_query_id(graph_enum_t vertex, const graph::Graph& G) {
@@ -95,26 +95,26 @@ void check_query_id(graph_enum_t vertex, const graph::Graph& G) {
   }
 }
 
-// The query vertices of the named form and of front ends, in the order of Spec.
-std::vector<graph_enum_t> resolve_queries(const Spec& spec, const readers::InputGraph& input,
+// The query vertices of the named form and of front ends, in the order of Request.
+std::vector<graph_enum_t> resolve_queries(const Request& request, const readers::InputGraph& input,
                                           std::vector<readers::QueryFileReport>& files) {
   std::vector<graph_enum_t> queries;
-  if (spec.all_queries) {
+  if (request.all_queries) {
     queries.resize(static_cast<std::size_t>(input.G->num_vertices));
     for (graph_enum_t v = 0; v < input.G->num_vertices; ++v) {
       queries[static_cast<std::size_t>(v)] = v;
     }
     return queries;
   }
-  for (const graph_enum_t vertex : spec.query_ids) {
+  for (const graph_enum_t vertex : request.query_ids) {
     check_query_id(vertex, *input.G);
     queries.push_back(vertex);
   }
-  const std::string where = spec.form == Form::named ? "--query" : "queries";
-  for (const std::string& query : spec.query_names) {
+  const std::string where = request.form == Form::named ? "--query" : "queries";
+  for (const std::string& query : request.query_names) {
     queries.push_back(readers::resolve_query(input, query, where));
   }
-  for (const std::string& path : spec.query_files) {
+  for (const std::string& path : request.query_files) {
     const std::vector<graph_enum_t> listed =
         readers::read_query_file(input, path, &files.emplace_back());
     queries.insert(queries.end(), listed.begin(), listed.end());
@@ -127,30 +127,30 @@ std::int32_t clamped_size(std::int64_t size) {
 }
 
 // The checks after the graph, the query vertices and the parameters of the run.
-void finish_run(const Spec& spec, RunInput& input) {
+void finish_run(const Request& request, RunInput& input) {
   const graph::Graph& G = *input.graph.G;
-  switch (spec.form) {
+  switch (request.form) {
     case Form::classic_positional:
-      check_gamma_and_mu(spec.gamma, spec.mu.value_or(0));
-      input.queries = read_classic_query_file(spec.query_files.at(0), G);
+      check_gamma_and_mu(request.gamma, request.mu.value_or(0));
+      input.queries = read_classic_query_file(request.query_files.at(0), G);
       break;
     case Form::fast_positional:
-      check_gamma_and_mu(spec.gamma, spec.mu.value_or(0));
-      input.queries = read_fast_query_file(spec.query_files.at(0), G);
+      check_gamma_and_mu(request.gamma, request.mu.value_or(0));
+      input.queries = read_fast_query_file(request.query_files.at(0), G);
       break;
     case Form::named:
     case Form::front_end:
-      input.queries = resolve_queries(spec, input.graph, input.query_files);
+      input.queries = resolve_queries(request, input.graph, input.query_files);
       break;
   }
-  input.gamma = spec.gamma;
-  input.mu = spec.mu.value_or(all_queries_mu);
-  input.min_size = clamped_size(spec.min_size);
-  input.max_results = spec.max_results;
-  input.time_limit = spec.time_limit;
-  input.engine = spec.engine;
-  input.threads = spec.threads > 0 ? spec.threads : common::usable_cores();
-  input.processes = spec.processes;
+  input.gamma = request.gamma;
+  input.mu = request.mu.value_or(all_queries_mu);
+  input.min_size = clamped_size(request.min_size);
+  input.max_results = request.max_results;
+  input.time_limit = request.time_limit;
+  input.engine = request.engine;
+  input.threads = request.threads > 0 ? request.threads : common::usable_cores();
+  input.processes = request.processes;
 }
 
 std::string number_text(double value) {
@@ -161,28 +161,30 @@ std::string number_text(double value) {
 
 }  // namespace
 
-std::optional<std::string> parameter_problem(const Spec& spec) {
-  if (!(spec.gamma >= 0.5 && spec.gamma <= 1)) {
+std::optional<std::string> parameter_problem(const Request& request) {
+  if (!(request.gamma >= 0.5 && request.gamma <= 1)) {
     return "Gamma must be between 0.5 and 1";
   }
-  if (!spec.mu && !spec.all_queries) {
+  if (!request.mu && !request.all_queries) {
     return "mu is required unless every vertex is a query vertex: the least share of query "
            "vertices in a group, above 0 and at most 1";
   }
-  if (spec.mu && !(*spec.mu > 0 && *spec.mu <= 1)) {
+  if (request.mu && !(*request.mu > 0 && *request.mu <= 1)) {
     return "Mu must be a positive real less than or equal to 1";
   }
-  if (spec.min_size < 1) {
-    return "min_size must be a positive whole number, not " + std::to_string(spec.min_size);
+  if (request.min_size < 1) {
+    return "min_size must be a positive whole number, not " + std::to_string(request.min_size);
   }
-  if (spec.max_results != -1 && spec.max_results < 1) {
-    return "max_results must be a positive whole number, not " + std::to_string(spec.max_results);
+  if (request.max_results != -1 && request.max_results < 1) {
+    return "max_results must be a positive whole number, not " +
+           std::to_string(request.max_results);
   }
-  if (spec.time_limit != -1 && !(spec.time_limit > 0)) {
-    return "time_limit must be a positive number of seconds, not " + number_text(spec.time_limit);
+  if (request.time_limit != -1 && !(request.time_limit > 0)) {
+    return "time_limit must be a positive number of seconds, not " +
+           number_text(request.time_limit);
   }
-  if (spec.threads < 0) {
-    return "threads must be a positive whole number, not " + std::to_string(spec.threads);
+  if (request.threads < 0) {
+    return "threads must be a positive whole number, not " + std::to_string(request.threads);
   }
   return std::nullopt;
 }
@@ -202,19 +204,19 @@ graph::GraphPtr graph_of_edges(const EdgeList& edges) {
   return graph_of_edges(edges.num_vertices, edges.ends);
 }
 
-RunInput build_run(const Spec& spec) {
-  check_before_graph(spec);
+RunInput build_run(const Request& request) {
+  check_before_graph(request);
   RunInput input;
-  input.graph = load_graph(spec);
-  finish_run(spec, input);
+  input.graph = load_graph(request);
+  finish_run(request, input);
   return input;
 }
 
-RunInput build_run(const Spec& spec, readers::InputGraph graph) {
-  check_before_graph(spec);
+RunInput build_run(const Request& request, readers::InputGraph graph) {
+  check_before_graph(request);
   RunInput input;
   input.graph = std::move(graph);
-  finish_run(spec, input);
+  finish_run(request, input);
   return input;
 }
 

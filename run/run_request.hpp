@@ -1,6 +1,6 @@
-// The specification of one korvex run, whoever asks for it (the classic positional command
+// The request for one korvex run, whoever makes it (the classic positional command
 // line, its fast form, the named command line, a front end such as the Python module or the R
-// package), and the one function that turns a specification into the run's inputs: the graph
+// package), and the one function that turns a request into the run's inputs: the graph
 // read or built, the parameters checked and the query vertices resolved, in the order of checks
 // of the form it came from, so that a bad request gets the same first refusal it always got.
 #pragma once
@@ -56,7 +56,7 @@ struct EdgeList {
 constexpr double all_queries_mu = 0.5;
 
 // Everything a run is asked to do: a plain value, which any front end fills in.
-struct Spec {
+struct Request {
   Form form = Form::front_end;
   // The graph: the file at graph_path ("-": standard input, named form only), or edges when
   // they are set (front ends only; graph_path then only names the graph in messages).
@@ -84,7 +84,7 @@ struct Spec {
   std::string output;
 };
 
-// The inputs of a run once its specification is built: the graph with its names, the query
+// The inputs of a run once its request is built: the graph with its names, the query
 // vertices in the order asked (repeats kept), the checked parameters and the limits.
 struct RunInput {
   readers::InputGraph graph;  // graph.G the graph; names for a named graph
@@ -96,7 +96,7 @@ struct RunInput {
   std::int64_t max_results = -1;
   double time_limit = -1;
   Engine engine = Engine::fast;
-  int threads = 1;  // at least 1 (0 in the spec: every usable core)
+  int threads = 1;  // at least 1 (0 in the request: every usable core)
   parallel::ProcessWorld processes;
 };
 
@@ -104,17 +104,17 @@ struct RunInput {
 // none when all are good: gamma in [0.5, 1]; mu given unless all_queries, and in (0, 1];
 // min_size at least 1; max_results -1 or at least 1; time_limit -1 or above 0; threads at
 // least 0.
-[[nodiscard]] std::optional<std::string> parameter_problem(const Spec& spec);
+[[nodiscard]] std::optional<std::string> parameter_problem(const Request& request);
 
-// Builds the run that spec asks for (see Form for the order of the checks of each form). Raises
+// Builds the run that request asks for (see Form for the order of each form's checks). Raises
 // common::Failure with the message and status of the first check that fails: the output that
 // is an input, a graph or query file that cannot be read or is malformed, a parameter out of
 // range, a query that names no vertex, memory that cannot be had. Nothing is written.
-[[nodiscard]] RunInput build_run(const Spec& spec);
+[[nodiscard]] RunInput build_run(const Request& request);
 
-// As build_run(spec), for a front end that has built the graph already (from its own labels):
-// graph takes the place of spec's graph; every other check keeps its place.
-[[nodiscard]] RunInput build_run(const Spec& spec, readers::InputGraph graph);
+// As build_run(request), for a front end that has built the graph already (from its own labels):
+// graph takes the place of request's graph; every other check keeps its place.
+[[nodiscard]] RunInput build_run(const Request& request, readers::InputGraph graph);
 
 // The graph of edges, built as build_run builds it (no side structures, as the command line's
 // read_graph(path) builds none for a graph of this size). Raises common::Failure(1) for an end
