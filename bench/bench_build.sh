@@ -4,8 +4,8 @@
 # the benchmark programs $bench_programs.
 bench_build=$root/build/bench
 (cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench >/dev/null)
-korvex=$bench_build/enumerator/korvex
-tarnic=$bench_build/checker/tarnic
-ranlo=$bench_build/converter/ranlo
+korvex=$bench_build/apps/korvex
+tarnic=$bench_build/apps/tarnic
+ranlo=$bench_build/apps/ranlo
 bench_python=$bench_build/python
 bench_programs=$bench_build/bench

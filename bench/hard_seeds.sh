@@ -14,7 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 data=${KORVEX_DATA:-$root/../shared/data}
 before=${1:-/work/baseline/build/release/enumerator/korvex}
-after=${2:-$root/build/release/enumerator/korvex}
+after=${2:-$root/build/release/apps/korvex}
 limit=${3:-60}
 work=$root/bench/work/hard_seeds
 mkdir -p "$work"

@@ -18,7 +18,7 @@ work=$root/bench/work/readers
 mkdir -p "$work"
 if [[ -n ${KORVEX_BUILD_DIR:-} ]]; then
   cmake --build "$KORVEX_BUILD_DIR" --target korvex -j 2 >/dev/null
-  korvex=$KORVEX_BUILD_DIR/enumerator/korvex
+  korvex=$KORVEX_BUILD_DIR/apps/korvex
 else
   # shellcheck source=bench/bench_build.sh
   source "$root/bench/bench_build.sh"

@@ -13,7 +13,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 data=${KORVEX_DATA:-$root/../shared/data}
-korvex=${1:-$root/build/release/enumerator/korvex}
+korvex=${1:-$root/build/release/apps/korvex}
 chromium=${CHROMIUM:-/usr/bin/chromium}
 runs=${RUNS:-7}
 work=$root/bench/work/report

@@ -23,41 +23,17 @@
 #include "cli/progress.hpp"
 #include "enumerator/run_setup.hpp"
 #include "common/same_file.hpp"
+#include "run/run_search.hpp"
 #include "enumerator/search.hpp"
 #include "common/stop_signals.hpp"
 #include "cli/summary.hpp"
 #include "parallel/thread_option.hpp"
-#include "common/usable_cores.hpp"
 
 namespace cli {
 
 namespace {
 
-// mu of a run with every vertex a query vertex and no --mu: such a run's sets do not depend on
-// mu, and the search is far slower at mu 1 (whose bounds prune little) than below it.
-constexpr double all_queries_mu = 0.5;
-
-// The query vertices in the order given: --query ones, then each --query-file, or all.
-std::vector<graph_enum_t> resolve_queries(const Options& options, const readers::InputGraph& input,
-                                          std::vector<readers::QueryFileReport>& files) {
-  std::vector<graph_enum_t> queries;
-  if (options.all) {
-    queries.resize(static_cast<std::size_t>(input.G->num_vertices));
-    for (graph_enum_t v = 0; v < input.G->num_vertices; ++v) {
-      queries[static_cast<std::size_t>(v)] = v;
-    }
-    return queries;
-  }
-  for (const std::string& query : options.queries) {
-    queries.push_back(readers::resolve_query(input, query, "--query"));
-  }
-  for (const std::string& path : options.query_files) {
-    const std::vector<graph_enum_t> listed =
-        readers::read_query_file(input, path, &files.emplace_back());
-    queries.insert(queries.end(), listed.begin(), listed.end());
-  }
-  return queries;
-}
+using common::StopReason;
 
 // Refuses an output file that is one of the inputs, before anything is opened for writing.
 void check_output_is_no_input(const Options& options) {
@@ -140,25 +116,6 @@ void open_output(const Options& options, common::OutputFile& out) {
   }
 }
 
-// Sets the run up from the graph read and the queries: the input every search reads, the query
-// marks, the search state, the index and the tolerances, as the classic set-up does from its
-// files.
-void set_up_search(korvex::Run& run, const Options& options, readers::InputGraph& input,
-                   std::vector<graph_enum_t> queries) {
-  run.G = std::move(input.G);
-  korvex::SearchInput& search_input = run.input;
-  search_input.G = run.G.get();
-  search_input.gamma = options.gamma;
-  search_input.mu = options.mu.value_or(all_queries_mu);
-  search_input.min_qc_size = options.min_size;
-  run.query = std::move(queries);
-  korvex::mark_queries(run);
-  korvex::connect_search(run);
-  korvex::init_search(run.search, run.input);
-  containment::init_index(run.commit.index, run.G->num_vertices);
-  search_input.tolerances = korvex::derive_tolerances(search_input.gamma, search_input.mu);
-}
-
 // What a named run works with once its inputs are read: the facts the summary reports, how sets
 // are written, the limits and the progress line.
 struct NamedRun {
@@ -217,13 +174,14 @@ std::string ending_text(const NamedRun& named) {
     return std::string("interrupted by ") + common::signal_name(signal_number);
   }
   switch (named.facts.ending) {
-    case Ending::max_results:
+    case StopReason::max_results:
       return "stopped at --max-results " + std::to_string(named.options.max_results);
-    case Ending::time_limit:
+    case StopReason::time_limit:
       return "stopped at --time-limit " + number_text(named.options.time_limit) + " s";
-    case Ending::interrupted:
+    case StopReason::interrupted:
       return "interrupted";
-    case Ending::complete:
+    case StopReason::none:
+    case StopReason::failed:
       break;
   }
   return "complete";
@@ -233,11 +191,10 @@ std::string ending_text(const NamedRun& named) {
 std::vector<std::pair<std::string, std::string>> report_facts(const NamedRun& named) {
   const Options& o = named.options;
   const RunFacts& f = named.facts;
-  const bool edge_list = f.input->format == readers::InputFormat::edge_list;
   const double seconds = std::chrono::duration<double>(run_clock::now() - f.start).count();
   return {
       {"input", f.source},
-      {"graph", std::string(edge_list ? "edge list, " : "numbered graph file, ") +
+      {"graph", std::string(readers::format_name(f.input->format)) + ", " +
                     std::to_string(f.vertices) + " vertices, " + std::to_string(f.edges) +
                     " edges"},
       {"gamma", number_text(o.gamma)},
@@ -297,21 +254,21 @@ struct ReportThreadGuard {
 };
 
 // Why the run must stop now, none when it goes on; draws the progress line.
-std::optional<Ending> poll(NamedRun& named) {
+StopReason poll(NamedRun& named) {
   const run_clock::time_point now = run_clock::now();
   named.progress.update(named.seeds_done != nullptr ? *named.seeds_done : -1, named.writer.written,
                         now);
   if (common::stop_signal() != 0) {
-    return Ending::interrupted;
+    return StopReason::interrupted;
   }
   if (named.full ||
       (named.limits.max_results >= 0 && named.writer.written >= named.limits.max_results)) {
-    return Ending::max_results;
+    return StopReason::max_results;
   }
   if (named.limits.timed && now >= named.limits.deadline) {
-    return Ending::time_limit;
+    return StopReason::time_limit;
   }
-  return std::nullopt;
+  return StopReason::none;
 }
 
 // The classic run's poll, every few thousand search steps: the progress line, and a stop
@@ -323,32 +280,9 @@ struct ClassicPoll {
 
 void classic_poll(void* context) {
   const ClassicPoll& poll_context = *static_cast<ClassicPoll*>(context);
-  const std::optional<Ending> ending = poll(*poll_context.named);
-  if (!ending) {
-    return;
+  if (const StopReason reason = poll(*poll_context.named); reason != StopReason::none) {
+    korvex::request_stop(*poll_context.control, reason);
   }
-  korvex::StopReason reason = korvex::StopReason::max_results;
-  if (*ending == Ending::interrupted) {
-    reason = korvex::StopReason::interrupted;
-  } else if (*ending == Ending::time_limit) {
-    reason = korvex::StopReason::time_limit;
-  }
-  korvex::request_stop(*poll_context.control, reason);
-}
-
-Ending ending_of(korvex::StopReason reason) {
-  switch (reason) {
-    case korvex::StopReason::max_results:
-      return Ending::max_results;
-    case korvex::StopReason::time_limit:
-      return Ending::time_limit;
-    case korvex::StopReason::interrupted:
-      return Ending::interrupted;
-    case korvex::StopReason::none:
-    case korvex::StopReason::failed:
-      break;
-  }
-  return Ending::complete;
 }
 
 // The fast search's sink, with the same refusal of sets beyond --max-results.
@@ -379,7 +313,7 @@ void write_summary(NamedRun& named, const Stats& print_stats) {
   RunFacts& facts = named.facts;
   facts.seconds = std::chrono::duration<double>(run_clock::now() - facts.start).count();
   if (const int signal_number = common::stop_signal(); signal_number != 0) {
-    facts.ending = Ending::interrupted;
+    facts.ending = StopReason::interrupted;
     facts.signal_number = signal_number;
   }
   std::FILE* stream = named.options.output == "-" ? stderr : stdout;
@@ -393,11 +327,11 @@ void write_summary(NamedRun& named, const Stats& print_stats) {
   }
 }
 
-void run_classic(NamedRun& named, readers::InputGraph& input, std::vector<graph_enum_t> queries) {
+void run_classic(NamedRun& named, run::RunInput& input) {
   korvex::Run run;
   const ReportThreadGuard report_thread(named);
   korvex::switch_clock(run.commit.clock, &run.commit.clock.inittime);
-  set_up_search(run, named.options, input, std::move(queries));
+  run::set_up_classic(run, input);
   named.writer.G = run.G.get();
   named.writer.out = &run.commit.out;
   named.seeds_done = &run.commit.seeds_done;
@@ -414,10 +348,12 @@ void run_classic(NamedRun& named, readers::InputGraph& input, std::vector<graph_
   // Installed only now: until the output exists, a signal loses nothing.
   common::catch_stop_signals();
   named.progress.update(0, 0, run_clock::now());  // drawn at once, before the first poll
-  named.facts.ending =
-      ending_of(named.parallel_run()
-                    ? parallel::run_queries_parallel(run, named.world, named.threads, nullptr)
-                    : korvex::run_queries(run, nullptr));
+  const StopReason reason =
+      named.parallel_run()
+          ? parallel::run_queries_parallel(run, named.world, named.threads, nullptr)
+          : korvex::run_queries(run, nullptr);
+  // The summary and the status tell a failure only by its message, which is raised.
+  named.facts.ending = reason == StopReason::failed ? StopReason::none : reason;
   if (!named.writes()) {
     return;
   }
@@ -430,14 +366,11 @@ void run_classic(NamedRun& named, readers::InputGraph& input, std::vector<graph_
   });
 }
 
-void run_fast(NamedRun& named, const readers::InputGraph& input,
-              const std::vector<graph_enum_t>& queries) {
+void run_fast(NamedRun& named, const run::RunInput& input) {
   const ReportThreadGuard report_thread(named);
-  fast::Params params;
-  params.gamma = named.options.gamma;
-  params.mu = named.options.mu.value_or(all_queries_mu);
-  params.min_size = named.options.min_size;
-  named.writer.G = input.G.get();
+  const fast::Params params = run::fast_params(input);
+  const std::vector<graph_enum_t>& queries = input.queries;
+  named.writer.G = input.graph.G.get();
   common::OutputFile out;
   named.writer.out = &out;
   if (named.writes()) {
@@ -453,27 +386,27 @@ void run_fast(NamedRun& named, const readers::InputGraph& input,
   // slowly they come (the hook is asked on the writing thread, between whole lines).
   run_clock::time_point flushed = run_clock::now();
   const fast::StopHook stop = [&named, &out, &flushed] {
-    const std::optional<Ending> ending = poll(named);
-    if (ending) {
-      named.facts.ending = *ending;
+    const StopReason ending = poll(named);
+    if (ending != StopReason::none) {
+      named.facts.ending = ending;
     }
     if (const run_clock::time_point now = run_clock::now();
         out.is_open() && now - flushed >= std::chrono::milliseconds(200)) {
       flushed = now;
       out.flush();
     }
-    return ending.has_value();
+    return ending != StopReason::none;
   };
   const fast::Summary summary =
       named.parallel_run()
           ? parallel::run_fast_parallel(named.world, named.threads, parallel::WindowLimits{},
-                                        *input.G, params, queries, sink, stop)
-          : fast::run_fast_search(*input.G, params, queries, sink, stop);
+                                        *input.graph.G, params, queries, sink, stop)
+          : fast::run_fast_search(*input.graph.G, params, queries, sink, stop);
   if (!named.writes()) {
     return;
   }
   if (named.full) {
-    named.facts.ending = Ending::max_results;
+    named.facts.ending = StopReason::max_results;
   }
   finish_outputs(named, out);
   named.facts.fast = &summary.counters;
@@ -490,40 +423,45 @@ void run_fast(NamedRun& named, const readers::InputGraph& input,
 
 int status_of(const RunFacts& facts) {
   switch (facts.ending) {
-    case Ending::max_results:
+    case StopReason::max_results:
       return max_results_status;
-    case Ending::time_limit:
+    case StopReason::time_limit:
       return time_limit_status;
-    case Ending::interrupted:
+    case StopReason::interrupted:
       return common::signal_status(facts.signal_number);
-    case Ending::complete:
+    case StopReason::none:
+    case StopReason::failed:
       break;
   }
   return 0;
 }
 
-// Under MPI only process 0 is given the job's standard input (mpirun hands the others none):
-// the other processes would read an empty graph or query file.
-void refuse_standard_input_under_mpi(const Options& options, const parallel::ProcessWorld& world) {
-  if (world.size <= 1) {
-    return;
-  }
-  if (options.graph == "-" ||
-      std::ranges::find(options.query_files, "-") != options.query_files.end()) {
-    common::fail(1,
-                 "Standard input reaches process 0 alone under MPI: give the graph and the "
-                 "query files by their paths, not \"-\"\n");
-  }
-}
-
 }  // namespace
+
+run::Request request_of(const Options& options, const parallel::ProcessWorld& world) {
+  run::Request request;
+  request.form = run::Form::named;
+  request.graph_path = options.graph;
+  request.read = options.read;
+  request.gamma = options.gamma;
+  request.mu = options.mu;
+  request.query_names = options.queries;
+  request.query_files = options.query_files;
+  request.all_queries = options.all;
+  request.min_size = options.min_size;
+  request.max_results = options.max_results;
+  request.time_limit = options.time_limit;
+  request.engine = options.engine == Engine::fast ? run::Engine::fast : run::Engine::classic;
+  request.threads = options.threads;
+  request.processes = world;
+  return request;
+}
 
 int run_named(const Options& options, const parallel::ProcessWorld& world) {
   const run_clock::time_point start = run_clock::now();
-  refuse_standard_input_under_mpi(options, world);
-  readers::InputGraph input = readers::read_input(options.graph, options.read);
-  std::vector<readers::QueryFileReport> query_files;
-  std::vector<graph_enum_t> queries = resolve_queries(options, input, query_files);
+  run::RunInput built = run::build_run(request_of(options, world));
+  const readers::InputGraph& input = built.graph;
+  const std::vector<graph_enum_t>& queries = built.queries;
   check_output_is_no_input(options);
   check_side_files(options);
 
@@ -539,7 +477,7 @@ int run_named(const Options& options, const parallel::ProcessWorld& world) {
   facts.vertices = input.G->num_vertices;
   facts.edges = input.G->num_edges;
   facts.queries = static_cast<std::int64_t>(queries.size());
-  facts.query_files = std::move(query_files);
+  facts.query_files = std::move(built.query_files);
   named.writer.format = options.format;
   named.writer.names = input.named ? &input.names : nullptr;
   named.is_query.assign(static_cast<std::size_t>(input.G->num_vertices), 0);
@@ -551,33 +489,24 @@ int run_named(const Options& options, const parallel::ProcessWorld& world) {
     named.writer.mu = *options.mu;
   }
   named.limits.max_results = options.max_results;
-  named.threads = options.threads > 0 ? options.threads : common::usable_cores();
+  named.threads = built.threads;
   if (options.time_limit > 0) {
     named.limits.timed = true;
     named.limits.deadline = saturating_deadline(run_clock::now(), options.time_limit);
   }
   if (options.engine == Engine::fast) {
-    run_fast(named, input, queries);
+    run_fast(named, built);
   } else {
-    run_classic(named, input, std::move(queries));
+    run_classic(named, built);
   }
   return named.writes() ? status_of(facts) : 0;
 }
 
-int named_main(std::span<const char* const> argv, const parallel::ProcessWorld& world) {
-  const Parsed parsed = parse_options(argv);
-  if (!parsed.options) {
-    // Help and version: once, from process 0, under MPI too.
-    return world.rank == 0 ? common::print_text(parsed.text) : 0;
-  }
-  return run_named(*parsed.options, world);
-}
-
-void hint_after_usage(const common::Failure& failure, std::span<const char* const> argv) {
+void hint_after_usage(std::string_view message, std::span<const char* const> argv) {
   const std::string program = !argv.empty() && argv[0] != nullptr ? argv[0] : "korvex";
   // The classic usage line keeps the path the program was run by; the hint, no part of the
   // classic form, names the program.
-  if (failure.message().starts_with("Usage:  " + program + " <input graph file>")) {
+  if (message.starts_with("Usage:  " + program + " <input graph file>")) {
     std::fputs(classic_hint(program.substr(program.rfind('/') + 1)).c_str(), stderr);
   }
 }

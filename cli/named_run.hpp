@@ -3,19 +3,18 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 #include "parallel/distributed_run.hpp"
 #include "common/failure.hpp"
 #include "cli/options.hpp"
+#include "run/run_request.hpp"
 
 namespace cli {
 
-// Runs korvex with a named command line (argv[0] the program) on this process of world and
-// returns its exit status: help and version texts, the run with its summary; statuses as
-// help_text lists them. Raises common::Failure for an option error, every input that is
-// refused and every failed write, and what allocation raises, for the caller to report.
-[[nodiscard]] int named_main(std::span<const char* const> argv,
-                             const parallel::ProcessWorld& world);
+// The run request of options on this process of world: the named form of the run
+// interface, which reads the graph and resolves the queries in the named form's order.
+[[nodiscard]] run::Request request_of(const Options& options, const parallel::ProcessWorld& world);
 
 // Runs the search that options describe on this process of world (every process of an MPI
 // job calls it; process 0 alone writes the output, the progress line and the summary) and
@@ -25,6 +24,6 @@ namespace cli {
 
 // After a classic command line has failed: the hint to --help on standard error, when the
 // failure was the classic usage line of a wrong argument count.
-void hint_after_usage(const common::Failure& failure, std::span<const char* const> argv);
+void hint_after_usage(std::string_view message, std::span<const char* const> argv);
 
 }  // namespace cli

@@ -15,26 +15,13 @@ namespace cli {
 
 namespace {
 
-const char* format_name(readers::InputFormat format) {
-  switch (format) {
-    case readers::InputFormat::edge_list:
-      return "edge list";
-    case readers::InputFormat::sif:
-      return "SIF file";
-    case readers::InputFormat::automatic:
-    case readers::InputFormat::numbered:
-      break;
-  }
-  return "numbered graph file";
-}
-
 // The input's path and header line are shown with their control bytes but the tab as \xNN, so
 // that neither can send a terminal sequence to the screen.
 void print_input(const RunFacts& facts, std::FILE* stream) {
   const readers::InputReport& in = *facts.input;
   std::fprintf(stream, "Input:    %s, %s%s, %d vertices, %" PRId64 " edges\n",
                readers::escaped_keeping_tabs(facts.source).c_str(),
-               in.compressed ? "compressed " : "", format_name(in.format), facts.vertices,
+               in.compressed ? "compressed " : "", readers::format_name(in.format), facts.vertices,
                facts.edges);
   if (!in.detection.empty()) {
     std::fprintf(stream, "          %s\n", in.detection.c_str());
@@ -91,15 +78,16 @@ void print_ending(const RunFacts& facts, std::FILE* stream) {
   const Options& o = *facts.options;
   constexpr const char* kept = "; the output holds every group found until then\n";
   switch (facts.ending) {
-    case Ending::complete:
+    case common::StopReason::none:
+    case common::StopReason::failed:
       return;
-    case Ending::max_results:
+    case common::StopReason::max_results:
       std::fprintf(stream, "Stopped:  --max-results %" PRId64 " reached%s", o.max_results, kept);
       return;
-    case Ending::time_limit:
+    case common::StopReason::time_limit:
       std::fprintf(stream, "Stopped:  --time-limit %g s reached%s", o.time_limit, kept);
       return;
-    case Ending::interrupted:
+    case common::StopReason::interrupted:
       std::fprintf(stream, "Stopped:  interrupted by %s%s",
                    common::signal_name(facts.signal_number), kept);
       return;

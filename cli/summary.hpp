@@ -12,12 +12,10 @@
 #include "cli/formats.hpp"
 #include "readers/input_graph.hpp"
 #include "cli/options.hpp"
+#include "common/stop_reason.hpp"
 #include "enumerator/search_state.hpp"
 
 namespace cli {
-
-// Why a run ended, as the summary and the exit status tell it.
-enum class Ending { complete, max_results, time_limit, interrupted };
 
 // Exit statuses of a run stopped by a limit (a signal gives 128 + its number).
 constexpr int max_results_status = 3;
@@ -34,7 +32,7 @@ struct RunFacts {
   std::int64_t queries = 0;                           // query vertices given
   std::vector<readers::QueryFileReport> query_files;  // how each query file was read
   double seconds = 0;
-  Ending ending = Ending::complete;
+  common::StopReason ending = common::StopReason::none;  // as the summary and the status tell it
   int signal_number = 0;                      // the signal of an interrupted run
   const korvex::Counters* classic = nullptr;  // the counters of the search that ran
   const fast::Counters* fast = nullptr;

@@ -1,6 +1,6 @@
 // libFuzzer target for a whole korvex run: the input's bytes become a small instance (a graph of
 // at most 12 vertices, query vertices with repeats, gamma, mu and a minimum size), korvex runs
-// it end to end through its files, and the output must be exactly the brute-force oracle's
+// it through its graph and output files, and the output must be exactly the brute-force oracle's
 // maximal quasi-cliques, each written once and seeded by its first query vertex in file order.
 // A mismatch aborts, so that the fuzzer keeps the input.
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "common/failure.hpp"
+#include "enumerator/clock.hpp"
 #include "enumerator/run_setup.hpp"
 #include "enumerator/search.hpp"
 #include "testing/quasi_clique_oracle.hpp"
@@ -117,23 +118,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Instance instance = decode({data, size});
   const std::string graph = scratch_path("graph.txt");
-  const std::string queries = scratch_path("queries.txt");
   const std::string out = scratch_path("out.txt");
   write(graph, instance.graph_file());
-  std::string query_text = std::to_string(instance.queries.size()) + "\n";
-  for (const auto q : instance.queries) {
-    query_text += std::to_string(q) + "\n";
-  }
-  write(queries, query_text);
   const std::string gamma = instance.gamma.text();
   const std::string mu = instance.mu.text();
-  const std::string min_size = std::to_string(instance.min_size);
-  const std::vector<const char*> argv = {"korvex",        graph.c_str(),   gamma.c_str(),
-                                         mu.c_str(),      queries.c_str(), out.c_str(),
-                                         min_size.c_str()};
   try {
     korvex::Run run;
-    korvex::set_up(run, argv);
+    korvex::switch_clock(run.commit.clock, &run.commit.clock.inittime);
+    korvex::set_up_search(run, graph::read_graph(graph), std::strtod(gamma.c_str(), nullptr),
+                          std::strtod(mu.c_str(), nullptr), static_cast<int>(instance.min_size),
+                          std::vector<korvex::graph_enum_t>(instance.queries.begin(),
+                                                            instance.queries.end()));
+    if (!run.commit.out.open(out)) {
+      common::fail_system(1, "Unable to open output file for writing");
+    }
     korvex::run_queries(run, nullptr);
     korvex::finish_run(run);
   } catch (const common::Failure& f) {

@@ -8,16 +8,12 @@
 #include <atomic>
 #include <cstdint>
 
+#include "common/stop_reason.hpp"
+
 namespace korvex {
 
 // Why a run ended early; none for a run that searched every query vertex.
-enum class StopReason : int {
-  none = 0,
-  interrupted = 1,
-  max_results = 2,
-  time_limit = 3,
-  failed = 4
-};
+using StopReason = common::StopReason;
 
 struct RunControl {
   std::atomic<int> stop{0};               // a StopReason; any thread may set it

@@ -1,20 +1,15 @@
-// The set-up of a korvex run from its command line, the maximality test of the search state,
-// the output of a quasi-clique, and the end-of-run summaries.
+// The set-up of a korvex run's search state, the maximality test of the search state, the
+// output of a quasi-clique, and the end-of-run summaries.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <span>
-#include <string>
+#include <vector>
 
 #include "enumerator/search_state.hpp"
 
 namespace korvex {
-
-// The text that `korvex --help` and `korvex --version` print on standard output, when argv is
-// exactly one of these requests; none for every other command line.
-[[nodiscard]] std::optional<std::string> info_text(std::span<const char* const> argv);
 
 // The six search tolerances, from x = (1 - mu) - gamma.
 [[nodiscard]] Tolerances derive_tolerances(double gamma, double mu);
@@ -28,14 +23,13 @@ void mark_queries(Run& run);
 // its seeding to the run's clock; the commit side's max_results comes from run.control too.
 void connect_search(Run& run);
 
-// Sets up run from the command line (argv[0] is the invocation name): starts the clock, refuses
-// an output file that is the graph or the query vertex file, loads the graph, checks the
-// parameters, reads and marks the query vertices, allocates the search state and the index,
-// creates the output file and derives the tolerances. Raises common::Failure with the message
-// and status of whatever failed. The output file is created last, so a run refused for any
-// input (or for want of memory) leaves an earlier result alone. With create_output false (a
-// searching process of an MPI job other than the first) the output file is left untouched.
-void set_up(Run& run, std::span<const char* const> argv, bool create_output = true);
+// Sets run up for a search of G around queries (vertex numbers of G, in order; repeats kept):
+// the search's input (gamma, mu, min_qc_size, the query marks, the tolerances), the
+// connections of connect_search, the search state and the maximality index, in that order. The
+// clock, the output file and the sink's line writer are left as they are. Raises
+// common::Failure(1) when the memory cannot be had.
+void set_up_search(Run& run, graph::GraphPtr G, double gamma, double mu, int min_qc_size,
+                   std::vector<graph_enum_t> queries);
 
 // The tested set is the search state's members and candidates, qc.v[0 .. n), with c >= 1,
 // tested against the index the search holds. check_max is 0 when a quasi-clique recorded in the

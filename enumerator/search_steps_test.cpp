@@ -410,4 +410,21 @@ TEST_F(SearchSteps, CandidateChoiceTakesTheSmallestBoundAndKeepsTheLowerPosition
 }
 
 }  // namespace
+TEST(QcSwap, ExchangesAPositionInAllFiveArrays) {
+  korvex::Quasiclique qc;
+  qc.v = {10, 11, 12, 13, 14};
+  qc.gv = {0.0, 0.1, 0.2, 0.3, 0.4};
+  qc.mv = {1.0, 1.1, 1.2, 1.3, 1.4};
+  qc.dv = {2.0, 2.1, 2.2, 2.3, 2.4};
+  qc.l = {0, 1, 2, 3, 4};
+  korvex::qc_swap(qc, 3, 3);
+  EXPECT_EQ(qc.v, (std::vector<graph_enum_t>{10, 11, 12, 13, 14}));
+  korvex::qc_swap(qc, 1, 4);
+  EXPECT_EQ(qc.v, (std::vector<graph_enum_t>{10, 14, 12, 13, 11}));
+  EXPECT_EQ(qc.gv, (std::vector<double>{0.0, 0.4, 0.2, 0.3, 0.1}));
+  EXPECT_EQ(qc.mv, (std::vector<double>{1.0, 1.4, 1.2, 1.3, 1.1}));
+  EXPECT_EQ(qc.dv, (std::vector<double>{2.0, 2.4, 2.2, 2.3, 2.1}));
+  EXPECT_EQ(qc.l, (std::vector<korvex::local_t>{0, 4, 2, 3, 1}));
+}
+
 }  // namespace korvex

@@ -29,7 +29,7 @@ grep -v '^#' "$data/queries.txt" | sed 's/^/  /'
 echo
 # One command from the labelled edge list to named groups: the weights are read and ignored, the
 # query proteins read from queries.txt as it is (one a line, a description after '#').
-"$build/enumerator/korvex" --gamma "$gamma" --mu "$mu" --min-size "$min_size" \
+"$build/apps/korvex" --gamma "$gamma" --mu "$mu" --min-size "$min_size" \
   --query-file "$data/queries.txt" --output "$groups" --report "$page" \
   "$data/edges_weighted.txt"
 
@@ -40,7 +40,7 @@ awk '{ print "  " FNR ": " $0 }' "$groups"
 # tarnic reads the groups of names as korvex wrote them.
 echo
 echo "tarnic (a line for each group contained in another; none expected):"
-"$build/checker/tarnic" "$groups"
+"$build/apps/tarnic" "$groups"
 echo "  done, $(wc -l <"$groups") groups checked."
 echo
 echo "The groups drawn, in one page that opens offline in any browser: $page"

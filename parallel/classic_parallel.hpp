@@ -13,7 +13,7 @@ namespace parallel {
 
 // run_queries of the classic search over `threads` threads (at least 1; at most most_threads,
 // and no more than there are query vertices) of every process of world, for a run set up by
-// korvex::set_up on every process (with the output created on process 0 only). Process 0 sends
+// korvex::set_up_search on every process (with the output created on process 0 only). Process 0 sends
 // exactly the sets of the sequential run, in its order, to run.search.sink on the committing thread
 // (korvex::commit_qc on run.commit as korvex::connect_search sets it, so that the lines and
 // max_results are the sequential run's; another sink sees the same calls), and its

@@ -347,15 +347,4 @@ fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLi
   return summary;
 }
 
-fast::PositionalRunner fast_runner(const ProcessWorld& world, int threads) {
-  return {.search =
-              [world, threads](const graph::Graph& G, const fast::Params& params,
-                               std::span<const fast::vertex_t> queries, fast::SetSink& sink,
-                               const fast::StopHook& stop) {
-                return run_fast_parallel(world, threads, WindowLimits{}, G, params, queries, sink,
-                                         stop);
-              },
-          .writes_output = world.rank == 0};
-}
-
 }  // namespace parallel

@@ -7,9 +7,8 @@
 #include <optional>
 #include <span>
 
-#include "fast-search/command_line.hpp"
-#include "parallel/distributed_run.hpp"
 #include "fast-search/fast_search.hpp"
+#include "parallel/distributed_run.hpp"
 
 namespace parallel {
 
@@ -30,9 +29,5 @@ namespace parallel {
     const fast::Params& params, std::span<const fast::vertex_t> queries, fast::SetSink& sink,
     const fast::StopHook& stop, fast::StreamLimits stream_limits = {},
     std::optional<std::uint64_t> fingerprint = std::nullopt);
-
-// The runner of fast::run_positional that searches with run_fast_parallel on `threads` threads
-// of every process of world, with the default window; only process 0 writes the output.
-[[nodiscard]] fast::PositionalRunner fast_runner(const ProcessWorld& world, int threads);
 
 }  // namespace parallel

@@ -22,6 +22,7 @@
 #include "cli/mu_cap.hpp"
 #include "python/report_functions.hpp"
 #include "python/set_containment.hpp"
+#include "run/run_search.hpp"
 
 namespace pykorvex {
 namespace {
@@ -206,18 +207,8 @@ SearchParameters parameters_of(const CallArguments& call) {
 
 // Why a run stopped early, as Python sees it: None for a complete run.
 py::object stop_reason_name(korvex::StopReason reason) {
-  switch (reason) {
-    case korvex::StopReason::max_results:
-      return py::str("max_results");
-    case korvex::StopReason::time_limit:
-      return py::str("time_limit");
-    case korvex::StopReason::interrupted:
-      return py::str("interrupted");
-    case korvex::StopReason::none:
-    case korvex::StopReason::failed:
-      break;
-  }
-  return py::none();
+  const char* name = run::stop_reason_name(reason);
+  return name != nullptr ? py::object(py::str(name)) : py::object(py::none());
 }
 
 void warn(const std::string& text) {

@@ -14,7 +14,8 @@
 
 #include "graph-store/graph.hpp"
 #include "python/result_channel.hpp"
-#include "enumerator/run_control.hpp"
+#include "run/run_request.hpp"
+#include "run/run_search.hpp"
 
 namespace pykorvex {
 
@@ -44,9 +45,14 @@ struct SearchParameters {
   bool fast = true;               // the fast search; false: the classic one
 };
 
-// The command line's message (without its line end) for a parameter out of range, none when all
-// are good: gamma in [0.5, 1], mu in (0, 1], min_size at least 1. threads is checked by the
-// caller.
+// The run request of a search of queries (vertex numbers, in order) with parameters: the
+// front end form of the run interface, which builds the run as it builds every other.
+[[nodiscard]] run::Request request_of(const SearchParameters& parameters,
+                                      std::vector<vertex_t> queries);
+
+// The run interface's message (without its line end) for a parameter out of range, none when
+// all are good: gamma in [0.5, 1], mu in (0, 1], min_size at least 1 (and the limits and the
+// thread count as run::parameter_problem checks them).
 [[nodiscard]] std::optional<std::string> check_parameters(const SearchParameters& parameters);
 
 // A run on its own thread. The constructor starts it; next takes what it found; the destructor
@@ -86,12 +92,10 @@ class Search {
 
  private:
   struct State;
-  class FastSink;
   void run();
-  [[nodiscard]] korvex::StopReason run_fast();
 
   ResultChannel channel_;
-  std::unique_ptr<State> state_;  // the run, its sink and its control
+  std::unique_ptr<State> state_;  // the run and its stop request
   std::thread thread_;
 };
 

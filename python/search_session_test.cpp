@@ -3,9 +3,15 @@
 #include "python/search_session.hpp"
 
 #include <chrono>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "cli/named_run.hpp"
+#include "cli/options.hpp"
+#include "testing/test_support.hpp"
 
 namespace {
 
@@ -128,6 +134,73 @@ TEST(Search, DestroyingARunningSearchStopsIt) {
     }
     EXPECT_GE(batch.size(), 1U);
   }  // the destructor stops the search and joins its thread
+}
+
+// The same request from Python and on the named command line builds the same run: the same
+// parameters, limits, engine and threads, the same queries in the same order, the same graph.
+TEST(SearchRequest, PythonAndTheCommandLineBuildTheSameRun) {
+  const std::string graph = test_support::write_file("request-graph", "4 4\n0 1\n0 2\n1 2\n2 3\n");
+  struct Case {
+    std::vector<std::string> words;  // after the graph
+    SearchParameters parameters;
+    std::vector<vertex_t> queries;
+  };
+  SearchParameters first;
+  first.gamma = 0.8;
+  first.mu = 0.5;
+  SearchParameters second;
+  second.min_size = 2;
+  second.max_results = 4;
+  second.time_limit = 2.5;
+  second.threads = 3;
+  second.fast = false;
+  const Case cases[] = {
+      {{"--gamma", "0.8", "--mu", "0.5", "--query", "2", "--query", "0", "--threads", "1"},
+       first,
+       {2, 0}},
+      {{"--gamma", "1", "--mu", "1", "--query", "3", "--min-size", "2", "--max-results", "4",
+        "--time-limit", "2.5", "--engine", "classic", "--threads", "3"},
+       second,
+       {3}},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"korvex", graph.c_str()};
+    for (const std::string& word : c.words) {
+      argv.push_back(word.c_str());
+    }
+    const std::string label = c.words[1] + " " + c.words[3];
+    const cli::Parsed parsed = cli::parse_options(argv);
+    ASSERT_TRUE(parsed.options) << label;
+    const run::Request command_line = cli::request_of(*parsed.options, {});
+    const run::Request python = pykorvex::request_of(c.parameters, c.queries);
+    for (const auto* request : {&command_line, &python}) {
+      EXPECT_EQ(request->gamma, c.parameters.gamma) << label;
+      EXPECT_EQ(request->mu, c.parameters.mu) << label;
+      EXPECT_EQ(request->min_size, c.parameters.min_size) << label;
+      EXPECT_EQ(request->max_results, c.parameters.max_results) << label;
+      EXPECT_EQ(request->time_limit, c.parameters.time_limit) << label;
+      EXPECT_EQ(request->engine, python.engine) << label;
+      EXPECT_EQ(request->threads, c.parameters.threads) << label;
+    }
+    const run::RunInput a = run::build_run(command_line);
+    readers::InputGraph edges;
+    edges.G = pykorvex::prepare_graph(4, triangle_with_pendant).G;
+    const run::RunInput b = run::build_run(python, std::move(edges));
+    EXPECT_EQ(a.queries, b.queries) << label;
+    EXPECT_EQ(a.queries, c.queries) << label;
+    EXPECT_EQ(std::tie(a.gamma, a.mu, a.min_size, a.max_results, a.time_limit, a.engine, a.threads),
+              std::tie(b.gamma, b.mu, b.min_size, b.max_results, b.time_limit, b.engine, b.threads))
+        << label;
+    ASSERT_EQ(a.graph.G->num_vertices, b.graph.G->num_vertices) << label;
+    for (vertex_t v = 0; v < a.graph.G->num_vertices; ++v) {
+      const graph::Vertex& u = a.graph.G->vertex[v];
+      const graph::Vertex& w = b.graph.G->vertex[v];
+      ASSERT_EQ(u.degree, w.degree) << label << ", vertex " << v;
+      for (graph::graph_size_t k = 0; k < u.degree; ++k) {
+        EXPECT_EQ(u.edge_list[k].vertex, w.edge_list[k].vertex) << label << ", vertex " << v;
+      }
+    }
+  }
 }
 
 }  // namespace

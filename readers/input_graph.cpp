@@ -17,6 +17,21 @@
 
 namespace readers {
 
+const char* format_name(InputFormat format) noexcept {
+  switch (format) {
+    case InputFormat::numbered:
+      return "numbered graph file";
+    case InputFormat::edge_list:
+      return "edge list";
+    case InputFormat::sif:
+      return "SIF file";
+    case InputFormat::automatic:
+      // Never the format of what was read: the reader reports the format it detected.
+      return "graph file of a format to be detected";
+  }
+  return "graph file";  // not an InputFormat
+}
+
 namespace {
 
 // True when token is wholly a decimal integer (one optional sign, digits).

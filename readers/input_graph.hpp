@@ -26,6 +26,11 @@ enum class InputFormat {
   sif,        // lines "name relation name [name ...]" or "name": an edge to each later name
 };
 
+// The name of a format as the run summary and the report give it: "numbered graph file",
+// "edge list", "SIF file". A format added to InputFormat fails to compile here (every case is
+// named, with no default) until it has its name.
+[[nodiscard]] const char* format_name(InputFormat format) noexcept;
+
 // Whether the first line of an edge list that is no comment is a header.
 enum class HeaderRule {
   automatic,  // a header when it cannot be an edge (its weight column holds no number), or

@@ -1051,4 +1051,11 @@ TEST(RemoveRepeats, KeepsTheFirstLineOfEachEdgeOnEveryThreadCount) {
   }
 }
 
+// The summary and the report name each format read as these words.
+TEST(FormatName, EachFormatReadHasItsName) {
+  EXPECT_STREQ(readers::format_name(InputFormat::numbered), "numbered graph file");
+  EXPECT_STREQ(readers::format_name(InputFormat::edge_list), "edge list");
+  EXPECT_STREQ(readers::format_name(InputFormat::sif), "SIF file");
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <span>
 #include <sstream>
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "common/failure.hpp"
+#include "enumerator/clock.hpp"
 #include "enumerator/run_setup.hpp"
 #include "enumerator/search.hpp"
 #include "testing/random_instance.hpp"
@@ -40,21 +43,22 @@ inline std::string query_file(std::span<const graph_enum_t> queries) {
   return text.str();
 }
 
-// Sets run up as `korvex graph.txt gamma mu queries.txt out.txt [min_size]` would, on the files
-// of files; min_size empty means five arguments.
+// Sets run up as `korvex graph.txt gamma mu queries.txt out.txt [min_size]` does once it has
+// read its arguments (gamma, mu and min_size by their leading numbers; min_size empty: 1), with
+// the graph and the output in the files of files.
 inline void set_up_run(Run& run, const RunFiles& files, const std::string& graph,
                        std::span<const graph_enum_t> queries, const std::string& gamma,
                        const std::string& mu, const std::string& min_size = "") {
   const std::string graph_path = ::test_support::write_file(files.prefix + "graph.txt", graph);
-  const std::string query_path =
-      ::test_support::write_file(files.prefix + "queries.txt", query_file(queries));
   const std::string out_path = files.file("out.txt");
-  std::vector<const char*> argv = {"korvex",   graph_path.c_str(), gamma.c_str(),
-                                   mu.c_str(), query_path.c_str(), out_path.c_str()};
-  if (!min_size.empty()) {
-    argv.push_back(min_size.c_str());
+  switch_clock(run.commit.clock, &run.commit.clock.inittime);
+  const long size = min_size.empty() ? 1 : std::strtol(min_size.c_str(), nullptr, 10);
+  set_up_search(run, graph::read_graph(graph_path), std::strtod(gamma.c_str(), nullptr),
+                std::strtod(mu.c_str(), nullptr), static_cast<int>(size),
+                std::vector<graph_enum_t>(queries.begin(), queries.end()));
+  if (!run.commit.out.open(out_path)) {
+    common::fail_system(1, "Unable to open output file for writing");
   }
-  set_up(run, argv);
 }
 
 // Sets run up from the instance's graph, query vertices and parameters, through temporary files.

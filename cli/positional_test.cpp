@@ -1,6 +1,7 @@
-// Tests of the set-up of a korvex run: the command line, the parameter checks and their order,
-// the query vertex file, the tolerances, the allocations, and the position exchange.
-#include "enumerator/run_setup.hpp"
+// Tests of the set-up of a korvex run from the classic positional command line: the argument
+// count, the parameter checks and their order, the query vertex file, the tolerances, the
+// allocations; and the --threads and --engine fast words of the positional forms.
+#include "cli/positional.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -38,7 +39,7 @@ std::optional<std::string> set_up_with(korvex::Run& run, const std::vector<std::
     argv.push_back(a.c_str());
   }
   try {
-    korvex::set_up(run, argv);
+    cli::set_up(run, argv);
   } catch (const common::Failure& f) {
     EXPECT_EQ(f.status(), 1) << f.message();
     return f.message();
@@ -120,11 +121,13 @@ TEST_F(RunSetUp, GraphIsLoadedBeforeTheParametersAndTheOutputIsCreatedAfter) {
   ASSERT_TRUE(missing_graph);
   EXPECT_NE(*missing_graph, "Gamma must be between 0.5 and 1\n");
 
-  korvex::Run run;
-  EXPECT_EQ(set_up_with(run, {graph, "0.2", "0.5", queries, out}),
-            "Gamma must be between 0.5 and 1\n");
-  ASSERT_TRUE(run.G);
-  EXPECT_EQ(run.G->num_vertices, 4) << "the whole graph is loaded first";
+  // The whole graph is read first: a fault in its last record comes before gamma's.
+  const std::optional<std::string> short_graph =
+      set_up_with({write_file("short-graph", "4 4\n0 1\n0 2\n1 2\n"), "0.2", "0.5", queries, out});
+  ASSERT_TRUE(short_graph);
+  EXPECT_NE(*short_graph, "Gamma must be between 0.5 and 1\n");
+
+  EXPECT_EQ(set_up_with({graph, "0.2", "0.5", queries, out}), "Gamma must be between 0.5 and 1\n");
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 
@@ -260,7 +263,7 @@ TEST_F(RunSetUp, GraphsOfMoreThanTenMillionVerticesAreSearched) {
 }
 
 TEST(InfoText, HelpAndVersionOnlyAsTheSoleArgument) {
-  const auto text = [](std::vector<const char*> argv) { return korvex::info_text(argv); };
+  const auto text = [](std::vector<const char*> argv) { return cli::info_text(argv); };
   EXPECT_EQ(text({"./korvex", "--help"}),
             "Usage:  ./korvex <input graph file> <gamma> <mu> <query vertex file> <output file> "
             "[<min clique size>]\n");
@@ -270,21 +273,38 @@ TEST(InfoText, HelpAndVersionOnlyAsTheSoleArgument) {
   EXPECT_EQ(text({"korvex", "--help", "x"}), std::nullopt);
 }
 
-TEST(QcSwap, ExchangesAPositionInAllFiveArrays) {
-  korvex::Quasiclique qc;
-  qc.v = {10, 11, 12, 13, 14};
-  qc.gv = {0.0, 0.1, 0.2, 0.3, 0.4};
-  qc.mv = {1.0, 1.1, 1.2, 1.3, 1.4};
-  qc.dv = {2.0, 2.1, 2.2, 2.3, 2.4};
-  qc.l = {0, 1, 2, 3, 4};
-  korvex::qc_swap(qc, 3, 3);
-  EXPECT_EQ(qc.v, (std::vector<graph_enum_t>{10, 11, 12, 13, 14}));
-  korvex::qc_swap(qc, 1, 4);
-  EXPECT_EQ(qc.v, (std::vector<graph_enum_t>{10, 14, 12, 13, 11}));
-  EXPECT_EQ(qc.gv, (std::vector<double>{0.0, 0.4, 0.2, 0.3, 0.1}));
-  EXPECT_EQ(qc.mv, (std::vector<double>{1.0, 1.4, 1.2, 1.3, 1.1}));
-  EXPECT_EQ(qc.dv, (std::vector<double>{2.0, 2.4, 2.2, 2.3, 2.1}));
-  EXPECT_EQ(qc.l, (std::vector<korvex::local_t>{0, 4, 2, 3, 1}));
+// --threads N is taken right after the program or after --engine NAME, and --engine fast
+// selects the fast form; the other words stay in order.
+TEST(PositionalCommand, TakesThreadsAndTheFastEngine) {
+  struct Case {
+    std::vector<const char*> argv;
+    run::Form form;
+    int threads;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {{"korvex", "g", "0.5"}, run::Form::classic_positional, 0, {"korvex", "g", "0.5"}},
+      {{"korvex", "--threads", "3", "g"}, run::Form::classic_positional, 3, {"korvex", "g"}},
+      {{"korvex", "--threads=2", "g"}, run::Form::classic_positional, 2, {"korvex", "g"}},
+      {{"korvex", "--engine", "fast", "--threads", "4", "g"}, run::Form::fast_positional, 4,
+       {"korvex", "g"}},
+      {{"korvex", "--threads", "2", "--engine", "fast", "g"}, run::Form::fast_positional, 2,
+       {"korvex", "g"}},
+      {{"korvex", "g", "--threads", "2"}, run::Form::classic_positional, 0,
+       {"korvex", "g", "--threads", "2"}},
+  };
+  for (const Case& c : cases) {
+    const cli::PositionalCommand command = cli::parse_positional(c.argv);
+    EXPECT_EQ(command.form, c.form) << c.argv.size() << " words, " << c.argv[1];
+    EXPECT_EQ(command.threads, c.threads) << c.argv[1];
+    EXPECT_EQ(std::vector<std::string>(command.args.begin(), command.args.end()), c.args)
+        << c.argv[1];
+  }
+  for (const std::vector<const char*>& argv :
+       {std::vector<const char*>{"korvex", "--threads", "0", "g"}, {"korvex", "--threads"},
+        {"korvex", "--threads=1x", "g"}}) {
+    EXPECT_THROW((void)cli::parse_positional(argv), common::Failure) << argv.back();
+  }
 }
 
 }  // namespace
