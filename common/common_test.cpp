@@ -47,6 +47,28 @@ TEST(Failure, FormsCarryExactTextAndStatus) {
   }
 }
 
+// Front ends tell an allocation failure from the others by its type, never by its words.
+TEST(Failure, AllocationFailuresAreOutOfMemoryByType) {
+  EXPECT_THROW(common::fail_system(1, "Error allocating", ENOMEM), common::OutOfMemory);
+  EXPECT_THROW(common::fail_allocation(1, "Unable to allocate %d\n", 3), common::OutOfMemory);
+  try {
+    common::fail_allocation(2, "Unable to allocate edge_list of size %d\n", 7);
+  } catch (const common::Failure& f) {
+    EXPECT_EQ(f.message(), "Unable to allocate edge_list of size 7\n");
+    EXPECT_EQ(f.status(), 2);
+  }
+  // A message that speaks of memory is no allocation failure for that.
+  for (const auto& raise : {+[] { common::fail_system(1, "Error opening memory.txt", ENOENT); },
+                            +[] { common::fail(1, "Out of memory\n"); }}) {
+    try {
+      raise();
+    } catch (const common::OutOfMemory&) {
+      ADD_FAILURE() << "an OutOfMemory";
+    } catch (const common::Failure&) {
+    }
+  }
+}
+
 TEST(ScanNumber, TokensAndStatuses) {
   struct Case {
     std::string text;

@@ -23,10 +23,22 @@ class Failure : public std::exception {
   int status_;
 };
 
+// A failure to allocate memory: a Failure like any other for the programs, told apart by its
+// type for front ends that answer it in their own terms (Python's MemoryError).
+class OutOfMemory : public Failure {
+ public:
+  using Failure::Failure;
+};
+
 // Raises a Failure with the printf-style formatting of format and its arguments as its text.
 [[noreturn]] void fail(int status, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// Raises a Failure in the system form: prefix, ": ", the system's text for error_number, "\n".
+// As fail, for an allocation that failed: raises an OutOfMemory.
+[[noreturn]] void fail_allocation(int status, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// Raises a Failure in the system form: prefix, ": ", the system's text for error_number, "\n";
+// an OutOfMemory when error_number is ENOMEM.
 [[noreturn]] void fail_system(int status, std::string_view prefix, int error_number);
 
 // As above with the current errno; call it directly after the failed call, before anything

@@ -108,11 +108,11 @@ EdgeRecords allocate_records(const Header& header) {
   EdgeRecords records;
   records.edge_list = allocate_array<graph_enum_t>(2 * static_cast<std::size_t>(header.nedges));
   if (!records.edge_list) {
-    common::fail(1, "Unable to allocate edge_list of size %lld\n",
+    common::fail_allocation(1, "Unable to allocate edge_list of size %lld\n",
                  static_cast<long long>(header.nedges));
   }
   if (!records.edge_count.allocate(static_cast<std::size_t>(header.nvertices))) {
-    common::fail(1, "Unable to allocate edge_count of size %d\n", header.nvertices);
+    common::fail_allocation(1, "Unable to allocate edge_count of size %d\n", header.nvertices);
   }
   return records;
 }
@@ -590,7 +590,7 @@ std::uint64_t read_chunks(const ChunkedFile& source, std::uint64_t offset, const
                           EdgeRecords& records) {
   std::unique_ptr<char[]> buffer = allocate_array<char>(source.chunk_bytes);
   if (!buffer) {
-    common::fail(1, "Unable to allocate a reading block of size %zu\n", source.chunk_bytes);
+    common::fail_allocation(1, "Unable to allocate a reading block of size %zu\n", source.chunk_bytes);
   }
   std::vector<Piece> pieces(static_cast<std::size_t>(source.threads));
   const std::size_t wanted = 2 * static_cast<std::size_t>(header.nedges);
@@ -680,7 +680,7 @@ GraphPtr build_graph(graph_enum_t nvertices, std::span<const graph_enum_t> edge_
   GraphPtr G = make_graph(nvertices, static_cast<graph_size_t>(edge_list.size() / 2));
   common::ZeroedArray<graph_size_t> edge_count;
   if (!edge_count.allocate(static_cast<std::size_t>(nvertices))) {
-    common::fail(1, "Unable to allocate edge_count of size %d\n", nvertices);
+    common::fail_allocation(1, "Unable to allocate edge_count of size %d\n", nvertices);
   }
 #ifndef NDEBUG
   for (const graph_enum_t end : edge_list) {

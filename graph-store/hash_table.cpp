@@ -52,7 +52,7 @@ void allocate_heads(Graph& G) {
   try {
     G.sides.hash = std::make_unique<HashTable[]>(static_cast<std::size_t>(G.num_vertices));
   } catch (const std::bad_alloc&) {
-    common::fail(1, "%d: Out of memory for adjacency hash table size %lld\n", mpi_rank,
+    common::fail_allocation(1, "%d: Out of memory for adjacency hash table size %lld\n", mpi_rank,
                  static_cast<long long>(G.num_vertices));
   }
   G.hash = G.sides.hash.get();
@@ -75,12 +75,12 @@ void hash_table_init(Graph& G, std::FILE* report) {
   allocate_heads(G);
   const std::uint64_t table_size = size_tables(G);
   if (table_size > common::memory_limit_bytes() / sizeof(graph_enum_t)) {
-    common::fail(1, "%d: Out of memory for adjacency hash table size %ld\n", mpi_rank,
+    common::fail_allocation(1, "%d: Out of memory for adjacency hash table size %ld\n", mpi_rank,
                  static_cast<long>(table_size));
   }
   G.sides.hash_table = allocate_array<graph_enum_t>(table_size);
   if (!G.sides.hash_table) {
-    common::fail(1, "%d: Out of memory for adjacency hash table size %ld\n", mpi_rank,
+    common::fail_allocation(1, "%d: Out of memory for adjacency hash table size %ld\n", mpi_rank,
                  static_cast<long>(table_size));
   }
   G.hash_table = G.sides.hash_table.get();

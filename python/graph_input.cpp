@@ -91,6 +91,8 @@ void finish(LabelledGraph& result, const std::vector<vertex_t>& ends) {
   try {
     const py::gil_scoped_release release;
     result.graph = prepare_graph(num_vertices, ends);
+  } catch (const common::OutOfMemory&) {
+    throw;  // MemoryError, by the module's translator
   } catch (const common::Failure& failure) {
     throw py::value_error(
         failure.message().substr(0, failure.message().find_last_not_of('\n') + 1));
@@ -201,6 +203,8 @@ LabelledGraph convert_path(const py::handle& graph) {
   try {
     const py::gil_scoped_release release;
     input = readers::read_input(path, readers::ReadOptions{});
+  } catch (const common::OutOfMemory&) {
+    throw;  // MemoryError, by the module's translator
   } catch (const common::Failure& failure) {
     throw py::value_error(
         failure.message().substr(0, failure.message().find_last_not_of('\n') + 1));

@@ -314,6 +314,11 @@ class QuasiCliqueIterator {
       close();
       throw py::error_already_set();
     }
+    if (ending == Ending::out_of_memory) {
+      common::OutOfMemory failure(search_->message(), 1);
+      close();
+      throw failure;  // MemoryError, by the module's translator
+    }
     if (ending == Ending::failed) {
       const std::string message = without_line_end(search_->message());
       close();
@@ -381,18 +386,18 @@ PYBIND11_MODULE(korvex, m) {
   py::options options;
   options.disable_function_signatures();
   m.doc() = module_doc;
-  // A failure of the search itself (memory, mostly) reaches Python with the command line's text.
+  // A failure of the search itself reaches Python with the command line's text: an allocation
+  // failure as MemoryError, any other as RuntimeError.
   // NOLINTNEXTLINE(performance-unnecessary-value-param): the translator's signature
   py::register_exception_translator([](std::exception_ptr failure) {
     try {
       if (failure) {
         std::rethrow_exception(failure);
       }
+    } catch (const common::OutOfMemory& f) {
+      PyErr_SetString(PyExc_MemoryError, without_line_end(f.message()).c_str());
     } catch (const common::Failure& f) {
-      PyErr_SetString(f.status() == 1 && f.message().find("memory") != std::string::npos
-                          ? PyExc_MemoryError
-                          : PyExc_RuntimeError,
-                      without_line_end(f.message()).c_str());
+      PyErr_SetString(PyExc_RuntimeError, without_line_end(f.message()).c_str());
     }
   });
 

@@ -190,6 +190,8 @@ std::size_t write_report(const py::object& groups, const py::object& graph, cons
     }
     report::write_report(out, input);
     out.close();
+  } catch (const common::OutOfMemory&) {
+    throw;  // MemoryError, by the module's translator
   } catch (const common::Failure& failure) {
     std::string message = failure.message();
     while (!message.empty() && message.back() == '\n') {
