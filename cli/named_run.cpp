@@ -517,7 +517,9 @@ void refuse_standard_input_under_mpi(const Options& options, const parallel::Pro
 int run_named(const Options& options, const parallel::ProcessWorld& world) {
   const run_clock::time_point start = run_clock::now();
   refuse_standard_input_under_mpi(options, world);
-  readers::InputGraph input = readers::read_input(options.graph, options.read);
+  readers::ReadOptions reading = options.read;
+  reading.warnings = common::warn_on_standard_error;  // the skipped records, as they are read
+  readers::InputGraph input = readers::read_input(options.graph, reading);
   std::vector<readers::QueryFileReport> query_files;
   std::vector<graph_enum_t> queries = resolve_queries(options, input, query_files);
   check_output_is_no_input(options);

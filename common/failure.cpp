@@ -65,6 +65,10 @@ int report_message(std::string_view message, int status) noexcept {
   return status;
 }
 
+void warn_on_standard_error(std::string_view text) noexcept {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 int print_text(std::string_view text) noexcept {
   errno = 0;
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,15 @@ class OutOfMemory : public Failure {
 // As above with the current errno; call it directly after the failed call, before anything
 // else can change errno.
 [[noreturn]] void fail_system(int status, std::string_view prefix);
+
+// Where a library's warnings go: a step that notes something and goes on (a record it skips)
+// hands the note, complete as printed, line end included, to the sink its caller gave, and
+// prints nothing itself. An empty sink drops the notes.
+using WarningSink = std::function<void(std::string_view text)>;
+
+// Writes text to standard error at once: the programs' sink, which shows each warning where it
+// arises among the program's other messages.
+void warn_on_standard_error(std::string_view text) noexcept;
 
 // Writes the failure's text to standard error and returns its status, for `return report(f);`
 // in a main.

@@ -91,7 +91,8 @@ void run_positional(std::span<const char* const> args, std::FILE* summary,
   // Nothing is opened for writing before this: the output must be none of the inputs.
   common::refuse_same_file(args[5], "Output file", args[1], "the graph file");
   common::refuse_same_file(args[5], "Output file", args[4], "the query vertex file");
-  const graph::GraphPtr G = graph::read_graph(args[1], -1, -1);
+  const graph::GraphPtr G = graph::read_graph(
+      args[1], graph::ReadOptions{.warnings = common::warn_on_standard_error}, -1, -1);
   Params params;
   if (args.size() == 7) {
     params.min_size = parse_integer(args[6]);

@@ -110,9 +110,7 @@ TEST(PrintGraph, PrintsEveryStoredEdgeOnceFromItsSmallerEnd) {
       {"0 0\n", "0\t0\n"},
   };
   for (const auto& c : cases) {
-    testing::internal::CaptureStderr();
     const graph::GraphPtr G = graph_test::read_lists_only(c.file);
-    testing::internal::GetCapturedStderr();
     testing::internal::CaptureStdout();
     graph::print_graph(*G);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << "file: " << c.file;

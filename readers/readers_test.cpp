@@ -422,7 +422,8 @@ TEST(ReadInput, NumberedFileReadsAlikePlainAndCompressed) {
     std::string outcome[2];  // per path: the graph and its edge count, or the message
     for (int i = 0; i < 2; ++i) {
       const std::string& path = i == 0 ? plain : compressed;
-      testing::internal::CaptureStderr();
+      std::string reported;
+      numbered.warnings = [&](std::string_view text) { reported += text; };
       try {
         const InputGraph input = readers::read_input(path, numbered);
         for (const std::string& edge : named_edges(input)) {
@@ -433,7 +434,7 @@ TEST(ReadInput, NumberedFileReadsAlikePlainAndCompressed) {
         outcome[i] = f.message();
         outcome[i].replace(outcome[i].find(path), path.size(), "PATH");
       }
-      outcome[i] += "; reported: " + testing::internal::GetCapturedStderr();
+      outcome[i] += "; reported: " + reported;
     }
     EXPECT_EQ(outcome[1], outcome[0]) << content;
   }
