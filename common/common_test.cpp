@@ -443,7 +443,7 @@ TEST(OutputFile, ALargeFileItReplacesKeepsNothingOfWhatItHeld) {
 
 // A call of run_threads that throws, on a thread of its own or on the calling thread (an
 // allocation failing under a memory limit), is raised to the caller once every call has
-// returned, the lowest one first; it used to end the process in std::terminate.
+// returned, the lowest one first, and never ends the process in std::terminate.
 TEST(RunThreads, AFailingCallIsRaisedOnceEveryCallHasReturned) {
   for (const int failing_on_caller : {0, 1}) {
     std::vector<std::atomic<int>> done(6);
