@@ -230,7 +230,8 @@ void set_up(Run& run, std::span<const char* const> argv, bool create_output) {
   // Nothing is opened for writing before this: the output must be none of the inputs.
   common::refuse_same_file(argv[5], "Output file", argv[1], "the graph file");
   common::refuse_same_file(argv[5], "Output file", argv[4], "the query vertex file");
-  run.G = graph::read_graph(argv[1], graph::ReadOptions{.warnings = common::warn_on_standard_error});
+  run.G =
+      graph::read_graph(argv[1], graph::ReadOptions{.warnings = common::warn_on_standard_error});
   SearchInput& input = run.input;
   input.G = run.G.get();
   if (argv.size() == 7) {

@@ -31,7 +31,8 @@ struct ContainerRows {
 [[nodiscard]] inline bool reset_rows(ContainerRows& rows, std::size_t count, std::int64_t capacity,
                                      std::size_t max_bytes) {
   const auto row_words = static_cast<std::size_t>(words_for(capacity));
-  const auto summary_words = static_cast<std::size_t>(words_for(static_cast<std::int64_t>(row_words)));
+  const auto summary_words =
+      static_cast<std::size_t>(words_for(static_cast<std::int64_t>(row_words)));
   if (count != 0 && row_words + summary_words > max_bytes / sizeof(std::uint64_t) / count) {
     return false;
   }

@@ -182,7 +182,8 @@ void build_rows(const PreparedGraph& p, WorkspaceData& data) {
       }
     }
     if (pass == 0) {
-      data.eligible_words = static_cast<std::int32_t>(words_for(static_cast<std::int64_t>(kept.size())));
+      data.eligible_words =
+          static_cast<std::int32_t>(words_for(static_cast<std::int64_t>(kept.size())));
     }
   }
   for (std::size_t i = 0; i < data.vertex.size(); ++i) {

@@ -109,7 +109,7 @@ EdgeRecords allocate_records(const Header& header) {
   records.edge_list = allocate_array<graph_enum_t>(2 * static_cast<std::size_t>(header.nedges));
   if (!records.edge_list) {
     common::fail_allocation(1, "Unable to allocate edge_list of size %lld\n",
-                 static_cast<long long>(header.nedges));
+                            static_cast<long long>(header.nedges));
   }
   if (!records.edge_count.allocate(static_cast<std::size_t>(header.nvertices))) {
     common::fail_allocation(1, "Unable to allocate edge_count of size %d\n", header.nvertices);
@@ -595,7 +595,8 @@ std::uint64_t read_chunks(const ChunkedFile& source, std::uint64_t offset, const
                           EdgeRecords& records) {
   std::unique_ptr<char[]> buffer = allocate_array<char>(source.chunk_bytes);
   if (!buffer) {
-    common::fail_allocation(1, "Unable to allocate a reading block of size %zu\n", source.chunk_bytes);
+    common::fail_allocation(1, "Unable to allocate a reading block of size %zu\n",
+                            source.chunk_bytes);
   }
   std::vector<Piece> pieces(static_cast<std::size_t>(source.threads));
   const std::size_t wanted = 2 * static_cast<std::size_t>(header.nedges);
@@ -641,8 +642,12 @@ GraphPtr read_graph(const std::string& filename, const ReadOptions& options) {
     const std::uint64_t size = regular ? static_cast<std::uint64_t>(status.st_size) : 0;
     threads = reading_threads(size, options);
     if (regular && size >= options.parallel_bytes) {
-      const ChunkedFile source{file, size, filename, std::max<std::size_t>(options.chunk_bytes, 1),
-                               threads, options.warnings};
+      const ChunkedFile source{.file = file,
+                               .size = size,
+                               .path = filename,
+                               .chunk_bytes = std::max<std::size_t>(options.chunk_bytes, 1),
+                               .threads = threads,
+                               .warnings = options.warnings};
       const std::uint64_t offset = read_chunks(source, in.position(), header, records);
       if (records.ne < 2 * static_cast<std::size_t>(header.nedges)) {
         in.seek(offset);

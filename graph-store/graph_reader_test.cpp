@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/zeroed_array.hpp"
 #include "graph-store/graph.hpp"
 #include "graph-store/test_graphs.hpp"
-#include "common/zeroed_array.hpp"
 
 namespace {
 
@@ -55,7 +55,8 @@ TEST(ReadGraph, BuildsListsInFileOrder) {
     options.warnings = [&](std::string_view text) { reported += text; };
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    const graph::GraphPtr G = graph::read_graph(graph_test::write_file("graph.txt", c.file), options);
+    const graph::GraphPtr G =
+        graph::read_graph(graph_test::write_file("graph.txt", c.file), options);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "graph: " << c.name;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "graph: " << c.name;
     EXPECT_EQ(reported, c.reported) << "graph: " << c.name;

@@ -8,10 +8,10 @@
 #include <span>
 #include <string>
 
-#include "graph-store/array_allocation.hpp"
 #include "common/failure.hpp"
-#include "graph-store/graph.hpp"
 #include "common/zeroed_array.hpp"
+#include "graph-store/array_allocation.hpp"
+#include "graph-store/graph.hpp"
 
 namespace graph {
 
@@ -54,7 +54,7 @@ void allocate_heads(Graph& G) {
     G.sides.hash = std::make_unique<HashTable[]>(static_cast<std::size_t>(G.num_vertices));
   } catch (const std::bad_alloc&) {
     common::fail_allocation(1, "%d: Out of memory for adjacency hash table size %lld\n", mpi_rank,
-                 static_cast<long long>(G.num_vertices));
+                            static_cast<long long>(G.num_vertices));
   }
   G.hash = G.sides.hash.get();
 }
@@ -77,12 +77,12 @@ void hash_table_init(Graph& G) {
   const std::uint64_t table_size = size_tables(G);
   if (table_size > common::memory_limit_bytes() / sizeof(graph_enum_t)) {
     common::fail_allocation(1, "%d: Out of memory for adjacency hash table size %ld\n", mpi_rank,
-                 static_cast<long>(table_size));
+                            static_cast<long>(table_size));
   }
   G.sides.hash_table = allocate_array<graph_enum_t>(table_size);
   if (!G.sides.hash_table) {
     common::fail_allocation(1, "%d: Out of memory for adjacency hash table size %ld\n", mpi_rank,
-                 static_cast<long>(table_size));
+                            static_cast<long>(table_size));
   }
   G.hash_table = G.sides.hash_table.get();
   std::fill_n(G.hash_table, table_size, graph_enum_t{-1});

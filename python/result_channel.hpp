@@ -32,9 +32,9 @@ struct Batch {
 
 // How the producer's side ended.
 enum class Ending : int {
-  running = 0,   // not yet
-  complete = 1,  // the search ran to its end, or to a limit it was given
-  failed = 2,    // the search raised a failure; its message is kept
+  running = 0,        // not yet
+  complete = 1,       // the search ran to its end, or to a limit it was given
+  failed = 2,         // the search raised a failure; its message is kept
   out_of_memory = 3,  // the search could not allocate; its message is kept
 };
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "common/failure.hpp"
-#include "readers/edge_set.hpp"
 #include "graph-store/graph.hpp"
+#include "readers/edge_set.hpp"
 #include "readers/name_table.hpp"
 
 namespace readers {
