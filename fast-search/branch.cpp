@@ -149,7 +149,8 @@ bool derive_from_parent(Search& search, const word_t* members, std::int32_t dept
     const word_t* row = data.row(x);
     for (std::int32_t i = search.low; i < search.high; ++i) {
       for (word_t w = row[i] & mask[i]; w != 0; w &= w - 1) {
-        counts[static_cast<std::size_t>(i * word_bits + std::countr_zero(w))] += step;
+        const std::int32_t q = i * word_bits + std::countr_zero(w);  // a position, as x is
+        counts[static_cast<std::size_t>(q)] += step;
       }
     }
   };
@@ -231,7 +232,8 @@ std::int32_t drop_removed(Search& search, const word_t* members, const word_t* c
     const word_t* row = data.row(x);
     for (std::int32_t i = search.low; i < search.high; ++i) {
       for (word_t w = row[i] & mask[i]; w != 0; w &= w - 1) {
-        --search.degree[static_cast<std::size_t>(i * word_bits + std::countr_zero(w))];
+        const std::int32_t q = i * word_bits + std::countr_zero(w);  // a position, as x is
+        --search.degree[static_cast<std::size_t>(q)];
       }
     }
   });

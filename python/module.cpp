@@ -193,7 +193,7 @@ SearchParameters parameters_of(const CallArguments& call) {
     const std::string name =
         py::isinstance<py::str>(engine) ? engine.cast<std::string>() : std::string();
     if (name != "fast" && name != "classic") {
-      throw py::value_error("engine must be \"fast\" or \"classic\", not " +
+      throw py::value_error(R"(engine must be "fast" or "classic", not )" +
                             py::repr(engine).cast<std::string>());
     }
     p.fast = name == "fast";

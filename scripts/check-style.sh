@@ -7,7 +7,9 @@
 #   scripts/check-style.sh [BUILD_DIR]    BUILD_DIR: a configured release build (build/release)
 #
 # KORVEX_FORMAT_CHECK=report lists the files that clang-format would change without failing;
-# the default, "fail", fails on any of them.
+# the default, "fail", fails on any of them. KORVEX_TIDY_EXCLUDE=REGEX (a Python regular
+# expression over paths from the project's root, such as 'parallel/') leaves the translation
+# units it matches out of clang-tidy's run; by default none is left out.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -49,9 +51,12 @@ fi
 escaped_top=$(python3 -c 'import re, sys; print(re.escape(sys.argv[1]))' "$top")
 jobs=$(nproc)
 echo "check-style.sh: clang-tidy over the translation units of $build on $jobs cores" >&2
-run-clang-tidy -p "$build" -j "$jobs" -quiet "^$escaped_top/(?!build/|report/vendor/)" \
+# The build's flags are g++'s: clang's front end ignores the optimisation flags it lacks (the
+# Python module's -fno-fat-lto-objects) without counting them as findings.
+run-clang-tidy -p "$build" -j "$jobs" -quiet -extra-arg=-Wno-ignored-optimization-argument \
+  "^$escaped_top/(?!build/|report/vendor/${KORVEX_TIDY_EXCLUDE:+|$KORVEX_TIDY_EXCLUDE})" \
   >"$build/clang-tidy.log" 2>&1 || {
-  grep -E '(warning|error):' "$build/clang-tidy.log" | sort -u >&2 || true
+  sed 's/\x1b\[[0-9;]*m//g' "$build/clang-tidy.log" | grep -E '(warning|error):' | sort -u >&2 || true
   echo "check-style.sh: clang-tidy found the above (whole log: $build/clang-tidy.log)" >&2
   exit 1
 }
