@@ -154,7 +154,7 @@ void add_json_line(std::string_view line, Numbering& numbering, const std::strin
   }
   if (size_at == std::string_view::npos || members == std::string_view::npos ||
       !line.ends_with("]}")) {
-    refuse(name, number, "is no JSON line of korvex: {\"group\":...,\"size\":...,\"members\":[...]}");
+    refuse(name, number, R"(is no JSON line of korvex: {"group":...,"size":...,"members":[...]})");
   }
   const std::size_t comma = line.find(',', size_at);
   const std::int64_t size = size_value(line.substr(size_at, comma - size_at));

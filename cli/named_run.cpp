@@ -443,6 +443,7 @@ run::Request request_of(const Options& options, const parallel::ProcessWorld& wo
   request.form = run::Form::named;
   request.graph_path = options.graph;
   request.read = options.read;
+  request.read.warnings = common::warn_on_standard_error;  // the skipped records, as they are read
   request.gamma = options.gamma;
   request.mu = options.mu;
   request.query_names = options.queries;

@@ -183,6 +183,7 @@ run::Request positional_request(std::span<const char* const> args, run::Form for
   request.query_files = {args[4]};
   request.output = args[5];
   request.min_size = args.size() == 7 ? parse_integer(args[6]) : 1;
+  request.read.warnings = common::warn_on_standard_error;  // the skipped records, as they are read
   return request;
 }
 

@@ -48,6 +48,28 @@ TEST(Failure, FormsCarryExactTextAndStatus) {
   }
 }
 
+// Front ends tell an allocation failure from the others by its type, never by its words.
+TEST(Failure, AllocationFailuresAreOutOfMemoryByType) {
+  EXPECT_THROW(common::fail_system(1, "Error allocating", ENOMEM), common::OutOfMemory);
+  EXPECT_THROW(common::fail_allocation(1, "Unable to allocate %d\n", 3), common::OutOfMemory);
+  try {
+    common::fail_allocation(2, "Unable to allocate edge_list of size %d\n", 7);
+  } catch (const common::Failure& f) {
+    EXPECT_EQ(f.message(), "Unable to allocate edge_list of size 7\n");
+    EXPECT_EQ(f.status(), 2);
+  }
+  // A message that speaks of memory is no allocation failure for that.
+  for (const auto& raise : {+[] { common::fail_system(1, "Error opening memory.txt", ENOENT); },
+                            +[] { common::fail(1, "Out of memory\n"); }}) {
+    try {
+      raise();
+    } catch (const common::OutOfMemory&) {
+      ADD_FAILURE() << "an OutOfMemory";
+    } catch (const common::Failure&) {
+    }
+  }
+}
+
 TEST(ScanNumber, TokensAndStatuses) {
   struct Case {
     std::string text;
@@ -463,7 +485,7 @@ TEST(OutputFile, AnOverwrittenFileIsTheOldOrTheNewTextOrVisiblyCut) {
 
 // A call of run_threads that throws, on a thread of its own or on the calling thread (an
 // allocation failing under a memory limit), is raised to the caller once every call has
-// returned, the lowest one first; it used to end the process in std::terminate.
+// returned, the lowest one first, and never ends the process in std::terminate.
 TEST(RunThreads, AFailingCallIsRaisedOnceEveryCallHasReturned) {
   for (const int failing_on_caller : {0, 1}) {
     std::vector<std::atomic<int>> done(6);

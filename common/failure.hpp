@@ -4,6 +4,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,15 +24,36 @@ class Failure : public std::exception {
   int status_;
 };
 
+// A failure to allocate memory: a Failure like any other for the programs, told apart by its
+// type for front ends that answer it in their own terms (Python's MemoryError).
+class OutOfMemory : public Failure {
+ public:
+  using Failure::Failure;
+};
+
 // Raises a Failure with the printf-style formatting of format and its arguments as its text.
 [[noreturn]] void fail(int status, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// Raises a Failure in the system form: prefix, ": ", the system's text for error_number, "\n".
+// As fail, for an allocation that failed: raises an OutOfMemory.
+[[noreturn]] void fail_allocation(int status, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// Raises a Failure in the system form: prefix, ": ", the system's text for error_number, "\n";
+// an OutOfMemory when error_number is ENOMEM.
 [[noreturn]] void fail_system(int status, std::string_view prefix, int error_number);
 
 // As above with the current errno; call it directly after the failed call, before anything
 // else can change errno.
 [[noreturn]] void fail_system(int status, std::string_view prefix);
+
+// Where a library's warnings go: a step that notes something and goes on (a record it skips)
+// hands the note, complete as printed, line end included, to the sink its caller gave, and
+// prints nothing itself. An empty sink drops the notes.
+using WarningSink = std::function<void(std::string_view text)>;
+
+// Writes text to standard error at once: the programs' sink, which shows each warning where it
+// arises among the program's other messages.
+void warn_on_standard_error(std::string_view text) noexcept;
 
 // Writes the failure's text to standard error and returns its status, for `return report(f);`
 // in a main.

@@ -1,6 +1,9 @@
 // Tests of the cycle clock: which timer each operation charges, and by how much.
 #include "enumerator/clock.hpp"
 
+#include <chrono>
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,13 +17,17 @@ std::uint64_t back_date(Clock& clock, std::uint64_t cycles) {
   return clock.lasttime;
 }
 
-TEST(Clock, ReadingJoinsItsHalves) {
+// Two readings 2 ms apart differ by far more than the few thousand cycles (or nanoseconds, on
+// the fallback clock) that a stuck, truncated or wrapped reading could show.
+TEST(Clock, ReadingsAdvanceWithTheTimeThatPasses) {
   Clock clock;
   korvex::read_counter(clock);
-  EXPECT_EQ(clock.thistime, (std::uint64_t{clock.high} << 32) | clock.low);
   const std::uint64_t first = clock.thistime;
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2)) {
+  }
   korvex::read_counter(clock);
-  EXPECT_GE(clock.thistime, first);
+  EXPECT_GT(clock.thistime, first + 100000) << "first " << first << ", then " << clock.thistime;
 }
 
 TEST(Clock, FirstSwitchChargesNothingAndLaterSwitchesChargeTheRunningTimer) {

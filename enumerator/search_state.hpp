@@ -54,7 +54,7 @@ struct Quasiclique {
   int c = 0;                    // end of the quasi-clique, first candidate position
   int r = 0;                    // copy of n written by seeding and restores; never read
   int n = 0;                    // end of the candidates
-  int size = 0;                 // n when seeding finished; never read
+  int size = 0;                 // n when seeding finished: [0, size) are the seed's positions
 };
 
 // Exchanges positions index1 and index2 in all five arrays; nothing when they are equal.

@@ -76,7 +76,7 @@ template <class Visit>
 void for_each_bit_in(const Search& search, const word_t* bits, Visit&& visit) {
   for (std::int32_t i = search.low; i < search.high; ++i) {
     for (word_t w = bits[i]; w != 0; w &= w - 1) {
-      visit(static_cast<std::int32_t>(i * 64 + std::countr_zero(w)));
+      visit(static_cast<std::int32_t>(i * word_bits + std::countr_zero(w)));
     }
   }
 }
@@ -149,16 +149,17 @@ bool derive_from_parent(Search& search, const word_t* members, std::int32_t dept
     const word_t* row = data.row(x);
     for (std::int32_t i = search.low; i < search.high; ++i) {
       for (word_t w = row[i] & mask[i]; w != 0; w &= w - 1) {
-        counts[static_cast<std::size_t>(i * 64 + std::countr_zero(w))] += step;
+        const std::int32_t q = i * word_bits + std::countr_zero(w);  // a position, as x is
+        counts[static_cast<std::size_t>(q)] += step;
       }
     }
   };
   for (std::int32_t i = 0; i < search.width; ++i) {
     for (word_t w = (parent_members[i] | parent_candidates[i]) & ~mask[i]; w != 0; w &= w - 1) {
-      add_to_neighbours(i * 64 + std::countr_zero(w), search.degree, -1);
+      add_to_neighbours(i * word_bits + std::countr_zero(w), search.degree, -1);
     }
     for (word_t w = members[i] & ~parent_members[i]; w != 0; w &= w - 1) {
-      add_to_neighbours(i * 64 + std::countr_zero(w), search.member_degree, 1);
+      add_to_neighbours(i * word_bits + std::countr_zero(w), search.member_degree, 1);
     }
   }
   return true;
@@ -231,7 +232,8 @@ std::int32_t drop_removed(Search& search, const word_t* members, const word_t* c
     const word_t* row = data.row(x);
     for (std::int32_t i = search.low; i < search.high; ++i) {
       for (word_t w = row[i] & mask[i]; w != 0; w &= w - 1) {
-        --search.degree[static_cast<std::size_t>(i * 64 + std::countr_zero(w))];
+        const std::int32_t q = i * word_bits + std::countr_zero(w);  // a position, as x is
+        --search.degree[static_cast<std::size_t>(q)];
       }
     }
   });
@@ -441,7 +443,7 @@ bool earlier_may_hold(Search& search, std::int32_t size) {
     for (word_t w = data.all_mask[static_cast<std::size_t>(i)] &
                     ~data.eligible_mask[static_cast<std::size_t>(i)];
          w != 0; w &= w - 1) {
-      const auto p = static_cast<std::int32_t>(i * 64 + std::countr_zero(w));
+      const auto p = static_cast<std::int32_t>(i * word_bits + std::countr_zero(w));
       if (count_common_in(search, data.row(p), set) >= least) {
         return true;
       }

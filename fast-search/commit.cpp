@@ -100,8 +100,8 @@ Tests build_rows(Committer& committer, const SeedSets& sets, std::int64_t more,
     forget_rows(committer);
     return Tests::index;
   }
-  static_assert(64 % containment::block_sets == 0);
-  constexpr std::size_t blocks_per_word = 64 / containment::block_sets;
+  static_assert(word_bits % containment::block_sets == 0);
+  constexpr std::size_t blocks_per_word = word_bits / containment::block_sets;
   std::uint64_t* const words = rows.words.data();
   const std::size_t row_words = rows.row_words;
   for (std::size_t r = 0; r < committer.row_vertex.size(); ++r) {
@@ -183,7 +183,7 @@ void settle_seed_sets(SeedSets& sets, std::span<const std::int32_t> row_of, std:
   sets.earlier.swap(scratch.earlier);
   sets.settled = true;
   // The rows over the sets kept, for the commit's index.
-  const auto row_words = static_cast<std::size_t>((rows.bits + 63) / 64);
+  const auto row_words = static_cast<std::size_t>(words_for(rows.bits));
   sets.row_vertices.assign(scratch.row_vertices.begin(), scratch.row_vertices.end());
   sets.rows.resize(count * row_words);
   for (std::size_t r = 0; r < count; ++r) {
@@ -283,11 +283,12 @@ std::int64_t commit_seed(Committer& committer, const SeedSets& sets, SetSink& si
       committer.record && sets.settled && !sets.ends.empty() && !sets.row_vertices.empty();
   std::vector<std::uint64_t>& kept = committer.written;
   if (by_rows) {
-    kept.assign((sets.ends.size() + 63) / 64, 0);
+    kept.assign(static_cast<std::size_t>(words_for(static_cast<std::int64_t>(sets.ends.size()))),
+                0);
   }
   const auto record = [&](std::size_t i, std::span<const vertex_t> members) {
     if (by_rows) {
-      kept[i / 64] |= std::uint64_t{1} << (i % 64);
+      kept[i >> word_shift] |= std::uint64_t{1} << (i & word_mask);
     } else {
       containment::add_set(committer.index, members);
     }

@@ -13,6 +13,8 @@
 #include <span>
 #include <vector>
 
+#include "fast-search/bit_words.hpp"
+
 namespace fast {
 
 struct ContainerRows {
@@ -28,8 +30,9 @@ struct ContainerRows {
 // reset.
 [[nodiscard]] inline bool reset_rows(ContainerRows& rows, std::size_t count, std::int64_t capacity,
                                      std::size_t max_bytes) {
-  const auto row_words = static_cast<std::size_t>((capacity + 63) / 64);
-  const std::size_t summary_words = (row_words + 63) / 64;
+  const auto row_words = static_cast<std::size_t>(words_for(capacity));
+  const auto summary_words =
+      static_cast<std::size_t>(words_for(static_cast<std::int64_t>(row_words)));
   if (count != 0 && row_words + summary_words > max_bytes / sizeof(std::uint64_t) / count) {
     return false;
   }
@@ -53,20 +56,21 @@ struct ContainerRows {
 
 // Sets bit of row r.
 inline void set_row_bit(ContainerRows& rows, std::size_t r, std::int64_t bit) {
-  const auto word = static_cast<std::size_t>(bit / 64);
-  rows.words[r * rows.row_words + word] |= std::uint64_t{1} << (bit % 64);
-  rows.summaries[r * rows.summary_words + word / 64] |= std::uint64_t{1} << (word % 64);
+  const auto word = static_cast<std::size_t>(bit >> word_shift);
+  rows.words[r * rows.row_words + word] |= std::uint64_t{1} << (bit & word_mask);
+  rows.summaries[r * rows.summary_words + (word >> word_shift)] |= std::uint64_t{1}
+                                                                   << (word & word_mask);
 }
 
 // Sets the summaries of the first count rows from their words (after bits were set in the words
 // alone).
 inline void summarise_rows(ContainerRows& rows, std::size_t count) {
-  const auto used = static_cast<std::size_t>((rows.bits + 63) / 64);
+  const auto used = static_cast<std::size_t>(words_for(rows.bits));
   for (std::size_t r = 0; r < count; ++r) {
     const std::uint64_t* const words = rows.words.data() + r * rows.row_words;
     std::uint64_t* const summary = rows.summaries.data() + r * rows.summary_words;
     for (std::size_t w = 0; w < used; ++w) {
-      summary[w / 64] |= static_cast<std::uint64_t>(words[w] != 0) << (w % 64);
+      summary[w >> word_shift] |= static_cast<std::uint64_t>(words[w] != 0) << (w & word_mask);
     }
   }
 }
@@ -78,14 +82,14 @@ inline void summarise_rows(ContainerRows& rows, std::size_t count) {
   const std::uint64_t* const summaries = rows.summaries.data();
   const std::size_t row_words = rows.row_words;
   const std::size_t summary_words = rows.summary_words;
-  const auto used = static_cast<std::size_t>((rows.bits + 63) / 64);
-  for (std::size_t s = 0; s * 64 < used; ++s) {
+  const auto used = static_cast<std::size_t>(words_for(rows.bits));
+  for (std::size_t s = 0; s * word_bits < used; ++s) {
     std::uint64_t candidates = summaries[tested[0] * summary_words + s];
     for (std::size_t i = 1; i < tested.size() && candidates != 0; ++i) {
       candidates &= summaries[tested[i] * summary_words + s];
     }
     for (; candidates != 0; candidates &= candidates - 1) {
-      const std::size_t w = s * 64 + static_cast<std::size_t>(std::countr_zero(candidates));
+      const std::size_t w = s * word_bits + static_cast<std::size_t>(std::countr_zero(candidates));
       std::uint64_t common = words[tested[0] * row_words + w];
       for (std::size_t i = 1; i < tested.size() && common != 0; ++i) {
         common &= words[tested[i] * row_words + w];

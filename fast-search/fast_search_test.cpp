@@ -246,8 +246,8 @@ TEST(FastSearch, WorkedExampleAndQueryListForms) {
   for (const Case& c : cases) {
     CollectingSink sink;
     EXPECT_EQ(run(*G, c.params, c.queries, sink), c.expected) << c.name;
-    for (std::size_t i = 0; i < sink.firsts.size(); ++i) {
-      EXPECT_NE(std::find(c.queries.begin(), c.queries.end(), sink.firsts[i]), c.queries.end())
+    for (const vertex_t first : sink.firsts) {
+      EXPECT_NE(std::find(c.queries.begin(), c.queries.end(), first), c.queries.end())
           << c.name << ": a line led by a vertex that is no query vertex";
     }
   }
@@ -459,6 +459,7 @@ TEST(FastSearch, RegionalPreparationWritesTheLinesOfTheRegionAlone) {
     const graph::GraphPtr H =
         read_edges(std::to_string(region.size()) + " " + std::to_string(kept) + "\n" + text);
     std::vector<vertex_t> local_queries;
+    local_queries.reserve(queries.size());
     for (const vertex_t q : queries) {
       local_queries.push_back(local[static_cast<std::size_t>(q)]);
     }

@@ -41,7 +41,7 @@ void record(SeedFamily& family, std::size_t count, std::span<const std::int32_t>
     return;
   }
   ContainerRows& rows = family.rows;
-  if (rows.bits == static_cast<std::int64_t>(rows.row_words * 64) &&
+  if (rows.bits == static_cast<std::int64_t>(rows.row_words * word_bits) &&
       !grow_rows(rows, count, 2 * rows.bits, family.row_bytes)) {
     family.full = true;
     return;
@@ -145,7 +145,7 @@ Holders holders_of(const PreparedGraph& prepared, const WorkspaceData& data, See
     for (std::int32_t i = 0; i < words && (!eligible || outside < 2); ++i) {
       const word_t mask = data.eligible_mask[static_cast<std::size_t>(i)];
       for (word_t w = candidates[i] & (eligible ? mask : ~mask); w != 0; w &= w - 1) {
-        const auto x = static_cast<std::int32_t>(i * 64 + std::countr_zero(w));
+        const auto x = static_cast<std::int32_t>(i * word_bits + std::countr_zero(w));
         const word_t* row = data.rows.data() + static_cast<std::size_t>(x) *
                                                    static_cast<std::size_t>(words);
         if (count_common(row, bits, words) >= least) {

@@ -182,7 +182,8 @@ void build_rows(const PreparedGraph& p, WorkspaceData& data) {
       }
     }
     if (pass == 0) {
-      data.eligible_words = (static_cast<std::int32_t>(kept.size()) + 63) / 64;
+      data.eligible_words =
+          static_cast<std::int32_t>(words_for(static_cast<std::int64_t>(kept.size())));
     }
   }
   for (std::size_t i = 0; i < data.vertex.size(); ++i) {
@@ -190,7 +191,7 @@ void build_rows(const PreparedGraph& p, WorkspaceData& data) {
   }
   const auto size = static_cast<std::int32_t>(kept.size());
   data.size = size;
-  data.words = (size + 63) / 64;
+  data.words = static_cast<std::int32_t>(words_for(size));
   const auto words = static_cast<std::size_t>(data.words);
   data.rows.assign(static_cast<std::size_t>(size) * words, 0);
   data.query_mask.assign(words, 0);

@@ -141,6 +141,7 @@ PlainSubproblem plain_subproblem(const PreparedGraph& p, vertex_t seed) {
 }
 
 TEST(Subproblem, SameAsTheDefinitionOnRandomGraphs) {
+  // NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): a few cases, fields in table order
   struct Case {
     int n;
     double p;

@@ -8,12 +8,11 @@
 #include <span>
 #include <vector>
 
+#include "fast-search/bit_words.hpp"
 #include "fast-search/fast_search.hpp"
 #include "fast-search/seed_family.hpp"
 
 namespace fast {
-
-using word_t = std::uint64_t;
 
 // The most bytes of the rows that settle one seed's sets on a search thread; a seed that needs
 // more is settled by the commit.
@@ -169,10 +168,14 @@ struct WorkspaceData {
 
 // Bit helpers over rows of `words` words.
 [[nodiscard]] inline bool test_bit(const word_t* bits, std::int32_t p) {
-  return ((bits[p >> 6] >> (p & 63)) & 1U) != 0;
+  return ((bits[p >> word_shift] >> (p & word_mask)) & 1U) != 0;
 }
-inline void set_bit(word_t* bits, std::int32_t p) { bits[p >> 6] |= word_t{1} << (p & 63); }
-inline void clear_bit(word_t* bits, std::int32_t p) { bits[p >> 6] &= ~(word_t{1} << (p & 63)); }
+inline void set_bit(word_t* bits, std::int32_t p) {
+  bits[p >> word_shift] |= word_t{1} << (p & word_mask);
+}
+inline void clear_bit(word_t* bits, std::int32_t p) {
+  bits[p >> word_shift] &= ~(word_t{1} << (p & word_mask));
+}
 
 [[nodiscard]] inline std::int32_t count_bits(const word_t* bits, std::int32_t words) {
   std::int32_t total = 0;
@@ -196,7 +199,7 @@ template <class Visit>
 inline void for_each_bit(const word_t* bits, std::int32_t words, Visit&& visit) {
   for (std::int32_t i = 0; i < words; ++i) {
     for (word_t w = bits[i]; w != 0; w &= w - 1) {
-      visit(static_cast<std::int32_t>(i * 64 + std::countr_zero(w)));
+      visit(static_cast<std::int32_t>(i * word_bits + std::countr_zero(w)));
     }
   }
 }

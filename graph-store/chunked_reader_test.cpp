@@ -2,6 +2,7 @@
 // reads into the graph, the bad-vertex report and the failure that the one-thread reader gives.
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ namespace {
 
 using graph::graph_enum_t;
 
-// Everything a read shows: every list, the largest degree, standard error, and the failure.
+// Everything a read shows: every list, the largest degree, the warnings, and the failure.
 struct ReadResult {
   std::vector<std::vector<graph_enum_t>> lists;
   graph::graph_size_t max_degree = 0;
@@ -24,9 +25,9 @@ struct ReadResult {
   bool operator==(const ReadResult&) const = default;
 };
 
-ReadResult read_with(const std::string& path, const graph::ReadOptions& options) {
+ReadResult read_with(const std::string& path, graph::ReadOptions options) {
   ReadResult result;
-  testing::internal::CaptureStderr();
+  options.warnings = [&](std::string_view text) { result.reported += text; };
   try {
     const graph::GraphPtr G = graph::read_graph(path, options);
     for (graph_enum_t u = 0; u < G->num_vertices; ++u) {
@@ -37,7 +38,6 @@ ReadResult read_with(const std::string& path, const graph::ReadOptions& options)
     result.failure = failure.message();
     result.status = failure.status();
   }
-  result.reported = testing::internal::GetCapturedStderr();
   return result;
 }
 

@@ -50,13 +50,15 @@ GraphPtr make_graph(graph_size_t nvertices, graph_size_t nedges) {
   const graph_size_t block_size = graph_block_size(nvertices, nedges);
   const std::size_t limit = common::memory_limit_bytes();
   if (block_size < 0 || static_cast<std::size_t>(block_size) > limit) {
-    common::fail(1, "Unable to allocate graph of size %lld\n",
-                 static_cast<long long>(block_size < 0 ? std::numeric_limits<graph_size_t>::max()
-                                                       : block_size));
+    common::fail_allocation(
+        1, "Unable to allocate graph of size %lld\n",
+        static_cast<long long>(block_size < 0 ? std::numeric_limits<graph_size_t>::max()
+                                              : block_size));
   }
   void* block = ::operator new(static_cast<std::size_t>(block_size), std::nothrow);
   if (block == nullptr) {
-    common::fail(1, "Unable to allocate graph of size %lld\n", static_cast<long long>(block_size));
+    common::fail_allocation(1, "Unable to allocate graph of size %lld\n",
+                            static_cast<long long>(block_size));
   }
   auto* bytes = static_cast<unsigned char*>(block);
   auto* G = new (block) Graph{};

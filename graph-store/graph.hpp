@@ -11,6 +11,8 @@
 #include <span>
 #include <string>
 
+#include "common/failure.hpp"
+
 namespace graph {
 
 using graph_enum_t = std::int32_t;  // every vertex number
@@ -107,13 +109,12 @@ void check_reading_memory(const std::string& name, graph_enum_t nvertices, graph
 // Loads a numbered graph file ("n m", then m records "u v", white space of any kind; nothing
 // after the m-th record is read). Each list holds the vertex's neighbours in file order; a
 // self-loop enters its vertex twice, a repeated edge each time. Records naming a vertex outside
-// 0 .. n-1 (also numbers beyond 32 bits) are reported ("Edge %d has bad vertex %d\n" on
-// standard error, the first bad number of the record) and skipped; num_edges keeps the
-// header's count. A file that cannot be opened, a header that is missing, not a number,
-// negative, beyond max_vertices vertices or too large for the memory the process may use
-// (checked before anything is allocated), and a file that ends or holds something else than a
-// number before its m records are read raise common::Failure(1) with a message naming the
-// file; so do the allocation failures.
+// 0 .. n-1 (also numbers beyond 32 bits) are skipped, reported only to the warnings of the form
+// with ReadOptions; num_edges keeps the header's count. A file that cannot be opened, a header
+// that is missing, not a number, negative, beyond max_vertices vertices or too large for the
+// memory the process may use (checked before anything is allocated), and a file that ends or
+// holds something else than a number before its m records are read raise common::Failure(1)
+// with a message naming the file; so do the allocation failures (common::OutOfMemory).
 [[nodiscard]] GraphPtr read_graph(const std::string& filename);
 
 // How read_graph shares out its work. A regular file of at least parallel_bytes bytes is read in
@@ -121,15 +122,18 @@ void check_reading_memory(const std::string& name, graph_enum_t nvertices, graph
 // processor this process may run on), and its lists are counted and filled by as many threads,
 // each owning a range of vertices; a shorter file, a pipe, or the rest of a file from a block
 // holding anything but plain numbers of at most ten digits is read on one thread. The graph,
-// the report and every failure are the same for every choice.
+// the warnings and every failure are the same for every choice.
 struct ReadOptions {
   int threads = 0;
   std::size_t chunk_bytes = std::size_t{64} << 20;
   std::size_t parallel_bytes = std::size_t{16} << 20;
-  bool hash_table_report = true;  // hash_table_init prints its line (false: the readers' runs)
+  // Each skipped record, in file order: "Edge %lld has bad vertex %d\n" (the record's number
+  // from 1, the first bad number of the record as written). None: they are not reported.
+  common::WarningSink warnings = nullptr;
 };
 
-// read_graph(filename) with the work shared out as options say.
+// read_graph(filename) with the work shared out and the skipped records reported as options
+// say.
 [[nodiscard]] GraphPtr read_graph(const std::string& filename, const ReadOptions& options);
 
 // read_graph(filename, options), then the hash tables as read_graph(filename, matrix_cutoff,
@@ -138,15 +142,14 @@ struct ReadOptions {
                                   std::int64_t matrix_cutoff, std::int64_t hash_cutoff);
 
 // As read_graph(filename); then builds the hash tables when num_vertices > matrix_cutoff and
-// num_edges <= hash_cutoff (the side structure that graphs too large for the former bit
-// matrices got), else nothing more.
+// num_edges <= hash_cutoff, else nothing more.
 [[nodiscard]] GraphPtr read_graph(const std::string& filename, std::int64_t matrix_cutoff,
                                   std::int64_t hash_cutoff);
 
 // Builds a graph of nvertices vertices from edge_list, two vertex numbers per edge, each in
 // 0 .. nvertices-1 (the caller checks them): num_edges is the number of pairs, each list holds
 // the vertex's neighbours in the order of the pairs, and the side structures are chosen as by
-// read_graph, without hash_table_init's line. This is how graphs that do not come from a
+// read_graph. This is how graphs that do not come from a
 // numbered graph file are built. An odd
 // length, a graph too large for the block and the allocation failures raise common::Failure(1).
 // The lists are counted and filled by threads threads (at least one), each owning a range of
@@ -156,11 +159,15 @@ struct ReadOptions {
                                    int threads = 1);
 
 // Builds the hash tables of all vertices of degree >= min_hash_degree (at least
-// hash_size_factor slots per entry, a power of two) in one array and prints the report line on
-// report (none when it is null). Each neighbour is entered once, however often its edge is
-// repeated. A table array beyond the memory the process may use and a failed allocation raise
-// common::Failure(1).
-void hash_table_init(Graph& G, std::FILE* report = stdout);
+// hash_size_factor slots per entry, a power of two) in one array. Each neighbour is entered
+// once, however often its edge is repeated. A table array beyond the memory the process may use
+// and a failed allocation raise common::OutOfMemory(1).
+void hash_table_init(Graph& G);
+
+// The line that describes G's hash tables: "Hash table of size S used for K vertices, min
+// degree 10, size factor 6\n", S the slots of all tables, K the vertices that have one.
+// Requires hash_table_init(G) to have run.
+[[nodiscard]] std::string hash_table_summary(const Graph& G);
 // Enters v into the table by linear probing unless it is there already; requires a table with
 // an empty slot.
 void hash_table_add(HashTable& table, graph_enum_t v);

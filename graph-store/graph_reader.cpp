@@ -108,11 +108,11 @@ EdgeRecords allocate_records(const Header& header) {
   EdgeRecords records;
   records.edge_list = allocate_array<graph_enum_t>(2 * static_cast<std::size_t>(header.nedges));
   if (!records.edge_list) {
-    common::fail(1, "Unable to allocate edge_list of size %lld\n",
-                 static_cast<long long>(header.nedges));
+    common::fail_allocation(1, "Unable to allocate edge_list of size %lld\n",
+                            static_cast<long long>(header.nedges));
   }
   if (!records.edge_count.allocate(static_cast<std::size_t>(header.nvertices))) {
-    common::fail(1, "Unable to allocate edge_count of size %d\n", header.nvertices);
+    common::fail_allocation(1, "Unable to allocate edge_count of size %d\n", header.nvertices);
   }
   return records;
 }
@@ -184,13 +184,18 @@ EndVertex read_end_vertex(common::BlockReader& in, graph_size_t edge, graph_size
   return end.too_large.empty() && end.value >= 0 && end.value < nvertices;
 }
 
-void report_bad_vertex(graph_size_t edge, const EndVertex& end) {
-  if (end.too_large.empty()) {
-    std::fprintf(stderr, "Edge %lld has bad vertex %d\n", static_cast<long long>(edge), end.value);
-  } else {
-    std::fprintf(stderr, "Edge %lld has bad vertex %s\n", static_cast<long long>(edge),
-                 end.too_large.c_str());
+// Hands "Edge <edge> has bad vertex <vertex>\n" to warnings (none: nothing is formatted).
+void report_bad_vertex(const common::WarningSink& warnings, graph_size_t edge,
+                       std::string_view vertex) {
+  if (warnings) {
+    warnings("Edge " + std::to_string(edge) + " has bad vertex " + std::string(vertex) + "\n");
   }
+}
+
+void report_bad_vertex(const common::WarningSink& warnings, graph_size_t edge,
+                       const EndVertex& end) {
+  report_bad_vertex(warnings, edge,
+                    end.too_large.empty() ? std::to_string(end.value) : end.too_large);
 }
 
 // Accepted records are handed on in chunks of this many vertex numbers (two per record): the
@@ -200,8 +205,9 @@ constexpr std::size_t chunk_values = std::size_t{1} << 15;
 
 // The record i whose end u was read already (when u_read) or not, the rest of it read in full:
 // its two vertex numbers, or false when it names a number that is no vertex (reported, the
-// first such number, u before v).
-bool read_record_slowly(common::BlockReader& in, const Header& header, graph_size_t i, bool u_read,
+// first such number, u before v, to warnings).
+bool read_record_slowly(common::BlockReader& in, const Header& header,
+                        const common::WarningSink& warnings, graph_size_t i, bool u_read,
                         graph_enum_t& u, graph_enum_t& v) {
   EndVertex end_u;
   if (u_read) {
@@ -211,11 +217,11 @@ bool read_record_slowly(common::BlockReader& in, const Header& header, graph_siz
   }
   const EndVertex end_v = read_end_vertex(in, i, header.nedges);
   if (!is_vertex(end_u, header.nvertices)) {
-    report_bad_vertex(i, end_u);
+    report_bad_vertex(warnings, i, end_u);
     return false;
   }
   if (!is_vertex(end_v, header.nvertices)) {
-    report_bad_vertex(i, end_v);
+    report_bad_vertex(warnings, i, end_v);
     return false;
   }
   u = end_u.value;
@@ -225,11 +231,11 @@ bool read_record_slowly(common::BlockReader& in, const Header& header, graph_siz
 
 // Reads the records first .. nedges and hands the accepted ones on, in file order and in
 // chunks, to consume(span of vertex numbers, two per record). A record naming a number that is
-// no vertex is reported (the first such number, u before v) and skipped. Records of two short
-// plain numbers take the fast path.
+// no vertex is reported to warnings (the first such number, u before v) and skipped. Records of
+// two short plain numbers take the fast path.
 template <class Consume>
-void read_edges(common::BlockReader& in, const Header& header, graph_size_t first,
-                Consume consume) {
+void read_edges(common::BlockReader& in, const Header& header, const common::WarningSink& warnings,
+                graph_size_t first, Consume consume) {
   std::array<graph_enum_t, chunk_values> chunk;
   std::size_t used = 0;
   for (graph_size_t i = first; i <= header.nedges; ++i) {
@@ -237,12 +243,11 @@ void read_edges(common::BlockReader& in, const Header& header, graph_size_t firs
     graph_enum_t v = 0;
     const bool u_fast = fast_number(in, u);
     if (!u_fast || !fast_number(in, v)) {
-      if (!read_record_slowly(in, header, i, u_fast, u, v)) {
+      if (!read_record_slowly(in, header, warnings, i, u_fast, u, v)) {
         continue;
       }
     } else if (u >= header.nvertices || v >= header.nvertices) {
-      std::fprintf(stderr, "Edge %lld has bad vertex %d\n", static_cast<long long>(i),
-                   u >= header.nvertices ? u : v);
+      report_bad_vertex(warnings, i, std::to_string(u >= header.nvertices ? u : v));
       continue;
     }
     chunk[used] = u;
@@ -498,10 +503,10 @@ void split_block(std::string_view text, std::vector<Piece>& pieces) {
   }
 }
 
-// Reports, in record order, the records of ends (the first numbered first) with an end that is
-// no vertex, as the one-thread reader does.
-void report_bad_records(std::span<const graph_enum_t> ends, graph_size_t first,
-                        graph_enum_t nvertices) {
+// Reports to warnings, in record order, the records of ends (the first numbered first) with an
+// end that is no vertex, as the one-thread reader does.
+void report_bad_records(const common::WarningSink& warnings, std::span<const graph_enum_t> ends,
+                        graph_size_t first, graph_enum_t nvertices) {
   graph_enum_t largest = 0;
   for (const graph_enum_t end : ends) {
     largest = std::max(largest, end);
@@ -513,9 +518,8 @@ void report_bad_records(std::span<const graph_enum_t> ends, graph_size_t first,
     const graph_enum_t u = ends[i];
     const graph_enum_t v = ends[i + 1];
     if (u >= nvertices || v >= nvertices) {
-      std::fprintf(stderr, "Edge %lld has bad vertex %d\n",
-                   static_cast<long long>(first + static_cast<graph_size_t>(i / 2)),
-                   u >= nvertices ? u : v);
+      report_bad_vertex(warnings, first + static_cast<graph_size_t>(i / 2),
+                        std::to_string(u >= nvertices ? u : v));
     }
   }
 }
@@ -527,6 +531,7 @@ struct ChunkedFile {
   const std::string& path;
   std::size_t chunk_bytes = 0;
   int threads = 1;
+  const common::WarningSink& warnings;
 };
 
 // One block of the file from offset, parsed by the threads into records.edge_list behind the
@@ -578,7 +583,7 @@ std::size_t parse_block(const ChunkedFile& source, std::uint64_t offset, std::sp
       taken = piece.cut;
     }
   }
-  report_bad_records(std::span<const graph_enum_t>(values, keep),
+  report_bad_records(source.warnings, std::span<const graph_enum_t>(values, keep),
                      static_cast<graph_size_t>(records.ne / 2) + 1, header.nvertices);
   records.ne += keep;
   return taken;
@@ -590,7 +595,8 @@ std::uint64_t read_chunks(const ChunkedFile& source, std::uint64_t offset, const
                           EdgeRecords& records) {
   std::unique_ptr<char[]> buffer = allocate_array<char>(source.chunk_bytes);
   if (!buffer) {
-    common::fail(1, "Unable to allocate a reading block of size %zu\n", source.chunk_bytes);
+    common::fail_allocation(1, "Unable to allocate a reading block of size %zu\n",
+                            source.chunk_bytes);
   }
   std::vector<Piece> pieces(static_cast<std::size_t>(source.threads));
   const std::size_t wanted = 2 * static_cast<std::size_t>(header.nedges);
@@ -636,15 +642,19 @@ GraphPtr read_graph(const std::string& filename, const ReadOptions& options) {
     const std::uint64_t size = regular ? static_cast<std::uint64_t>(status.st_size) : 0;
     threads = reading_threads(size, options);
     if (regular && size >= options.parallel_bytes) {
-      const ChunkedFile source{file, size, filename, std::max<std::size_t>(options.chunk_bytes, 1),
-                               threads};
+      const ChunkedFile source{.file = file,
+                               .size = size,
+                               .path = filename,
+                               .chunk_bytes = std::max<std::size_t>(options.chunk_bytes, 1),
+                               .threads = threads,
+                               .warnings = options.warnings};
       const std::uint64_t offset = read_chunks(source, in.position(), header, records);
       if (records.ne < 2 * static_cast<std::size_t>(header.nedges)) {
         in.seek(offset);
       }
     }
     graph_enum_t* stored = records.edge_list.get();
-    read_edges(in, header, static_cast<graph_size_t>(records.ne / 2) + 1,
+    read_edges(in, header, options.warnings, static_cast<graph_size_t>(records.ne / 2) + 1,
                [&](std::span<const graph_enum_t> ends) {
                  std::copy(ends.begin(), ends.end(), stored + records.ne);
                  records.ne += ends.size();
@@ -666,7 +676,7 @@ GraphPtr read_graph(const std::string& filename, const ReadOptions& options,
                     std::int64_t matrix_cutoff, std::int64_t hash_cutoff) {
   GraphPtr G = read_graph(filename, options);
   if (std::int64_t{G->num_vertices} > matrix_cutoff && G->num_edges <= hash_cutoff) {
-    hash_table_init(*G, options.hash_table_report ? stdout : nullptr);
+    hash_table_init(*G);
   }
   return G;
 }
@@ -680,7 +690,7 @@ GraphPtr build_graph(graph_enum_t nvertices, std::span<const graph_enum_t> edge_
   GraphPtr G = make_graph(nvertices, static_cast<graph_size_t>(edge_list.size() / 2));
   common::ZeroedArray<graph_size_t> edge_count;
   if (!edge_count.allocate(static_cast<std::size_t>(nvertices))) {
-    common::fail(1, "Unable to allocate edge_count of size %d\n", nvertices);
+    common::fail_allocation(1, "Unable to allocate edge_count of size %d\n", nvertices);
   }
 #ifndef NDEBUG
   for (const graph_enum_t end : edge_list) {
@@ -690,7 +700,7 @@ GraphPtr build_graph(graph_enum_t nvertices, std::span<const graph_enum_t> edge_
   build_lists(*G, edge_list, edge_count.data(),
               common::threads_for(edge_list.size(), std::max(threads, 1)));
   if (std::int64_t{G->num_vertices} > matrix_cutoff && G->num_edges <= hash_cutoff) {
-    hash_table_init(*G, nullptr);
+    hash_table_init(*G);
   }
   return G;
 }

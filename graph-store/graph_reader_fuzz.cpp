@@ -1,5 +1,5 @@
 // libFuzzer target for the numbered graph file reader. The first byte of an input chooses the
-// side structure (bit matrices, hash tables or lists only), the rest is the file. Every graph
+// side structure (hash tables or lists only), the rest is the file. Every graph
 // that is read is checked against the store's invariants; a file that is refused must be
 // refused with a Failure of status 1. Headers that ask for more than a small graph are skipped,
 // so that a run stays within the fuzzer's memory limit.

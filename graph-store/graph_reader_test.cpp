@@ -1,13 +1,14 @@
 // Tests of the numbered graph file reader: the lists it builds, the bad-vertex report, the
 // choice of side structure, and the refusal of files it cannot read.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/zeroed_array.hpp"
 #include "graph-store/graph.hpp"
 #include "graph-store/test_graphs.hpp"
-#include "common/zeroed_array.hpp"
 
 namespace {
 
@@ -18,7 +19,7 @@ struct ListCase {
   const char* name;
   const char* file;
   std::vector<List> lists;  // every vertex's adjacency list
-  const char* reported;     // the bad-vertex report on standard error
+  const char* reported;     // the warnings of the records skipped
 };
 
 TEST(ReadGraph, BuildsListsInFileOrder) {
@@ -49,9 +50,16 @@ TEST(ReadGraph, BuildsListsInFileOrder) {
        "Edge 1 has bad vertex 99999999999\nEdge 2 has bad vertex -99999999999\n"},
   };
   for (const ListCase& c : cases) {
+    std::string reported;
+    graph::ReadOptions options;
+    options.warnings = [&](std::string_view text) { reported += text; };
     testing::internal::CaptureStderr();
-    const graph::GraphPtr G = graph_test::read_text(c.file);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.reported) << "graph: " << c.name;
+    testing::internal::CaptureStdout();
+    const graph::GraphPtr G =
+        graph::read_graph(graph_test::write_file("graph.txt", c.file), options);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "graph: " << c.name;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "graph: " << c.name;
+    EXPECT_EQ(reported, c.reported) << "graph: " << c.name;
     ASSERT_EQ(G->num_vertices, static_cast<graph_enum_t>(c.lists.size())) << "graph: " << c.name;
     graph::graph_size_t max_degree = 0;
     const graph::Edge* next_list = G->edge_array;
@@ -72,9 +80,7 @@ TEST(ReadGraph, BuildsListsInFileOrder) {
 }
 
 TEST(ReadGraph, KeepsTheHeaderEdgeCountWhenRecordsAreRejected) {
-  testing::internal::CaptureStderr();
   const graph::GraphPtr G = graph_test::read_text("2 1\n0 2\n");
-  testing::internal::GetCapturedStderr();
   EXPECT_EQ(G->num_edges, 1);
   EXPECT_EQ(G->max_degree, 0);
 }
@@ -83,22 +89,17 @@ TEST(ReadGraph, CutoffsChooseTheSideStructure) {
   // 0 - 1 - 2, three vertices and two edges; both comparisons are inclusive.
   const std::string file = "3 2\n0 1\n1 2\n";
   {
-    testing::internal::CaptureStdout();
     const graph::GraphPtr G = graph_test::read_text(file, 3, 2);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(G->hash_table, nullptr);
   }
   {
-    testing::internal::CaptureStdout();
     const graph::GraphPtr G = graph_test::read_text(file, 2, 2);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Hash table of size 0 used for 0 vertices, min degree 10, size factor 6\n");
     EXPECT_NE(G->hash_table, nullptr);
+    EXPECT_EQ(graph::hash_table_summary(*G),
+              "Hash table of size 0 used for 0 vertices, min degree 10, size factor 6\n");
   }
   {
-    testing::internal::CaptureStdout();
     const graph::GraphPtr G = graph_test::read_text(file, 2, 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(G->hash_table, nullptr);
     EXPECT_EQ(graph_test::edge_list(*G, 1), (List{0, 2}));
   }

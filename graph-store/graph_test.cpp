@@ -58,20 +58,30 @@ TEST(MakeGraph, RefusesNegativeSizesMoreThan32BitVerticesAndBlocksBeyondTheMemor
     graph_size_t nvertices;
     graph_size_t nedges;
     std::string message;
+    bool out_of_memory;  // an allocation refused, told apart by its type
   } cases[] = {
-      {-1, 0, "Unable to allocate graph of -1 vertices and 0 edges: negative size\n"},
-      {0, -1, "Unable to allocate graph of 0 vertices and -1 edges: negative size\n"},
+      {-1, 0, "Unable to allocate graph of -1 vertices and 0 edges: negative size\n", false},
+      {0, -1, "Unable to allocate graph of 0 vertices and -1 edges: negative size\n", false},
       {2147483648, 0,
        "Unable to allocate graph of 2147483648 vertices and 0 edges: vertex numbers are 32-bit, "
-       "so at most 2147483647 vertices\n"},
+       "so at most 2147483647 vertices\n",
+       false},
       // Beyond what 64 bits can count, and so beyond any limit.
-      {1, huge, "Unable to allocate graph of size 9223372036854775807\n"},
+      {1, huge, "Unable to allocate graph of size 9223372036854775807\n", true},
   };
   for (const auto& c : cases) {
     const common::Failure failure =
         graph_test::failure_of([&] { (void)graph::make_graph(c.nvertices, c.nedges); });
     EXPECT_EQ(failure.status(), 1) << c.nvertices << " " << c.nedges;
     EXPECT_EQ(failure.message(), c.message);
+    bool out_of_memory = false;
+    try {
+      (void)graph::make_graph(c.nvertices, c.nedges);
+    } catch (const common::OutOfMemory&) {
+      out_of_memory = true;
+    } catch (const common::Failure&) {
+    }
+    EXPECT_EQ(out_of_memory, c.out_of_memory) << c.nvertices << " " << c.nedges;
   }
   // The largest graph the sizes allow has a block size of its own, in 64 bits.
   EXPECT_GT(graph::graph_block_size(2147483647, graph_size_t{1} << 31), graph_size_t{1} << 34);
@@ -100,9 +110,7 @@ TEST(PrintGraph, PrintsEveryStoredEdgeOnceFromItsSmallerEnd) {
       {"0 0\n", "0\t0\n"},
   };
   for (const auto& c : cases) {
-    testing::internal::CaptureStderr();
     const graph::GraphPtr G = graph_test::read_lists_only(c.file);
-    testing::internal::GetCapturedStderr();
     testing::internal::CaptureStdout();
     graph::print_graph(*G);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << "file: " << c.file;

@@ -3,14 +3,15 @@
 // A neighbour listed several times (a repeated edge) is entered once, so the build costs what
 // the distinct neighbours cost.
 #include <algorithm>
-#include <cstdio>
+#include <cstdint>
 #include <new>
 #include <span>
+#include <string>
 
-#include "graph-store/array_allocation.hpp"
 #include "common/failure.hpp"
-#include "graph-store/graph.hpp"
 #include "common/zeroed_array.hpp"
+#include "graph-store/array_allocation.hpp"
+#include "graph-store/graph.hpp"
 
 namespace graph {
 
@@ -52,8 +53,8 @@ void allocate_heads(Graph& G) {
   try {
     G.sides.hash = std::make_unique<HashTable[]>(static_cast<std::size_t>(G.num_vertices));
   } catch (const std::bad_alloc&) {
-    common::fail(1, "%d: Out of memory for adjacency hash table size %lld\n", mpi_rank,
-                 static_cast<long long>(G.num_vertices));
+    common::fail_allocation(1, "%d: Out of memory for adjacency hash table size %lld\n", mpi_rank,
+                            static_cast<long long>(G.num_vertices));
   }
   G.hash = G.sides.hash.get();
 }
@@ -71,23 +72,22 @@ void hash_table_add(HashTable& table, graph_enum_t v) {
   table.hash_list[i] = v;
 }
 
-void hash_table_init(Graph& G, std::FILE* report) {
+void hash_table_init(Graph& G) {
   allocate_heads(G);
   const std::uint64_t table_size = size_tables(G);
   if (table_size > common::memory_limit_bytes() / sizeof(graph_enum_t)) {
-    common::fail(1, "%d: Out of memory for adjacency hash table size %ld\n", mpi_rank,
-                 static_cast<long>(table_size));
+    common::fail_allocation(1, "%d: Out of memory for adjacency hash table size %ld\n", mpi_rank,
+                            static_cast<long>(table_size));
   }
   G.sides.hash_table = allocate_array<graph_enum_t>(table_size);
   if (!G.sides.hash_table) {
-    common::fail(1, "%d: Out of memory for adjacency hash table size %ld\n", mpi_rank,
-                 static_cast<long>(table_size));
+    common::fail_allocation(1, "%d: Out of memory for adjacency hash table size %ld\n", mpi_rank,
+                            static_cast<long>(table_size));
   }
   G.hash_table = G.sides.hash_table.get();
   std::fill_n(G.hash_table, table_size, graph_enum_t{-1});
 
   graph_enum_t* tbl_ptr = G.hash_table;
-  graph_enum_t hash_count = 0;
   for (graph_enum_t i = 0; i < G.num_vertices; ++i) {
     HashTable& table = G.hash[i];
     if (table.hash_size == 0) {
@@ -99,13 +99,19 @@ void hash_table_init(Graph& G, std::FILE* report) {
       hash_table_add(table, edge.vertex);
     }
     tbl_ptr += table.hash_size;
-    ++hash_count;
   }
-  if (report != nullptr) {
-    std::fprintf(report,
-                 "Hash table of size %ld used for %d vertices, min degree %d, size factor %d\n",
-                 static_cast<long>(table_size), hash_count, min_hash_degree, hash_size_factor);
+}
+
+std::string hash_table_summary(const Graph& G) {
+  std::int64_t table_size = 0;
+  graph_enum_t hash_count = 0;
+  for (const HashTable& table : std::span(G.hash, static_cast<std::size_t>(G.num_vertices))) {
+    table_size += table.hash_size;
+    hash_count += table.hash_size != 0 ? 1 : 0;
   }
+  return "Hash table of size " + std::to_string(table_size) + " used for " +
+         std::to_string(hash_count) + " vertices, min degree " + std::to_string(min_hash_degree) +
+         ", size factor " + std::to_string(hash_size_factor) + "\n";
 }
 
 }  // namespace graph

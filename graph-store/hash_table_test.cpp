@@ -35,9 +35,8 @@ std::string centres_file(const std::vector<int>& centres) {
 TEST(HashTableInit, SizesTablesByDegreeAndPlacesThemInVertexOrder) {
   // degree:               9   10   11   21   22
   const std::vector<graph_enum_t> sizes{0, 64, 128, 128, 256};
-  testing::internal::CaptureStdout();
   const graph::GraphPtr G = graph_test::read_text(centres_file({9, 10, 11, 21, 22}), -1, 1000);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(graph::hash_table_summary(*G),
             "Hash table of size 576 used for 4 vertices, min degree 10, size factor 6\n");
   const graph_enum_t* next_table = G->hash_table;
   for (graph_enum_t u = 0; u < 5; ++u) {
@@ -106,9 +105,8 @@ TEST(HashConnected, FindsProbedNeighboursAndStopsAtTheFirstEmptySlot) {
 }
 
 TEST(HashTableInit, ReportsAnEmptyTableWhenNoVertexQualifies) {
-  testing::internal::CaptureStdout();
   const graph::GraphPtr G = graph_test::read_text(centres_file({9, 3}), -1, 1000);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(graph::hash_table_summary(*G),
             "Hash table of size 0 used for 0 vertices, min degree 10, size factor 6\n");
   for (graph_enum_t u = 0; u < G->num_vertices; ++u) {
     EXPECT_EQ(G->hash[u].hash_size, 0) << "vertex " << u;

@@ -30,10 +30,10 @@ inline graph::GraphPtr read_text(const std::string& text, std::int64_t matrix_cu
   return graph::read_graph(write_file("graph.txt", text), matrix_cutoff, hash_cutoff);
 }
 
-// The graph read with lists only: no matrix, no hash table.
+// The graph read with lists only: no hash table.
 inline graph::GraphPtr read_lists_only(const std::string& text) { return read_text(text, -1, -1); }
 
-// The graph read with hash tables and no matrix.
+// The graph read with hash tables.
 inline graph::GraphPtr read_hashed(const std::string& text) {
   testing::internal::CaptureStdout();
   graph::GraphPtr G = read_text(text, -1, no_limit);

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/failure.hpp"
 #include "readers/input_graph.hpp"
@@ -91,6 +93,8 @@ void finish(LabelledGraph& result, const std::vector<vertex_t>& ends) {
   try {
     const py::gil_scoped_release release;
     result.graph = prepare_graph(num_vertices, ends);
+  } catch (const common::OutOfMemory&) {
+    throw;  // MemoryError, by the module's translator
   } catch (const common::Failure& failure) {
     throw py::value_error(
         failure.message().substr(0, failure.message().find_last_not_of('\n') + 1));
@@ -186,6 +190,42 @@ LabelledGraph convert_pairs(const py::handle& pairs) {
   return result;
 }
 
+// The records of a numbered graph file that were skipped for naming no vertex, kept while the
+// file is read without the GIL and then raised as Python warnings (UserWarning), one per record,
+// with the text the command line prints; past the first max_kept, one warning counts the rest.
+class SkippedRecords {
+ public:
+  static constexpr std::size_t max_kept = 100;
+
+  void add(std::string_view text) {
+    if (kept_.size() < max_kept) {
+      kept_.emplace_back(text.substr(0, text.find_last_not_of('\n') + 1));
+    } else {
+      ++more_;
+    }
+  }
+
+  // Raises the warnings; a warning turned into an error by the warnings filter propagates.
+  void warn() const {
+    for (const std::string& text : kept_) {
+      warn_once(text);
+    }
+    if (more_ > 0) {
+      warn_once(std::to_string(more_) + " more records naming no vertex were skipped");
+    }
+  }
+
+ private:
+  static void warn_once(const std::string& text) {
+    if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), 1) != 0) {
+      throw py::error_already_set();
+    }
+  }
+
+  std::vector<std::string> kept_;
+  std::int64_t more_ = 0;
+};
+
 LabelledGraph convert_path(const py::handle& graph) {
   const py::module_ os = py::module_::import("os");
   const auto path = os.attr("fsdecode")(graph).cast<std::string>();
@@ -198,13 +238,19 @@ LabelledGraph convert_path(const py::handle& graph) {
     throw py::error_already_set();
   }
   readers::InputGraph input;
+  SkippedRecords skipped;
   try {
     const py::gil_scoped_release release;
-    input = readers::read_input(path, readers::ReadOptions{});
+    readers::ReadOptions options;
+    options.warnings = [&skipped](std::string_view text) { skipped.add(text); };
+    input = readers::read_input(path, options);
+  } catch (const common::OutOfMemory&) {
+    throw;  // MemoryError, by the module's translator
   } catch (const common::Failure& failure) {
     throw py::value_error(
         failure.message().substr(0, failure.message().find_last_not_of('\n') + 1));
   }
+  skipped.warn();
   LabelledGraph result;
   result.graph.num_vertices = static_cast<vertex_t>(input.G->num_vertices);
   result.graph.G = std::move(input.G);

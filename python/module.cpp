@@ -194,7 +194,7 @@ SearchParameters parameters_of(const CallArguments& call) {
     const std::string name =
         py::isinstance<py::str>(engine) ? engine.cast<std::string>() : std::string();
     if (name != "fast" && name != "classic") {
-      throw py::value_error("engine must be \"fast\" or \"classic\", not " +
+      throw py::value_error(R"(engine must be "fast" or "classic", not )" +
                             py::repr(engine).cast<std::string>());
     }
     p.fast = name == "fast";
@@ -305,6 +305,11 @@ class QuasiCliqueIterator {
       close();
       throw py::error_already_set();
     }
+    if (ending == Ending::out_of_memory) {
+      common::OutOfMemory failure(search_->message(), 1);
+      close();
+      throw failure;  // MemoryError, by the module's translator
+    }
     if (ending == Ending::failed) {
       const std::string message = without_line_end(search_->message());
       close();
@@ -372,18 +377,18 @@ PYBIND11_MODULE(korvex, m) {
   py::options options;
   options.disable_function_signatures();
   m.doc() = module_doc;
-  // A failure of the search itself (memory, mostly) reaches Python with the command line's text.
+  // A failure of the search itself reaches Python with the command line's text: an allocation
+  // failure as MemoryError, any other as RuntimeError.
   // NOLINTNEXTLINE(performance-unnecessary-value-param): the translator's signature
   py::register_exception_translator([](std::exception_ptr failure) {
     try {
       if (failure) {
         std::rethrow_exception(failure);
       }
+    } catch (const common::OutOfMemory& f) {
+      PyErr_SetString(PyExc_MemoryError, without_line_end(f.message()).c_str());
     } catch (const common::Failure& f) {
-      PyErr_SetString(f.status() == 1 && f.message().find("memory") != std::string::npos
-                          ? PyExc_MemoryError
-                          : PyExc_RuntimeError,
-                      without_line_end(f.message()).c_str());
+      PyErr_SetString(PyExc_RuntimeError, without_line_end(f.message()).c_str());
     }
   });
 

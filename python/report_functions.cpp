@@ -181,8 +181,7 @@ std::size_t write_report(const py::object& groups, const py::object& graph, cons
   if (!mu.is_none() && !queries.is_none()) {
     input.size_cap_mu = mu.cast<double>();
   }
-  const std::string file =
-      py::str(py::module_::import("os").attr("fspath")(path)).cast<std::string>();
+  const auto file = py::str(py::module_::import("os").attr("fspath")(path)).cast<std::string>();
   try {
     common::OutputFile out;
     if (!out.open(file, common::OutputFile::Opening::overwritten)) {
@@ -190,6 +189,8 @@ std::size_t write_report(const py::object& groups, const py::object& graph, cons
     }
     report::write_report(out, input);
     out.close();
+  } catch (const common::OutOfMemory&) {
+    throw;  // MemoryError, by the module's translator
   } catch (const common::Failure& failure) {
     std::string message = failure.message();
     while (!message.empty() && message.back() == '\n') {

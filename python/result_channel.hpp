@@ -32,9 +32,10 @@ struct Batch {
 
 // How the producer's side ended.
 enum class Ending : int {
-  running = 0,   // not yet
-  complete = 1,  // the search ran to its end, or to a limit it was given
-  failed = 2,    // the search raised a failure; its message is kept
+  running = 0,        // not yet
+  complete = 1,       // the search ran to its end, or to a limit it was given
+  failed = 2,         // the search raised a failure; its message is kept
+  out_of_memory = 3,  // the search could not allocate; its message is kept
 };
 
 // One producer (the search) and one consumer. The producer's push waits while the buffered sets
@@ -54,7 +55,8 @@ class ResultChannel {
   // (the set is dropped): the producer should stop.
   [[nodiscard]] bool push(std::span<const std::int32_t> set);
 
-  // Producer: no more sets; ending is complete or failed (message: the failure's text).
+  // Producer: no more sets; ending is complete, failed or out_of_memory (message: the failure's
+  // text).
   void finish(Ending ending, std::string message);
 
   // Consumer: waits at most wait for sets or the end, then moves every buffered set into batch
@@ -66,7 +68,7 @@ class ResultChannel {
   // later push.
   void close();
 
-  // The failure's text after pop returned failed.
+  // The failure's text after pop returned failed or out_of_memory.
   [[nodiscard]] std::string message() const;
 
  private:

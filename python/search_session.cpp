@@ -83,10 +83,12 @@ void Search::run() {
         [&state] { return state.stopping.load(std::memory_order_relaxed); });
     state.ending = outcome.reason;
     channel_.finish(Ending::complete, {});
+  } catch (const common::OutOfMemory& failure) {
+    channel_.finish(Ending::out_of_memory, failure.message());
   } catch (const common::Failure& failure) {
     channel_.finish(Ending::failed, failure.message());
   } catch (const std::bad_alloc&) {
-    channel_.finish(Ending::failed, "Out of memory during the search\n");
+    channel_.finish(Ending::out_of_memory, "Out of memory during the search\n");
   } catch (const std::system_error& error) {
     // A thread that could not be started and whose failure nothing reported in its own words
     // (the parallel driver reports a run that starts none of its threads as a Failure).

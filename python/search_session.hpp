@@ -75,7 +75,8 @@ class Search {
 
   // Waits at most wait for found sets (each seed first, then the other members, as the command
   // line writes them for the same search) and moves them into batch. running while more may
-  // come; complete after the last set was taken; failed (see message) when the search failed.
+  // come; complete after the last set was taken; failed (see message) when the search failed,
+  // out_of_memory when it failed to allocate.
   [[nodiscard]] Ending next(Batch& batch, std::chrono::milliseconds wait);
 
   // Stops the search at its next safe point and waits for the thread; sets not yet taken are
@@ -86,8 +87,8 @@ class Search {
   // Read it once next has returned complete.
   [[nodiscard]] korvex::StopReason stop_reason() const;
 
-  // The failure's message after next returned failed (the command line's text, line end
-  // included).
+  // The failure's message after next returned failed or out_of_memory (the command line's text,
+  // line end included).
   [[nodiscard]] std::string message() const { return channel_.message(); }
 
  private:

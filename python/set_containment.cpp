@@ -83,6 +83,8 @@ py::list contained(const py::iterable& sets) {
         pairs.emplace_back(k, container);
       }
     }
+  } catch (const common::OutOfMemory&) {
+    throw;  // MemoryError, by the module's translator
   } catch (const common::Failure& failure) {
     throw py::value_error(
         failure.message().substr(0, failure.message().find_last_not_of('\n') + 1));

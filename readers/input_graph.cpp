@@ -502,9 +502,10 @@ bool read_numbered_end(NumberedTokens& tokens, const InputSource& in, std::int64
 }
 
 // The records of a numbered file, as graph::read_graph reads them: a record naming a number that
-// is no vertex is reported (the first such number, u before v) and skipped.
+// is no vertex is reported to warnings (the first such number, u before v) and skipped.
 std::vector<graph_enum_t> read_numbered_records(NumberedTokens& tokens, const InputSource& in,
-                                                graph_enum_t n, std::int64_t m) {
+                                                graph_enum_t n, std::int64_t m,
+                                                const common::WarningSink& warnings) {
   std::vector<graph_enum_t> edges;
   for (std::int64_t i = 1; i <= m; ++i) {
     graph_enum_t ends[2] = {0, 0};
@@ -512,14 +513,11 @@ std::vector<graph_enum_t> read_numbered_records(NumberedTokens& tokens, const In
     const bool fit[2] = {read_numbered_end(tokens, in, i, m, ends[0], bad[0]),
                          read_numbered_end(tokens, in, i, m, ends[1], bad[1])};
     const int first_bad = !fit[0] || ends[0] < 0 || ends[0] >= n ? 0 : 1;
-    if (!fit[first_bad]) {
-      std::fprintf(stderr, "Edge %lld has bad vertex %s\n", static_cast<long long>(i),
-                   bad[first_bad].c_str());
-      continue;
-    }
-    if (ends[first_bad] < 0 || ends[first_bad] >= n) {
-      std::fprintf(stderr, "Edge %lld has bad vertex %d\n", static_cast<long long>(i),
-                   ends[first_bad]);
+    if (!fit[first_bad] || ends[first_bad] < 0 || ends[first_bad] >= n) {
+      if (warnings) {
+        warnings("Edge " + std::to_string(i) + " has bad vertex " +
+                 (fit[first_bad] ? std::to_string(ends[first_bad]) : bad[first_bad]) + "\n");
+      }
       continue;
     }
     edges.push_back(ends[0]);
@@ -535,13 +533,13 @@ InputGraph read_numbered_stream(InputSource& in, const ReadOptions& options) {
   const auto n = read_numbered_header_value<graph_enum_t>(tokens, in, "vertex count");
   const auto m = read_numbered_header_value<graph::graph_size_t>(tokens, in, "edge count");
   graph::check_reading_memory(escaped(in.name()), n, m);
-  const std::vector<graph_enum_t> edges = read_numbered_records(tokens, in, n, m);
+  const std::vector<graph_enum_t> edges = read_numbered_records(tokens, in, n, m, options.warnings);
   InputGraph input;
   input.G = graph::build_graph(n, edges, options.matrix_cutoff, -1);
   input.G->num_edges = m;
   if (std::int64_t{n} > options.matrix_cutoff && m <= options.hash_cutoff) {
     // Decided on the header's count, as read_graph does.
-    graph::hash_table_init(*input.G, nullptr);
+    graph::hash_table_init(*input.G);
   }
   input.source = in.name();
   input.report.format = InputFormat::numbered;
@@ -599,7 +597,7 @@ InputGraph read_input(const std::string& path, const ReadOptions& options) {
   }
   const graph::ReadOptions reading{.threads = options.threads,
                                    .parallel_bytes = options.parallel_bytes,
-                                   .hash_table_report = false};
+                                   .warnings = options.warnings};
   InputGraph input;
   input.G = graph::read_graph(path, reading, options.matrix_cutoff, options.hash_cutoff);
   input.source = path;

@@ -13,8 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "readers/edge_set.hpp"
+#include "common/failure.hpp"
 #include "graph-store/graph.hpp"
+#include "readers/edge_set.hpp"
 #include "readers/name_table.hpp"
 
 namespace readers {
@@ -59,6 +60,9 @@ struct ReadOptions {
   int threads = 0;
   std::size_t chunk_bytes = std::size_t{2} << 20;
   std::size_t parallel_bytes = std::size_t{16} << 20;
+  // The records of a numbered graph file skipped for naming no vertex, as graph::ReadOptions
+  // reports them; none: not reported.
+  common::WarningSink warnings = nullptr;
 };
 
 // What reading found, for the run summary.

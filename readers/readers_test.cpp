@@ -422,7 +422,8 @@ TEST(ReadInput, NumberedFileReadsAlikePlainAndCompressed) {
     std::string outcome[2];  // per path: the graph and its edge count, or the message
     for (int i = 0; i < 2; ++i) {
       const std::string& path = i == 0 ? plain : compressed;
-      testing::internal::CaptureStderr();
+      std::string reported;
+      numbered.warnings = [&](std::string_view text) { reported += text; };
       try {
         const InputGraph input = readers::read_input(path, numbered);
         for (const std::string& edge : named_edges(input)) {
@@ -433,7 +434,7 @@ TEST(ReadInput, NumberedFileReadsAlikePlainAndCompressed) {
         outcome[i] = f.message();
         outcome[i].replace(outcome[i].find(path), path.size(), "PATH");
       }
-      outcome[i] += "; reported: " + testing::internal::GetCapturedStderr();
+      outcome[i] += "; reported: " + reported;
     }
     EXPECT_EQ(outcome[1], outcome[0]) << content;
   }
@@ -572,7 +573,7 @@ TEST(ReadInput, MessagesEscapeEveryByteThatIsNoPrintableText) {
       {"\xc2\x9b"
        "1m",
        "\\xc2\\x9b1m"},
-      {"\xc0\xaf\xed\xa0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},
+      {"\xc0\xaf\xed\xa0\x80", R"(\xc0\xaf\xed\xa0\x80)"},
       {"\xe5\x86", "\\xe5\\x86"},
   };
   for (const Case& c : cases) {
@@ -728,7 +729,7 @@ TEST(ReadInput, ColumnsThatCannotBeReadAreRefused) {
        "Line 3 of edge list \"" + path + "\" holds 2 columns: --columns reads column 3\n"},
       {{"src", "weight"},
        readers::HeaderRule::automatic,
-       "Column \"weight\" of --columns is not a column of the header line of edge list \"" + path +
+       R"(Column "weight" of --columns is not a column of the header line of edge list ")" + path +
            "\": src dst w\n"},
       {{"src", "dst"},
        readers::HeaderRule::absent,
@@ -908,11 +909,11 @@ TEST(ReadInput, MalformedInputIsRefusedWithItsLine) {
        "names and an optional weight" +
            wider},
       {"a b 1\nb c heavy\n",
-       "Line 2 of edge list \"PATH\" has the weight \"heavy\", which is not a number" + text},
+       R"(Line 2 of edge list "PATH" has the weight "heavy", which is not a number)" + text},
       {"a b 1\nb c +-5\n",
-       "Line 2 of edge list \"PATH\" has the weight \"+-5\", which is not a number" + text},
+       R"(Line 2 of edge list "PATH" has the weight "+-5", which is not a number)" + text},
       {"a b 1\nb c \x1b[2J\n",
-       "Line 2 of edge list \"PATH\" has the weight \"\\x1b[2J\", which is not a number" + text},
+       R"(Line 2 of edge list "PATH" has the weight "\x1b[2J", which is not a number)" + text},
   };
   for (const Case& c : cases) {
     const std::string path = test_support::write_file("bad", c.content);

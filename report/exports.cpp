@@ -108,7 +108,7 @@ void write_graphml(common::OutputFile& out, const GroupGraph& graph, const NameW
     name.clear();
     names(graph.vertex[a], name);
     append_xml_text(name, ids[a]);
-    line.assign("    <node id=\"").append(ids[a]).append("\"><data key=\"name\">").append(ids[a]);
+    line.assign(R"(    <node id=")").append(ids[a]).append(R"("><data key="name">)").append(ids[a]);
     line.append("</data><data key=\"query\">");
     line.append(is_query[static_cast<std::size_t>(graph.vertex[a])] != 0 ? "true" : "false");
     line.append("</data><data key=\"vgroups\">");
@@ -121,7 +121,7 @@ void write_graphml(common::OutputFile& out, const GroupGraph& graph, const NameW
     line.assign("    <edge source=\"")
         .append(ids[static_cast<std::size_t>(graph.edge_ends[2 * e])]);
     line.append("\" target=\"").append(ids[static_cast<std::size_t>(graph.edge_ends[2 * e + 1])]);
-    line.append("\"><data key=\"egroups\">");
+    line.append(R"("><data key="egroups">)");
     append_groups_text(groups.of(e), line);
     line += "</data></edge>\n";
     out.write(line);
@@ -154,7 +154,7 @@ void write_cytoscape_json(common::OutputFile& out, const GroupGraph& graph, cons
     append_json_string(name, ids[a]);
     ids[a] += '"';
     line.assign(a > 0 ? ",\n" : "");
-    line.append("{\"data\":{\"id\":").append(ids[a]).append(",\"name\":").append(ids[a]);
+    line.append(R"({"data":{"id":)").append(ids[a]).append(R"(,"name":)").append(ids[a]);
     line.append(",\"value\":").append(ids[a]).append(",\"query\":");
     line.append(is_query[static_cast<std::size_t>(graph.vertex[a])] != 0 ? "true" : "false");
     line.append(",\"groups\":");
@@ -166,7 +166,7 @@ void write_cytoscape_json(common::OutputFile& out, const GroupGraph& graph, cons
   const EdgeGroups groups = edge_groups(graph);
   for (std::size_t e = 0; e < graph.edges(); ++e) {
     line.assign(e > 0 ? ",\n" : "");
-    line.append("{\"data\":{\"id\":\"e").append(std::to_string(e + 1)).append("\",\"source\":");
+    line.append(R"({"data":{"id":"e)").append(std::to_string(e + 1)).append(R"(","source":)");
     line.append(ids[static_cast<std::size_t>(graph.edge_ends[2 * e])]).append(",\"target\":");
     line.append(ids[static_cast<std::size_t>(graph.edge_ends[2 * e + 1])]).append(",\"groups\":");
     append_groups_array(groups.of(e), line);

@@ -135,13 +135,13 @@ std::int64_t groups_at_size_cap(const GroupStore& store, std::span<const std::ui
 }
 
 void append_facts(const ReportInput& input, std::string& text) {
-  text += "\"title\":\"";
+  text += R"("title":")";
   append_json_string(input.title, text);
-  text += "\",\"facts\":[";
+  text += R"(","facts":[)";
   for (std::size_t i = 0; i < input.facts.size(); ++i) {
     text += i > 0 ? ",[\"" : "[\"";
     append_json_string(input.facts[i].first, text);
-    text += "\",\"";
+    text += R"(",")";
     append_json_string(input.facts[i].second, text);
     text += "\"]";
   }
@@ -151,7 +151,7 @@ void append_facts(const ReportInput& input, std::string& text) {
   if (input.size_cap_mu) {
     char mu[32];
     std::snprintf(mu, sizeof mu, "%g", *input.size_cap_mu);
-    text += ",\"cap\":{\"mu\":\"" + std::string(mu) + "\",\"count\":" +
+    text += R"(,"cap":{"mu":")" + std::string(mu) + R"(","count":)" +
             std::to_string(groups_at_size_cap(*input.groups, input.is_query, *input.size_cap_mu)) +
             "}";
   }
@@ -353,7 +353,7 @@ void write_report(common::OutputFile& out, const ReportInput& input) {
   out.write(page_css());
   out.write("</style>\n</head>\n<body>\n");
   out.write(page_body);
-  out.write("<script id=\"korvex-data\" type=\"application/json\">");
+  out.write(R"(<script id="korvex-data" type="application/json">)");
   for (const std::string& text : data) {
     out.write(text);
   }

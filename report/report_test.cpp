@@ -27,8 +27,8 @@ TEST(ReportEscaping, NamesAreSafeInAPageScriptAndInXml) {
   };
   const std::vector<Case> cases = {
       {"plain", "plain", "plain"},
-      {"a\"b'c", "a\\\"b'c", "a&quot;b&apos;c"},
-      {"</script><!--&", "\\u003c/script\\u003e\\u003c!--\\u0026", "&lt;/script&gt;&lt;!--&amp;"},
+      {"a\"b'c", R"(a\"b'c)", "a&quot;b&apos;c"},
+      {"</script><!--&", R"(\u003c/script\u003e\u003c!--\u0026)", "&lt;/script&gt;&lt;!--&amp;"},
       {"back\\slash", "back\\\\slash", "back\\slash"},
       {"Gr\xc3\xbc\xc3\x9f"
        "e\xe2\x80\xa8",

@@ -16,6 +16,7 @@ packages=(
   help2man                              # the man pages, made from the programs' --help
   pkgconf                               # the installed libraries' pkg-config test
   chromium fonts-dejavu-core            # the HTML report's tests, in a headless browser
+  clang-format clang-tidy               # scripts/check-style.sh
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libbenchmark-dev python3-igraph linux-perf time clang)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Release build, then the AddressSanitizer + UndefinedBehaviorSanitizer
-# build, then the ThreadSanitizer build of the parallel tests. Installs the Debian packages the build
-# needs first.
+# build, then the ThreadSanitizer build of the parallel tests; then checks the sources' format and
+# clang-tidy's checks (scripts/check-style.sh). Installs the Debian packages the build needs first.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -9,3 +9,6 @@ scripts/install-packages.sh
 cmake --workflow --preset release
 cmake --workflow --preset sanitize
 cmake --workflow --preset tsan
+# Until the tree has been formatted once, the format is reported and not enforced; until the
+# findings in parallel/ and cli/ are fixed, clang-tidy leaves those two folders out.
+KORVEX_FORMAT_CHECK=report KORVEX_TIDY_EXCLUDE='parallel/|cli/' scripts/check-style.sh build/release

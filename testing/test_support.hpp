@@ -64,7 +64,9 @@ class TempFileCleanup : public testing::Environment {
   }
 };
 
-// Registered once per test program, whichever of its files include this header.
+// Registered once per test program, whichever of its files include this header: GoogleTest
+// takes environments only as such a registration.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 inline testing::Environment* const temp_file_cleanup =
     testing::AddGlobalTestEnvironment(new TempFileCleanup);
 

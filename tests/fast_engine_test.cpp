@@ -105,7 +105,7 @@ TEST(FastEngine, SameSetsAsTheClassicSearchOnPlantedGraphs) {
   const std::vector<std::string> mus = {"0.05", "0.1", "0.25", "0.5", "0.75", "1"};
   std::mt19937_64 random(13);
   std::size_t total = 0;
-  for (std::size_t g = 0; g < gammas.size(); ++g) {
+  for (const std::string& gamma : gammas) {
     const int n = 36;
     const std::string graph = ::test_support::write_file("graph.txt", planted_graph(random, n));
     std::vector<int> all(static_cast<std::size_t>(n));
@@ -113,6 +113,7 @@ TEST(FastEngine, SameSetsAsTheClassicSearchOnPlantedGraphs) {
       all[static_cast<std::size_t>(v)] = n - 1 - v;
     }
     std::vector<int> few;
+    few.reserve(5);
     for (int i = 0; i < 4; ++i) {
       few.push_back(static_cast<int>(random() % n));
     }
@@ -120,9 +121,10 @@ TEST(FastEngine, SameSetsAsTheClassicSearchOnPlantedGraphs) {
     for (const std::string& mu : mus) {
       const std::string min_size = std::to_string(1 + static_cast<int>(random() % 4));
       for (const auto* queries : {&few, &all}) {
-        const std::string label = "gamma " + gammas[g] + ", mu " + mu + ", min " + min_size +
+        // NOLINTNEXTLINE(performance-inefficient-string-concatenation): a case's label
+        const std::string label = "gamma " + gamma + ", mu " + mu + ", min " + min_size +
                                   (queries == &few ? ", few queries" : ", all queries");
-        total += compare_engines(graph, query_file(*queries), gammas[g], mu, min_size, label);
+        total += compare_engines(graph, query_file(*queries), gamma, mu, min_size, label);
         if (::testing::Test::HasFailure()) {
           return;
         }
@@ -167,9 +169,11 @@ TEST(FastEngine, SameSetsAsTheClassicSearchAroundFewQueries) {
     for (const std::string& mu : mus) {
       const std::string min_size = std::to_string(2 + static_cast<int>(random() % 3));
       for (std::size_t k = 0; k < query_lists.size(); ++k) {
+        // NOLINTBEGIN(performance-inefficient-string-concatenation): a case's label
         const std::string label = "round " + std::to_string(round) + ", gamma " +
                                   gammas[round % gammas.size()] + ", mu " + mu + ", min " +
                                   min_size + ", query list " + std::to_string(k);
+        // NOLINTEND(performance-inefficient-string-concatenation)
         total += compare_engines(graph, query_file(query_lists[k]), gammas[round % gammas.size()],
                                  mu, min_size, label);
         if (::testing::Test::HasFailure()) {
@@ -208,6 +212,7 @@ TEST(FastEngine, SameSetsAsTheClassicSearchOnRealGraphs) {
     int n = 0;
     header >> n;
     std::vector<int> queries;
+    queries.reserve(static_cast<std::size_t>(row.queries == 0 ? n : row.queries));
     std::mt19937_64 random(7);
     for (int i = 0; i < (row.queries == 0 ? n : row.queries); ++i) {
       queries.push_back(row.queries == 0 ? i : static_cast<int>(random() % n));

@@ -94,4 +94,22 @@ TEST(KorvexProgram, ParameterAndFileFailures) {
   EXPECT_EQ(read_file(earlier), "0 1\n0 2\n") << "a missing query file keeps an earlier result";
 }
 
+// A record naming no vertex is skipped with a line on standard error, as it is read, by every
+// form of the program; the run goes on and succeeds.
+TEST(KorvexProgram, SkippedRecordsAreReportedOnStandardError) {
+  const std::string graph = quoted(write_file("bad-records", "4 5\n0 1\n0 9\n1 2\n-3 2\n0 2\n"));
+  const std::string queries = quoted(write_file("bad-records-queries", "0\n"));
+  const std::string out = quoted(temp_path("bad-records-out"));
+  const std::string forms[] = {
+      graph + " 0.5 0.5 " + queries + " " + out,
+      "--engine fast " + graph + " 0.5 0.5 " + queries + " " + out,
+      "--input-format numbered -g 0.5 -m 0.5 -q 0 -o " + out + " " + graph,
+  };
+  for (const std::string& arguments : forms) {
+    const test_support::ProgramRun r = run_korvex(arguments);
+    EXPECT_EQ(r.status, 0) << arguments;
+    EXPECT_EQ(r.err, "Edge 2 has bad vertex 9\nEdge 4 has bad vertex -3\n") << arguments;
+  }
+}
+
 }  // namespace

@@ -591,7 +591,7 @@ TEST(NamedRun, FastSearchProgressShowsSeedsAndTimeLeft) {
 
 // The biologist: a TSV of gene names with a header line and no weights, three query proteins
 // by name, the groups with their names. Checked against the classic command line on the numbered
-// graph that ranlo and awk used to make, with the names joined back.
+// graph that ranlo and awk make of the TSV, with the names joined back.
 TEST(NamedRun, BiologistsTaskInOneCommand) {
   const std::string tsv = write_file("network.tsv", bundled_network_as_tsv());
   const std::string groups = temp_path("groups.txt");

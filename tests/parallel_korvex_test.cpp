@@ -254,10 +254,10 @@ TEST_P(ParallelKorvex, MoreThreadsThanCanWorkGiveTheSequentialBytes) {
     int threads;
     const char* what;
   };
-  // A run starts no more threads than it has query vertices, nor more than 1,024 (the first case
-  // used to start threads until the system refused, tens of thousands of them, for seconds or
-  // minutes). Under a 3 GB address space a few hundred thread stacks fit: the threads that start
-  // do the work (the run used to end in std::terminate, with no message of its own).
+  // A run starts no more threads than it has query vertices, nor more than 1,024 (so the first
+  // case does not start threads until the system refuses, tens of thousands of them, for seconds
+  // or minutes). Under a 3 GB address space a few hundred thread stacks fit: the threads that
+  // start do the work, and the run never ends in std::terminate.
   for (const Case& c : {Case{"", 2147483647, "2^31 - 1 threads"},
                         Case{"ulimit -v 3000000; ", 100000, "100,000 threads in 3 GB"}}) {
     if (sanitized && c.prefix[0] != '\0') {
@@ -370,8 +370,8 @@ TEST(ParallelKorvexStop, AFailingProcessEndsTheWholeJobWithItsMessage) {
 
 // A process that read another run than process 0 (another graph, another query file, other
 // parameters, the other search) is found before any seed is handed out: the job ends with
-// process 0's message naming it. A process given fewer query vertices used to search past the
-// end of its own and crash; one given another graph with as many, to send wrong sets.
+// process 0's message naming it, so that a process given fewer query vertices never searches
+// past the end of its own, nor one given another graph with as many sends wrong sets.
 TEST(ParallelKorvexStop, AProcessThatReadAnotherRunEndsTheJobBeforeTheSearch) {
   if (process_counts().empty()) {
     GTEST_SKIP() << "this build has no MPI";
@@ -423,7 +423,7 @@ TEST(ParallelKorvexStop, AProcessThatReadAnotherRunEndsTheJobBeforeTheSearch) {
 
 // A process killed outright (SIGKILL, as the out-of-memory killer does) ends the job: mpirun kills
 // the others, process 0 among them before it can close its output, which must still end on a
-// complete line (a full buffer used to go out whole, ending in part of a line).
+// complete line (a full buffer is never written whole if it ends in part of a line).
 TEST(ParallelKorvexStop, AProcessKilledOutrightEndsTheJobLeavingCompleteLines) {
   const fs::path data = KORVEX_DATA_DIR;
   if (process_counts().empty()) {

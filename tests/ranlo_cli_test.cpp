@@ -78,9 +78,10 @@ TEST(Program, ExitStatusAndStreams) {
   EXPECT_EQ(read_file(piped), "");
 
   // The named form comes down to the same files; a file named like an option is ./-name.
-  for (const std::string& named :
-       {in + " -o " + out + " -k " + key, "--key " + key + " " + in + " " + out,
-        in + " " + out + " --key=" + key}) {
+  const std::string named_forms[] = {in + " -o " + out + " -k " + key,
+                                     "--key " + key + " " + in + " " + out,
+                                     in + " " + out + " --key=" + key};
+  for (const std::string& named : named_forms) {
     std::filesystem::remove(out);
     std::filesystem::remove(key);
     const test_support::ProgramRun r = run_program(named);

@@ -108,6 +108,7 @@ TEST(TarnicFailures, EveryCaseEndsWithItsStatusAndOneMessage) {
       {"--threads without a value", program + " " + quoted(good) + " --threads", 1, "",
        "tarnic: --threads: 1 required N missing; " + help, false},
   };
+  // NOLINTBEGIN(performance-inefficient-string-concatenation): a table's rows, built once
   for (const std::string value : {"0", "-2", "two", "3x", "2147483648"}) {
     rows.push_back({"--threads " + value, program + " --threads=" + value + " " + quoted(good), 1,
                     "", "--threads must be a positive whole number, not \"" + value + "\"\n",
@@ -125,6 +126,7 @@ TEST(TarnicFailures, EveryCaseEndsWithItsStatusAndOneMessage) {
          "Check of \"" + chain + "\" interrupted by " + name + ": the report is incomplete\n",
          false, signal_number});
   }
+  // NOLINTEND(performance-inefficient-string-concatenation)
   for (const Row& row : rows) {
     if (row.skip) {
       std::cout << "[ SKIPPED  ] " << row.name << ": no memory limit under the sanitizers\n";

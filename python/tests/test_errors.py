@@ -131,6 +131,26 @@ class Errors(unittest.TestCase):
                                  'and 0 edges need 25000000079 bytes to be read, more than the '
                                  '4294967296 bytes this process may use\n', run.stderr)
 
+    def test_skipped_records_are_python_warnings_not_printed_text(self):
+        # A numbered file's records that name no vertex are skipped; each is one UserWarning with
+        # the command line's text, and nothing reaches the process's standard error. (The bad
+        # record lies past the first megabyte, which is all that the format's detection reads.)
+        records = 300000
+        with tempfile.TemporaryDirectory() as work:
+            path = os.path.join(work, "g.txt")
+            with open(path, "w") as out:
+                out.write(f"3 {records + 2}\n" + "0 1\n" * records + "0 7\n1 2\n")
+            child = ("import warnings, korvex\n"
+                     "with warnings.catch_warnings(record=True) as caught:\n"
+                     "    warnings.simplefilter('always')\n"
+                     f"    sets = korvex.quasi_cliques({path!r}, 1.0, engine='classic')\n"
+                     "print(sorted(sorted(s) for s in sets))\n"
+                     "print([(w.category.__name__, str(w.message)) for w in caught])\n")
+            run = subprocess.run([sys.executable, "-c", child], capture_output=True, text=True)
+            self.assertEqual(run.stderr, "")
+            self.assertEqual(run.stdout, "[[0, 1], [1, 2]]\n[('UserWarning', 'Edge "
+                             f"{records + 1} has bad vertex 7')]\n")
+
 
 if __name__ == "__main__":
     unittest.main()
