@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "readers/edge_set.hpp"
 #include "graph-store/graph.hpp"
 #include "readers/name_table.hpp"
 
