@@ -145,7 +145,8 @@ std::vector<std::vector<graph_enum_t>> lists_of(const graph::Graph& G) {
 
 // build_distinct_graph against build_graph of the pairs a set of the edges seen in order keeps:
 // the first pair of each edge, in either orientation, whatever the thread count. Hubs give lists
-// longer than the entry-by-entry search takes; a list without repeats is left whole.
+// longer than the entry-by-entry search takes; few repeats (the largest graph) are packed in the
+// block, many into a new one; a list without repeats is left whole.
 TEST(DistinctGraph, KeepsTheFirstPairOfEachEdgeOnEveryThreadCount) {
   for (const int n : {2, 50, 5000, 200000}) {
     for (const bool repeats : {true, false}) {

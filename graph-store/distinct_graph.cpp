@@ -1,6 +1,7 @@
 // A graph whose repeated edges are left out: the lists are built with every edge, then each list
-// keeps the first entry of each neighbour, in place, and the lists are packed into a block of the
-// size that is left.
+// keeps the first entry of each neighbour, in place, and the lists are packed back to back: in
+// their block when few entries were left out, else into a block of the size that is left, so that
+// no graph keeps much unused room.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -71,6 +72,53 @@ std::pair<graph_enum_t, graph_enum_t> vertex_part(graph_enum_t n, int t, int par
           static_cast<graph_enum_t>(std::int64_t{n} * (t + 1) / parts)};
 }
 
+// Moves the lists of G, whose degrees were lowered by repeats left out, to lie back to back from
+// the start of the edge array, in vertex order, and the presence flags after them: the block keeps
+// its size, with the room of the entries left out unused at its end. One thread, since a list may
+// move onto the place of the one before it.
+void pack_in_place(Graph& G, graph_size_t repeats) {
+  Edge* to = G.edge_array;
+  for (graph_enum_t u = 0; u < G.num_vertices; ++u) {
+    Vertex& vertex = G.vertex[u];
+    if (vertex.degree > 0 && vertex.edge_list != to) {
+      std::memmove(to, vertex.edge_list, static_cast<std::size_t>(vertex.degree) * sizeof(Edge));
+    }
+    vertex.edge_list = to;
+    to += vertex.degree;
+  }
+  G.num_edges -= repeats;
+  auto* const active = reinterpret_cast<std::int8_t*>(G.edge_array + 2 * G.num_edges);
+  std::memmove(active, G.active, static_cast<std::size_t>(G.num_vertices));
+  G.active = active;
+}
+
+// A block of G's size less the repeats left out, holding G's lists back to back; copied on parts
+// threads.
+GraphPtr packed_copy(const Graph& G, graph_size_t repeats, int parts) {
+  const graph_enum_t nvertices = G.num_vertices;
+  GraphPtr packed = make_graph(nvertices, G.num_edges - repeats);
+  graph_size_t offset = 0;
+  for (graph_enum_t u = 0; u < nvertices; ++u) {
+    Vertex& vertex = packed->vertex[u];
+    vertex.edge_list = packed->edge_array + offset;
+    vertex.degree = G.vertex[u].degree;
+    packed->active[u] = 1;
+    offset += vertex.degree;
+  }
+  packed->max_degree = G.max_degree;
+  common::run_threads(parts, [&](int t) {
+    const auto [first, last] = vertex_part(nvertices, t, parts);
+    for (graph_enum_t u = first; u < last; ++u) {
+      const Vertex& from = G.vertex[u];
+      if (from.degree > 0) {
+        std::memcpy(packed->vertex[u].edge_list, from.edge_list,
+                    static_cast<std::size_t>(from.degree) * sizeof(Edge));
+      }
+    }
+  });
+  return packed;
+}
+
 }  // namespace
 
 DistinctGraph build_distinct_graph(graph_enum_t nvertices, std::vector<graph_enum_t>& edge_list,
@@ -100,28 +148,11 @@ DistinctGraph build_distinct_graph(graph_enum_t nvertices, std::vector<graph_enu
   }
   DistinctGraph result;
   result.repeats = entries_left_out / 2;  // an edge's two entries go together
-  if (entries_left_out > 0) {
-    GraphPtr packed = make_graph(nvertices, G->num_edges - result.repeats);
-    graph_size_t offset = 0;
-    for (graph_enum_t u = 0; u < nvertices; ++u) {
-      Vertex& vertex = packed->vertex[u];
-      vertex.edge_list = packed->edge_array + offset;
-      vertex.degree = G->vertex[u].degree;
-      packed->active[u] = 1;
-      offset += vertex.degree;
-    }
-    packed->max_degree = *std::max_element(largest.begin(), largest.end());
-    common::run_threads(parts, [&](int t) {
-      const auto [first, last] = vertex_part(nvertices, t, parts);
-      for (graph_enum_t u = first; u < last; ++u) {
-        const Vertex& from = G->vertex[u];
-        if (from.degree > 0) {
-          std::memcpy(packed->vertex[u].edge_list, from.edge_list,
-                      static_cast<std::size_t>(from.degree) * sizeof(Edge));
-        }
-      }
-    });
-    G = std::move(packed);
+  G->max_degree = *std::max_element(largest.begin(), largest.end());
+  if (entries_left_out > 0 && entries_left_out <= G->num_edges / 4) {
+    pack_in_place(*G, result.repeats);
+  } else if (entries_left_out > 0) {
+    G = packed_copy(*G, result.repeats, parts);
   }
   if (std::int64_t{G->num_vertices} > matrix_cutoff && G->num_edges <= hash_cutoff) {
     hash_table_init(*G, nullptr);
