@@ -550,7 +550,7 @@ void read_chunks(ChunkedReader& reader, std::string_view text, std::size_t start
   keep_segment_edges(reader, text.size());
 }
 
-// The names in vertex order from first on, gathered from the shards.
+// The names in vertex order from first on, gathered from the shards; the table is not indexed.
 NameTable gather_names(const ChunkedReader& reader, std::size_t first) {
   const std::size_t count = reader.owners.size() - std::min(first, reader.owners.size());
   std::vector<std::string_view> names(count);
@@ -563,7 +563,7 @@ NameTable gather_names(const ChunkedReader& reader, std::size_t first) {
           static_cast<graph_enum_t>(owner & 0xffffffffU));
     }
   });
-  return NameTable::of_distinct(names, reader.threads);
+  return NameTable::unindexed(names, reader.threads);
 }
 
 // Hands the memory that the threads freed back to the system: it stays in their allocator
@@ -607,6 +607,8 @@ InputGraph finish(ChunkedReader& reader) {
                                   reader.options.hash_cutoff, reader.threads);
   report.repeated_edges += graph.repeats;
   input.G = std::move(graph.G);
+  // Indexed once the edges are released: the index is the table's largest part.
+  input.names.index_names(reader.threads);
   input.named = true;
   input.source = reader.name;
   input.report = std::move(report);
