@@ -103,11 +103,15 @@ InputGraph EdgeListBuilder::finish(std::int64_t matrix_cutoff, std::int64_t hash
     report_.header_doubt = std::move(header_candidate_);
   }
   InputGraph input;
-  // A repeat, in either orientation, of an earlier line's edge is counted and left out.
+  // A repeat, in either orientation, of an earlier line's edge is counted and left out. The name
+  // table's index, its largest part, is built again once the edges are released, so that the two
+  // are never held together.
+  names_.drop_index();
   graph::DistinctGraph graph =
       graph::build_distinct_graph(names_.size(), edges_, matrix_cutoff, hash_cutoff);
   report_.repeated_edges += graph.repeats;
   input.G = std::move(graph.G);
+  names_.index_names(1);
   input.names = std::move(names_);
   input.named = true;
   input.source = source_;
