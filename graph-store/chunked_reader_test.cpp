@@ -1,6 +1,10 @@
 // Tests of the threaded block reader: whatever the block size and the thread count, a file
 // reads into the graph, the bad-vertex report and the failure that the one-thread reader gives.
+#include <algorithm>
+#include <limits>
 #include <random>
+#include <set>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,6 +126,68 @@ TEST(ChunkedRead, LargerFilesReadAsOnOneThread) {
   };
   for (const auto& c : cases) {
     expect_same_reads(c.name, c.file, {13, 1000, 4096, 1 << 20});
+  }
+}
+
+// Every list of G in order, with num_edges and max_degree.
+std::vector<std::vector<graph_enum_t>> lists_of(const graph::Graph& G) {
+  std::vector<std::vector<graph_enum_t>> lists;
+  for (graph_enum_t u = 0; u < G.num_vertices; ++u) {
+    EXPECT_EQ(G.active[u], 1);
+    std::vector<graph_enum_t>& list = lists.emplace_back();
+    for (graph::graph_size_t i = 0; i < G.vertex[u].degree; ++i) {
+      list.push_back(G.vertex[u].edge_list[i].vertex);
+    }
+  }
+  lists.push_back({static_cast<graph_enum_t>(G.num_edges), static_cast<graph_enum_t>(G.max_degree)});
+  return lists;
+}
+
+// build_distinct_graph against build_graph of the pairs a set of the edges seen in order keeps:
+// the first pair of each edge, in either orientation, whatever the thread count. Hubs give lists
+// longer than the entry-by-entry search takes; few repeats (the largest graph) are packed in the
+// block, many into a new one; a list without repeats is left whole.
+TEST(DistinctGraph, KeepsTheFirstPairOfEachEdgeOnEveryThreadCount) {
+  for (const int n : {2, 50, 5000, 200000}) {
+    for (const bool repeats : {true, false}) {
+      std::mt19937 random(static_cast<unsigned>(n));
+      std::vector<graph_enum_t> ends;
+      const auto vertex = [&](int hubs) {
+        const int v = static_cast<int>(random() % static_cast<unsigned>(n));
+        return random() % 4 == 0 ? v % hubs : v;  // a quarter of the ends on a few hubs
+      };
+      std::vector<graph_enum_t> expected;
+      std::set<std::pair<int, int>> seen;
+      for (int draw = 0; draw < 200000; ++draw) {
+        const int a = vertex(std::min(n, 3));
+        const int b = vertex(std::min(n, 40));
+        if (a == b) {
+          continue;
+        }
+        const bool first = seen.insert(std::minmax(a, b)).second;
+        if (first || repeats) {
+          ends.push_back(a);
+          ends.push_back(b);
+        }
+        if (first) {
+          expected.push_back(a);
+          expected.push_back(b);
+        }
+      }
+      const auto want =
+          lists_of(*graph::build_graph(n, expected, std::numeric_limits<std::int64_t>::max(), 0));
+      for (const int threads : {1, 3, 8}) {
+        std::vector<graph_enum_t> given = ends;
+        const graph::DistinctGraph got = graph::build_distinct_graph(
+            n, given, std::numeric_limits<std::int64_t>::max(), 0, threads);
+        const std::string where = "n " + std::to_string(n) + ", " + std::to_string(threads) +
+                                  " threads" + (repeats ? "" : ", no repeats");
+        EXPECT_EQ(lists_of(*got.G), want) << where;
+        EXPECT_EQ(got.repeats, static_cast<graph::graph_size_t>((ends.size() - expected.size()) / 2))
+            << where;
+        EXPECT_TRUE(given.empty()) << where;
+      }
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "common/failure.hpp"
 
@@ -157,6 +158,25 @@ struct ReadOptions {
 [[nodiscard]] GraphPtr build_graph(graph_enum_t nvertices, std::span<const graph_enum_t> edge_list,
                                    std::int64_t matrix_cutoff, std::int64_t hash_cutoff,
                                    int threads = 1);
+
+// A graph built from a list of edges with its repeats left out, and how many were left out.
+struct DistinctGraph {
+  GraphPtr G;
+  graph_size_t repeats = 0;
+};
+
+// As build_graph, but every pair of edge_list that repeats an earlier pair, in either orientation,
+// is left out (the first of each kept, the lists in the order of the kept pairs), so that the
+// graph is build_graph's of the kept pairs (its block may be larger, by at most the entries left
+// out when they are few: they leave room at its end); the pairs left out are counted. Requires the two
+// vertices of every pair to differ. edge_list is emptied, its memory released, once the lists
+// hold its pairs: the lists are built with every pair and then each keeps the first entry of
+// each neighbour in place, so that no set of the edges is needed beside them. The graph is the
+// same for every thread count; the failures are build_graph's.
+[[nodiscard]] DistinctGraph build_distinct_graph(graph_enum_t nvertices,
+                                                 std::vector<graph_enum_t>& edge_list,
+                                                 std::int64_t matrix_cutoff,
+                                                 std::int64_t hash_cutoff, int threads = 1);
 
 // Builds the hash tables of all vertices of degree >= min_hash_degree (at least
 // hash_size_factor slots per entry, a power of two) in one array. Each neighbour is entered

@@ -9,8 +9,8 @@
 //   gather     chunk t: its edges that are no self-loop, in file order, into the edge list.
 // Every shard sees its entries in file order, and each name lives in one shard, so the numbering
 // by first appearance is that of the one-thread reader. Once the file is read, the repeats of
-// earlier edges are left out on the threads (remove_repeats), keeping the edges the one-thread
-// reader keeps.
+// earlier edges are left out as the lists are built on the threads (graph::build_distinct_graph),
+// keeping the edges the one-thread reader keeps.
 // The lines up to the first one that holds data are read on the calling thread, which settles
 // the header as the one-thread reader does; a refusal is raised once the segment holding it has
 // been interned, so that a name beyond the graph's size on an earlier line wins, as it would.
@@ -29,7 +29,6 @@
 #include <sys/stat.h>
 
 #include "readers/edge_lines.hpp"
-#include "readers/edge_set.hpp"
 #include "common/failure.hpp"
 #include "common/file_descriptor.hpp"
 #include "readers/input_source.hpp"
@@ -551,7 +550,7 @@ void read_chunks(ChunkedReader& reader, std::string_view text, std::size_t start
   keep_segment_edges(reader, text.size());
 }
 
-// The names in vertex order from first on, gathered from the shards.
+// The names in vertex order from first on, gathered from the shards; the table is not indexed.
 NameTable gather_names(const ChunkedReader& reader, std::size_t first) {
   const std::size_t count = reader.owners.size() - std::min(first, reader.owners.size());
   std::vector<std::string_view> names(count);
@@ -564,7 +563,7 @@ NameTable gather_names(const ChunkedReader& reader, std::size_t first) {
           static_cast<graph_enum_t>(owner & 0xffffffffU));
     }
   });
-  return NameTable::of_distinct(names, reader.threads);
+  return NameTable::unindexed(names, reader.threads);
 }
 
 // Hands the memory that the threads freed back to the system: it stays in their allocator
@@ -581,8 +580,7 @@ InputGraph finish(ChunkedReader& reader) {
   trim_freed_memory();
   InputReport& report = reader.report;
   std::vector<graph_enum_t>& edges = reader.edges;
-  report.repeated_edges +=
-      remove_repeats(edges, static_cast<graph_enum_t>(reader.owners.size()), reader.threads);
+  // The first edge is never a repeat, so the header is judged before the repeats are left out.
   const bool isolated = !reader.candidate.empty() && edges.size() >= 2 && edges[0] == 0 &&
                         edges[1] == 1 && reader.appearances[0] == 1 && reader.appearances[1] == 1;
   const bool header = isolated && reader.candidate_titles;
@@ -604,9 +602,13 @@ InputGraph finish(ChunkedReader& reader) {
   reader.name_shards.clear();
   reader.owners = std::vector<std::uint64_t>();
   trim_freed_memory();
-  input.G = graph::build_graph(input.names.size(), edges, reader.options.matrix_cutoff,
-                               reader.options.hash_cutoff, reader.threads);
-  reader.edges = std::vector<graph_enum_t>();
+  graph::DistinctGraph graph =
+      graph::build_distinct_graph(input.names.size(), edges, reader.options.matrix_cutoff,
+                                  reader.options.hash_cutoff, reader.threads);
+  report.repeated_edges += graph.repeats;
+  input.G = std::move(graph.G);
+  // Indexed once the edges are released: the index is the table's largest part.
+  input.names.index_names(reader.threads);
   input.named = true;
   input.source = reader.name;
   input.report = std::move(report);

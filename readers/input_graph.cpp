@@ -107,8 +107,7 @@ void EdgeListBuilder::drop_first_edge() {
 }
 
 InputGraph EdgeListBuilder::finish(std::int64_t matrix_cutoff, std::int64_t hash_cutoff) {
-  // A repeat, in either orientation, of an earlier line's edge is counted and left out.
-  report_.repeated_edges += remove_repeats(edges_, names_.size(), 1);
+  // The first edge is never a repeat, so the header is judged before the repeats are left out.
   const bool isolated = !header_candidate_.empty() && edges_.size() >= 2 && edges_[0] == 0 &&
                         edges_[1] == 1 && first_appearances_[0] == 1 && first_appearances_[1] == 1;
   if (isolated && candidate_titles_) {
@@ -119,8 +118,15 @@ InputGraph EdgeListBuilder::finish(std::int64_t matrix_cutoff, std::int64_t hash
     report_.header_doubt = std::move(header_candidate_);
   }
   InputGraph input;
-  input.G = graph::build_graph(names_.size(), edges_, matrix_cutoff, hash_cutoff);
-  edges_ = std::vector<graph_enum_t>();
+  // A repeat, in either orientation, of an earlier line's edge is counted and left out. The name
+  // table's index, its largest part, is built again once the edges are released, so that the two
+  // are never held together.
+  names_.drop_index();
+  graph::DistinctGraph graph =
+      graph::build_distinct_graph(names_.size(), edges_, matrix_cutoff, hash_cutoff);
+  report_.repeated_edges += graph.repeats;
+  input.G = std::move(graph.G);
+  names_.index_names(1);
   input.names = std::move(names_);
   input.named = true;
   input.source = source_;

@@ -15,7 +15,6 @@
 
 #include "common/failure.hpp"
 #include "graph-store/graph.hpp"
-#include "readers/edge_set.hpp"
 #include "readers/name_table.hpp"
 
 namespace readers {

@@ -169,30 +169,30 @@ NameTable::Slot NameTable::slot_for(graph_enum_t id, const Key& key) const noexc
   return {stored, static_cast<std::uint32_t>(id) + 1, key.tag};
 }
 
-void NameTable::place_in_range(std::span<const std::uint32_t> ids,
-                               std::span<const std::string_view> names, std::size_t last,
-                               std::vector<std::uint32_t>& deferred) {
+void NameTable::place_in_range(std::span<const Slot> placed, std::size_t last,
+                               std::vector<Slot>& deferred) {
   const std::size_t mask = slots_.size() - 1;
-  for (const std::uint32_t id : ids) {
-    const Key key = key_of(names[id]);
-    std::size_t i = home_of(key.key, key.tag, mask);
+  for (const Slot& slot : placed) {
+    std::size_t i = home_of(slot.key, slot.tag, mask);
     while (i < last && slots_[i].entry != 0) {
       ++i;
     }
     if (i == last) {
-      deferred.push_back(id);
+      deferred.push_back(slot);
       continue;
     }
-    slots_[i] = slot_for(static_cast<graph_enum_t>(id), key);
+    slots_[i] = slot;
   }
 }
 
-// The bytes are copied and the home slots found by ranges of names, one per thread; then each
-// thread places the names whose home slots lie in its range of the table, in number order, probing
-// within its range only. A name that runs past the end of its range is placed afterwards on the
-// calling thread, probing the whole table, once every range is filled: as in any linear-probing
-// table, no empty slot then lies between a name's home and its slot.
 NameTable NameTable::of_distinct(std::span<const std::string_view> names, int threads) {
+  NameTable table = unindexed(names, threads);
+  table.index_names(threads);
+  return table;
+}
+
+// The bytes are copied by ranges of names, one per thread.
+NameTable NameTable::unindexed(std::span<const std::string_view> names, int threads) {
   NameTable table;
   const std::size_t count = names.size();
   const int parts = common::threads_for(count, threads);
@@ -204,42 +204,64 @@ NameTable NameTable::of_distinct(std::span<const std::string_view> names, int th
     table.ends_[i] = total;
   }
   table.arena_.resize(total);
-  std::size_t size = 1024;
-  while (2 * count > size) {
-    size *= 2;
-  }
-  table.slots_.resize(size);
-  const std::size_t mask = size - 1;
-  // by[t * parts + r]: the names of thread t's range whose home slot is in range r
-  std::vector<std::vector<std::uint32_t>> by(part_count * part_count);
   common::run_threads(parts, [&](int t) {
     const auto p = static_cast<std::size_t>(t);
     for (std::size_t i = count * p / part_count; i < count * (p + 1) / part_count; ++i) {
       std::memcpy(table.arena_.data() + table.ends_[i] - names[i].size(), names[i].data(),
                   names[i].size());
-      const Key key = key_of(names[i]);
+    }
+  });
+  return table;
+}
+
+// Each thread takes a range of the names, in order, and sorts their slots by the range of the
+// table their home lies in (ranges small enough to stay in the caches while they are filled);
+// then each thread fills its share of the ranges, each range with its names in number order,
+// probing within the range only. A name that runs past the end of its range is placed afterwards
+// on the calling thread, probing the whole table, once every range is filled: as in any
+// linear-probing table, no empty slot then lies between a name's home and its slot.
+void NameTable::index_names(int threads) {
+  const auto count = static_cast<std::size_t>(size());
+  const int parts = common::threads_for(count, threads);
+  const auto part_count = static_cast<std::size_t>(parts);
+  std::size_t slot_count = 1024;
+  while (2 * count > slot_count) {
+    slot_count *= 2;
+  }
+  slots_.assign(slot_count, Slot{});
+  const std::size_t mask = slot_count - 1;
+  constexpr std::size_t range_slots = 4096;  // 64 KB of slots
+  const std::size_t ranges = std::max(part_count, slot_count / range_slots);
+  // by[t * ranges + r]: the slots of thread t's names whose home is in range r
+  std::vector<std::vector<Slot>> by(part_count * ranges);
+  common::run_threads(parts, [&](int t) {
+    const auto p = static_cast<std::size_t>(t);
+    for (std::size_t i = count * p / part_count; i < count * (p + 1) / part_count; ++i) {
+      const Key key = key_of(name(static_cast<graph_enum_t>(i)));
       const std::size_t home = home_of(key.key, key.tag, mask);
-      by[p * part_count + home * part_count / size].push_back(static_cast<std::uint32_t>(i));
+      by[p * ranges + home * ranges / slot_count].push_back(
+          slot_for(static_cast<graph_enum_t>(i), key));
     }
   });
-  std::vector<std::vector<std::uint32_t>> deferred(part_count);
-  common::run_threads(parts, [&](int r) {
-    const auto p = static_cast<std::size_t>(r);
-    for (std::size_t t = 0; t < part_count; ++t) {
-      table.place_in_range(by[t * part_count + p], names, size * (p + 1) / part_count, deferred[p]);
+  std::vector<std::vector<Slot>> deferred(part_count);
+  common::run_threads(parts, [&](int t) {
+    const auto p = static_cast<std::size_t>(t);
+    for (std::size_t r = ranges * p / part_count; r < ranges * (p + 1) / part_count; ++r) {
+      for (std::size_t from = 0; from < part_count; ++from) {
+        place_in_range(by[from * ranges + r], slot_count * (r + 1) / ranges, deferred[p]);
+        by[from * ranges + r] = std::vector<Slot>();
+      }
     }
   });
-  for (const std::vector<std::uint32_t>& ids : deferred) {
-    for (const std::uint32_t id : ids) {
-      const Key key = key_of(names[id]);
-      std::size_t i = home_of(key.key, key.tag, mask);
-      while (table.slots_[i].entry != 0) {
+  for (const std::vector<Slot>& left : deferred) {
+    for (const Slot& slot : left) {
+      std::size_t i = home_of(slot.key, slot.tag, mask);
+      while (slots_[i].entry != 0) {
         i = (i + 1) & mask;
       }
-      table.slots_[i] = table.slot_for(static_cast<graph_enum_t>(id), key);
+      slots_[i] = slot;
     }
   }
-  return table;
 }
 
 graph_enum_t NameTable::intern(std::string_view name) {

@@ -40,6 +40,13 @@ class NameTable {
   // name that interning them one by one gives, built on threads threads. Requires at most as
   // many names as a graph can have vertices.
   [[nodiscard]] static NameTable of_distinct(std::span<const std::string_view> names, int threads);
+  // of_distinct in two steps, so that the bytes can be taken from memory that is released before
+  // the index is built: unindexed gives a table whose name and size are of_distinct's but that
+  // cannot find or intern; index_names, on threads threads, then makes it of_distinct's table.
+  [[nodiscard]] static NameTable unindexed(std::span<const std::string_view> names, int threads);
+  void index_names(int threads);
+  // Releases the index: name and size still work, find and intern only after index_names.
+  void drop_index() { slots_ = decltype(slots_)(); }
 
   // The number of name, none when the table does not hold it.
   [[nodiscard]] std::optional<graph_enum_t> find(std::string_view name) const;
@@ -105,11 +112,10 @@ class NameTable {
   graph_enum_t intern_keyed(std::string_view name, const Key& key);
   // The slot of the name numbered id, whose bytes are in the arena already.
   [[nodiscard]] Slot slot_for(graph_enum_t id, const Key& key) const noexcept;
-  // Places the names numbered ids, whose home slots lie in a range of the table that ends before
-  // slot last, in the order of ids, probing within that range; appends to deferred those that
-  // find no empty slot there.
-  void place_in_range(std::span<const std::uint32_t> ids, std::span<const std::string_view> names,
-                      std::size_t last, std::vector<std::uint32_t>& deferred);
+  // Places the slots of placed, whose homes lie in a range of the table that ends before slot
+  // last, in their order, probing within that range; appends to deferred those that find no
+  // empty slot there.
+  void place_in_range(std::span<const Slot> placed, std::size_t last, std::vector<Slot>& deferred);
 
   // The names back to back, vertex v's ending at ends_[v]; an open-addressing table of slots
   // that holds each name's key beside its number, so that a lookup touches one flat array

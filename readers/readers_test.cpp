@@ -15,7 +15,6 @@
 
 #include "common/block_reader.hpp"
 #include "common/failure.hpp"
-#include "readers/edge_set.hpp"
 #include "readers/input_graph.hpp"
 #include "readers/input_source.hpp"
 #include "readers/name_table.hpp"
@@ -1011,43 +1010,6 @@ TEST(Queries, ASecondEntryOnALineIsRefusedUnlessCountFirst) {
     } catch (const common::Failure& f) {
       EXPECT_EQ(f.message(), expected) << c.content;
       EXPECT_EQ(f.status(), 1);
-    }
-  }
-}
-
-// remove_repeats against a set of the edges seen line by line: the first line of each edge is
-// kept, in order, whatever the thread count. Hubs give lists longer than the pair-by-pair search
-// takes, and vertex counts beyond 1,024 buckets of one vertex each.
-TEST(RemoveRepeats, KeepsTheFirstLineOfEachEdgeOnEveryThreadCount) {
-  for (const int n : {2, 50, 5000, 200000}) {
-    std::mt19937 random(static_cast<unsigned>(n));
-    std::vector<graph::graph_enum_t> ends;
-    const auto vertex = [&](int hubs) {
-      const int v = static_cast<int>(random() % static_cast<unsigned>(n));
-      return random() % 4 == 0 ? v % hubs : v;  // a quarter of the ends on a few hubs
-    };
-    while (ends.size() < 400000) {
-      const int a = vertex(std::min(n, 3));
-      const int b = vertex(std::min(n, 40));
-      if (a != b) {
-        ends.push_back(a);
-        ends.push_back(b);
-      }
-    }
-    std::vector<graph::graph_enum_t> expected;
-    std::set<std::pair<int, int>> seen;
-    for (std::size_t i = 0; i < ends.size(); i += 2) {
-      if (seen.insert(std::minmax(ends[i], ends[i + 1])).second) {
-        expected.push_back(ends[i]);
-        expected.push_back(ends[i + 1]);
-      }
-    }
-    for (const int threads : {1, 3, 8}) {
-      std::vector<graph::graph_enum_t> kept = ends;
-      const std::int64_t left_out = readers::remove_repeats(kept, n, threads);
-      EXPECT_EQ(kept, expected) << "n " << n << ", " << threads << " threads";
-      EXPECT_EQ(left_out, static_cast<std::int64_t>((ends.size() - expected.size()) / 2))
-          << "n " << n << ", " << threads << " threads";
     }
   }
 }
