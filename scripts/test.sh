@@ -7,5 +7,6 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 scripts/install-packages.sh
 cmake --workflow --preset release
+scripts/r-check.sh  # the R package, against the Release build's korvex
 cmake --workflow --preset sanitize
 cmake --workflow --preset tsan
