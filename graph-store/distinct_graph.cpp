@@ -155,7 +155,7 @@ DistinctGraph build_distinct_graph(graph_enum_t nvertices, std::vector<graph_enu
     G = packed_copy(*G, result.repeats, parts);
   }
   if (std::int64_t{G->num_vertices} > matrix_cutoff && G->num_edges <= hash_cutoff) {
-    hash_table_init(*G, nullptr);
+    hash_table_init(*G);
   }
   result.G = std::move(G);
   return result;

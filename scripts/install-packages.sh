@@ -17,6 +17,7 @@ packages=(
   pkgconf                               # the installed libraries' pkg-config test
   chromium fonts-dejavu-core            # the HTML report's tests, in a headless browser
   clang-format clang-tidy               # scripts/check-style.sh
+  r-base-dev r-cran-rcpp r-cran-igraph r-cran-testthat  # the R package and its tests
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libbenchmark-dev python3-igraph linux-perf time clang)

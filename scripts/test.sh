@@ -7,6 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 scripts/install-packages.sh
 cmake --workflow --preset release
+scripts/r-check.sh  # the R package, against the Release build's korvex
 cmake --workflow --preset sanitize
 cmake --workflow --preset tsan
 # Until the tree has been formatted once, the format is reported and not enforced; until the

@@ -1,0 +1,4 @@
+library(testthat)
+library(korvex)
+
+test_check("korvex")
