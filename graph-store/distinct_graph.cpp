@@ -50,7 +50,7 @@ graph_size_t keep_first_entries(Vertex& vertex, std::vector<graph_enum_t>& slots
     for (graph_size_t i = 0; i < degree; ++i) {
       const graph_enum_t v = list[i].vertex;
       // Fibonacci hashing: the high bits of the product spread nearby vertex numbers.
-      std::size_t at = static_cast<std::size_t>(
+      auto at = static_cast<std::size_t>(
           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(v)) * 0x9e3779b97f4a7c15ULL) >>
           (64 - bits));
       while (slots[at] != -1 && slots[at] != v) {
