@@ -31,10 +31,9 @@ class CallRef<R(Args...)> {
   template <class F>
     requires(!std::is_same_v<std::remove_cvref_t<F>, CallRef> &&
              std::is_invocable_r_v<R, std::remove_reference_t<F>&, Args...>)
-  // NOLINTNEXTLINE(google-explicit-constructor,hicpp-explicit-conversions): made where a sink is asked for
   constexpr CallRef(F&& callable) noexcept
       : function_(&call<std::remove_reference_t<F>>),
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): restored to F's own type by call
+        // call restores the object's own type, const included
         context_(const_cast<void*>(static_cast<const void*>(std::addressof(callable)))) {}
 
   R operator()(Args... args) const { return function_(context_, std::forward<Args>(args)...); }
