@@ -1,8 +1,8 @@
 // Tests of the shared failure type, block reader and checked output file.
 #include <algorithm>
-#include <cstdint>
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -86,7 +86,9 @@ TEST(SetSink, CallsTheObjectItRefersTo) {
   const std::vector<std::int32_t> set{4, 1, 7};
   by_function(set);
   std::size_t sizes = 0;
-  const auto add_size = [&sizes](std::span<const std::int32_t> members) { sizes += members.size(); };
+  const auto add_size = [&sizes](std::span<const std::int32_t> members) {
+    sizes += members.size();
+  };
   const common::SetSink by_lambda(add_size);
   const common::SetSink copy = by_lambda;
   by_lambda(set);

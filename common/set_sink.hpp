@@ -29,9 +29,9 @@ class CallRef<R(Args...)> {
   // Refers to callable. Implicit, so that a sink object or a lambda is passed where a sink is
   // asked for; a temporary lives until the end of the call it is passed to.
   template <class F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, CallRef> &&
-             std::is_invocable_r_v<R, std::remove_reference_t<F>&, Args...>)
-  constexpr CallRef(F&& callable) noexcept
+  requires(!std::is_same_v<std::remove_cvref_t<F>, CallRef> &&
+           std::is_invocable_r_v<R, std::remove_reference_t<F>&,
+                                 Args...>) constexpr CallRef(F&& callable) noexcept
       : function_(&call<std::remove_reference_t<F>>),
         // call restores the object's own type, const included
         context_(const_cast<void*>(static_cast<const void*>(std::addressof(callable)))) {}
