@@ -14,6 +14,12 @@ namespace common {
 template <class Signature>
 class CallRef;
 
+// F is an object that Ref, a CallRef of R(Args...), may refer to: callable so, and no Ref itself
+// (which is copied as it is).
+template <class F, class Ref, class R, class... Args>
+concept referable = !std::is_same_v<std::remove_cvref_t<F>, Ref> &&
+                    std::is_invocable_r_v<R, std::remove_reference_t<F>&, Args...>;
+
 // Calls function(context, args...). Made from a function and its context, or from any object
 // callable with Args (a lambda, a class with an operator()), which it refers to without owning
 // it: the object must outlive every call. Empty by default; an empty one must not be called.
@@ -28,10 +34,9 @@ class CallRef<R(Args...)> {
 
   // Refers to callable. Implicit, so that a sink object or a lambda is passed where a sink is
   // asked for; a temporary lives until the end of the call it is passed to.
-  template <class F>
-  requires(!std::is_same_v<std::remove_cvref_t<F>, CallRef> &&
-           std::is_invocable_r_v<R, std::remove_reference_t<F>&,
-                                 Args...>) constexpr CallRef(F&& callable) noexcept
+  template <referable<CallRef, R, Args...> F>
+  // NOLINTNEXTLINE(bugprone-forwarding-reference-overload): referable leaves CallRef out
+  constexpr CallRef(F&& callable) noexcept
       : function_(&call<std::remove_reference_t<F>>),
         // call restores the object's own type, const included
         context_(const_cast<void*>(static_cast<const void*>(std::addressof(callable)))) {}
