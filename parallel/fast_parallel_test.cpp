@@ -39,6 +39,7 @@ TEST(FastParallel, SeedsHandingOverPartsGiveTheSequentialLines) {
     const graph::GraphPtr G =
         graph::read_graph(::test_support::write_file("graph.txt", text), -1, -1);
     std::vector<vertex_t> queries;
+    queries.reserve(static_cast<std::size_t>(n));
     for (vertex_t v = 0; v < n; ++v) {
       queries.push_back(v);
     }
