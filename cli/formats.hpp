@@ -57,7 +57,7 @@ void write_document(ResultWriter& writer);
 // Writes what a format puts before the first set (the TSV header line).
 void write_preamble(const ResultWriter& writer);
 
-// A set sink function (korvex::SetSink): writes members (the seed first) to writer.out in the
+// A set sink function (common::SetSink): writes members (the seed first) to writer.out in the
 // writer's format and counts the set; context is the ResultWriter.
 void write_result(void* context, std::span<const graph_enum_t> members);
 

@@ -286,19 +286,15 @@ void classic_poll(void* context) {
 }
 
 // The fast search's sink, with the same refusal of sets beyond --max-results.
-class FastSink : public fast::SetSink {
+class FastSink {
  public:
   explicit FastSink(NamedRun& named) : named_(named) {}
-  void write_set(std::span<const fast::vertex_t> members) override {
+  void operator()(std::span<const fast::vertex_t> members) {
     if (named_.limits.max_results >= 0 && named_.writer.written >= named_.limits.max_results) {
       named_.full = true;
       return;
     }
     write_result(&named_.writer, members);
-  }
-  void seeds_committed(std::size_t done, std::size_t total) override {
-    named_.progress.set_total(static_cast<std::int64_t>(total));
-    named_.fast_seeds_done = static_cast<std::int64_t>(done);
   }
 
  private:
@@ -382,6 +378,11 @@ void run_fast(NamedRun& named, const run::RunInput& input) {
   named.seeds_done = &named.fast_seeds_done;
   named.progress.update(-1, 0, run_clock::now());  // drawn at once, before the first poll
   FastSink sink(named);
+  // The progress line's count of the seeds committed.
+  const auto progress = [&named](std::size_t done, std::size_t total) {
+    named.progress.set_total(static_cast<std::int64_t>(total));
+    named.fast_seeds_done = static_cast<std::int64_t>(done);
+  };
   // The groups written reach the file at least five times a second while the search runs, however
   // slowly they come (the hook is asked on the writing thread, between whole lines).
   run_clock::time_point flushed = run_clock::now();
@@ -400,8 +401,9 @@ void run_fast(NamedRun& named, const run::RunInput& input) {
   const fast::Summary summary =
       named.parallel_run()
           ? parallel::run_fast_parallel(named.world, named.threads, parallel::WindowLimits{},
-                                        *input.graph.G, params, queries, sink, stop)
-          : fast::run_fast_search(*input.graph.G, params, queries, sink, stop);
+                                        *input.graph.G, params, queries, sink, stop, {},
+                                        std::nullopt, progress)
+          : fast::run_fast_search(*input.graph.G, params, queries, sink, stop, {}, progress);
   if (!named.writes()) {
     return;
   }

@@ -45,10 +45,10 @@ int parse_integer(const char* text) {
 }
 
 // Writes each set as one line: "%d" for the first member, " %d" for each further one, "\n".
-class LineSink : public fast::SetSink {
+class LineSink {
  public:
   explicit LineSink(common::OutputFile& out) : out_(out) {}
-  void write_set(std::span<const fast::vertex_t> members) override {
+  void operator()(std::span<const fast::vertex_t> members) {
     for (std::size_t i = 0; i < members.size(); ++i) {
       if (i != 0) {
         out_.put(' ');
@@ -60,12 +60,6 @@ class LineSink : public fast::SetSink {
 
  private:
   common::OutputFile& out_;
-};
-
-// Takes every set and writes none: the sink of a process that does not write the output.
-class NullSink : public fast::SetSink {
- public:
-  void write_set(std::span<const fast::vertex_t> /*members*/) override {}
 };
 
 // The fast form: its summary is the fast search's counters.
@@ -81,8 +75,9 @@ void run_fast(const PositionalCommand& command, const parallel::ProcessWorld& wo
   // then are complete in the output.
   common::catch_stop_signals();
   LineSink lines(out);
-  NullSink nothing;
-  fast::SetSink& sink = writes ? static_cast<fast::SetSink&>(lines) : nothing;
+  // A process that does not write the output takes every set and writes none.
+  const auto nothing = [](std::span<const fast::vertex_t> /*members*/) {};
+  const common::SetSink sink = writes ? common::SetSink(lines) : common::SetSink(nothing);
   const fast::StopHook stop = [] { return common::stop_signal() != 0; };
   const fast::Params params = run::fast_params(input);
   const int threads = std::max(command.threads, 1);

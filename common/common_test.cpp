@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -22,6 +24,7 @@
 #include "common/output_file.hpp"
 #include "common/run_threads.hpp"
 #include "common/same_file.hpp"
+#include "common/set_sink.hpp"
 #include "common/stop_signals.hpp"
 #include "common/zeroed_array.hpp"
 #include "testing/test_support.hpp"
@@ -68,6 +71,38 @@ TEST(Failure, AllocationFailuresAreOutOfMemoryByType) {
     } catch (const common::Failure&) {
     }
   }
+}
+
+// A sink made from a function and its context, from an object or lambda it refers to (not a
+// copy: what the call changes is seen by the caller), and a result handed back.
+TEST(SetSink, CallsTheObjectItRefersTo) {
+  EXPECT_FALSE(common::SetSink{});
+  std::vector<std::int32_t> seen;
+  const common::SetSink by_function(
+      [](void* context, std::span<const std::int32_t> members) {
+        static_cast<std::vector<std::int32_t>*>(context)->push_back(members.front());
+      },
+      &seen);
+  const std::vector<std::int32_t> set{4, 1, 7};
+  by_function(set);
+  std::size_t sizes = 0;
+  const auto add_size = [&sizes](std::span<const std::int32_t> members) {
+    sizes += members.size();
+  };
+  const common::SetSink by_lambda(add_size);
+  const common::SetSink copy = by_lambda;
+  by_lambda(set);
+  copy(std::span<const std::int32_t>(set).first(1));
+  EXPECT_EQ(seen, std::vector<std::int32_t>{4});
+  EXPECT_EQ(sizes, 4U);
+  struct Counter {
+    int calls = 0;
+    bool operator()(int limit) { return ++calls < limit; }
+  } counter;
+  const common::CallRef<bool(int)> below(counter);
+  EXPECT_TRUE(below(2));
+  EXPECT_FALSE(below(2));
+  EXPECT_EQ(counter.calls, 2);
 }
 
 TEST(ScanNumber, TokensAndStatuses) {

@@ -34,9 +34,8 @@ int check_maximality(Search& search) {
 
 void output_qc(Search& search) {
   const Quasiclique& qc = search.qc;
-  assert(qc.c >= 1 && qc.s == 0 && search.sink.write != nullptr);
-  search.sink.write(search.sink.context,
-                    std::span<const graph_enum_t>(qc.v.data(), static_cast<std::size_t>(qc.c)));
+  assert(qc.c >= 1 && qc.s == 0 && search.sink);
+  search.sink(std::span<const graph_enum_t>(qc.v.data(), static_cast<std::size_t>(qc.c)));
   if (search.control != nullptr && stop_reason(*search.control) != StopReason::none) {
     throw SearchStopped{};
   }
@@ -49,8 +48,8 @@ void commit_qc(void* context, std::span<const graph_enum_t> members) {
     request_stop(*control, StopReason::max_results);
     return;
   }
-  if (commit.line.write != nullptr) {
-    commit.line.write(commit.line.context, members);
+  if (commit.line) {
+    commit.line(members);
   } else {
     commit.out.write_number(members[0]);
     for (std::size_t i = 1; i < members.size(); ++i) {

@@ -15,6 +15,7 @@
 #include "containment-index/containment_index.hpp"
 #include "graph-store/graph.hpp"
 #include "common/output_file.hpp"
+#include "common/set_sink.hpp"
 #include "enumerator/run_control.hpp"
 #include "enumerator/seed_adjacency.hpp"
 #include "enumerator/seed_containers.hpp"
@@ -111,19 +112,12 @@ struct SearchInput {
   std::vector<mark_t> query;        // per vertex: query_bit for a query vertex, else 0
 };
 
-// Where a search sends each set it finds: write(context, members), members in position order
-// (the seed first). The function may raise common::Failure; the search then ends with it.
-struct SetSink {
-  void (*write)(void* context, std::span<const graph_enum_t> members) = nullptr;
-  void* context = nullptr;
-};
-
 // The state of one search. One search runs on one thread at a time; several may run side by
 // side over one input, each with its own index reference and sink.
 struct Search {
   const SearchInput* input = nullptr;         // read-only
   const containment::Index* index = nullptr;  // what check_maximality tests against
-  SetSink sink;                               // where found sets go
+  common::SetSink sink;                       // where found sets go, in position order
   RunControl* control = nullptr;              // stop requests and polls; none: never stopped
   Clock* clock = nullptr;                     // seeding's time goes to its preptime; none: untimed
   std::int64_t steps_left = 0;                // steps until the next poll of control
@@ -147,7 +141,7 @@ struct RunCommit {
   bool index_written = true;
   std::int64_t num_qcs = 0;       // quasi-cliques written so far
   std::int64_t seeds_done = 0;    // query vertices whose search is complete
-  SetSink line;                   // writes a set's line to out; none: its vertex numbers
+  common::SetSink line;           // writes a set's line to out; none: its vertex numbers
   Clock clock;                    // the phase timers
   common::OutputFile out;         // the output file, one quasi-clique per line
   RunControl* control = nullptr;  // its max_results stops the run; none: no limit

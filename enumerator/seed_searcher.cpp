@@ -7,7 +7,7 @@
 namespace korvex {
 
 SeedSearcher::SeedSearcher(const SearchInput& input, std::span<const graph_enum_t> query,
-                           RunControl& control, SetSink found)
+                           RunControl& control, common::SetSink found)
     : query_(query), found_(found) {
   search_.input = &input;
   search_.index = &index_;
@@ -47,7 +47,7 @@ void SeedSearcher::index_prior(void* context) {
 void SeedSearcher::keep_set(void* context, std::span<const graph_enum_t> members) {
   auto* self = static_cast<SeedSearcher*>(context);
   (void)containment::add_set(self->index_, members);
-  self->found_.write(self->found_.context, members);
+  self->found_(members);
 }
 
 // Items come in increasing order, so each mark is set once.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <span>
 
+#include "common/set_sink.hpp"
 #include "containment-index/containment_index.hpp"
 #include "enumerator/clock.hpp"
 #include "enumerator/encoding.hpp"
@@ -26,7 +27,7 @@ class SeedSearcher {
   // steps (it outlives the searcher too; its stop requests stop a seed's search). Raises
   // common::Failure(1) when the memory cannot be had.
   SeedSearcher(const SearchInput& input, std::span<const graph_enum_t> query, RunControl& control,
-               SetSink found);
+               common::SetSink found);
   SeedSearcher(const SeedSearcher&) = delete;
   SeedSearcher& operator=(const SeedSearcher&) = delete;
   SeedSearcher(SeedSearcher&&) = delete;
@@ -46,7 +47,7 @@ class SeedSearcher {
   void mark_earlier_seeds(std::size_t item);
 
   std::span<const graph_enum_t> query_;
-  SetSink found_;
+  common::SetSink found_;
   Clock clock_;
   containment::Index index_;
   Search search_;

@@ -233,7 +233,7 @@ Tests found_order_rows(Committer& committer, const SeedSets& sets) {
 // the searching thread dropped those that one of them holds: a set asks what its earlier entry
 // names (the earlier seeds' sets by rows, or every set written before by the index). At gamma 1
 // every set is maximal.
-std::int64_t commit_found_order(Committer& committer, const SeedSets& sets, SetSink& sink) {
+std::int64_t commit_found_order(Committer& committer, const SeedSets& sets, SetSink sink) {
   std::int64_t written = 0;
   for (std::size_t i = 0; i < sets.ends.size(); ++i) {
     const std::span<const vertex_t> members = set_members(sets, i);
@@ -251,7 +251,7 @@ std::int64_t commit_found_order(Committer& committer, const SeedSets& sets, SetS
       }
       containment::add_set(committer.index, members);
     }
-    sink.write_set(members);
+    sink(members);
     ++written;
   }
   return written;
@@ -259,7 +259,7 @@ std::int64_t commit_found_order(Committer& committer, const SeedSets& sets, SetS
 
 }  // namespace
 
-std::int64_t commit_seed(Committer& committer, const SeedSets& sets, SetSink& sink) {
+std::int64_t commit_seed(Committer& committer, const SeedSets& sets, SetSink sink) {
   if (sets.found_order) {
     return commit_found_order(committer, sets, sink);
   }
@@ -318,7 +318,7 @@ std::int64_t commit_seed(Committer& committer, const SeedSets& sets, SetSink& si
         }
       }
     }
-    sink.write_set(members);
+    sink(members);
     ++written;
   }
   forget_rows(committer);

@@ -27,6 +27,7 @@
 #include "fast-search/container_rows.hpp"
 #include "containment-index/containment_index.hpp"
 #include "graph-store/graph.hpp"
+#include "common/set_sink.hpp"
 #include "common/zeroed_array.hpp"
 
 namespace fast {
@@ -182,15 +183,14 @@ struct Workspace {
   StreamLimits stream_limits;
 };
 
-// Receives the written sets in order: the seed first, then the other members ascending.
-class SetSink {
- public:
-  virtual ~SetSink() = default;
-  virtual void write_set(std::span<const vertex_t> members) = 0;
-  // Told, on the thread that calls write_set, once the seeds are known and after each seed's
-  // sets are written: done of total seeds are committed. For a progress line; by default nothing.
-  virtual void seeds_committed(std::size_t /*done*/, std::size_t /*total*/) {}
-};
+// Receives the written sets in order (common::SetSink): the seed first, then the other members
+// ascending.
+using common::SetSink;
+
+// Told, on the thread that writes the sets, once the seeds are known and after each seed's sets
+// are written: seeds_committed(done, total), done of total seeds are committed. For a progress
+// line; may be empty.
+using SeedProgress = common::CallRef<void(std::size_t done, std::size_t total)>;
 
 // The thresholds of params for sets of at most max_size vertices.
 [[nodiscard]] Thresholds make_thresholds(const Params& params, std::int32_t max_size);
@@ -272,7 +272,7 @@ void init_committer(Committer& committer, vertex_t num_vertices, const Threshold
 // set in the index, and returns the number written; sets in found order are taken in that
 // order. Requires sets.complete (or a part handed over while it is searched) and that the seeds
 // are committed in seed order.
-std::int64_t commit_seed(Committer& committer, const SeedSets& sets, SetSink& sink);
+std::int64_t commit_seed(Committer& committer, const SeedSets& sets, SetSink sink);
 
 // What a run did.
 struct Summary {
@@ -284,9 +284,10 @@ struct Summary {
 
 // The whole search on one thread: prepare, then search and commit every seed in order. Writes
 // the maximal quasi-cliques to sink; stops at the next poll where stop returns true. limits are
-// the workspace's (StreamLimits).
+// the workspace's (StreamLimits); progress, when given, is told of the seeds committed.
 [[nodiscard]] Summary run_fast_search(const graph::Graph& G, const Params& params,
-                                      std::span<const vertex_t> queries, SetSink& sink,
-                                      const StopHook& stop = {}, StreamLimits limits = {});
+                                      std::span<const vertex_t> queries, SetSink sink,
+                                      const StopHook& stop = {}, StreamLimits limits = {},
+                                      SeedProgress progress = {});
 
 }  // namespace fast

@@ -24,9 +24,9 @@ namespace {
 using Set = std::vector<vertex_t>;  // members ascending
 
 // Keeps the written sets (sorted) and the first member of each line.
-class CollectingSink : public SetSink {
+class CollectingSink {
  public:
-  void write_set(std::span<const vertex_t> members) override {
+  void operator()(std::span<const vertex_t> members) {
     firsts.push_back(members.front());
     Set set(members.begin(), members.end());
     std::sort(set.begin(), set.end());

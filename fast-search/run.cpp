@@ -167,8 +167,8 @@ void search_seed(const PreparedGraph& prepared, std::size_t seed_index, Workspac
 }
 
 Summary run_fast_search(const graph::Graph& G, const Params& params,
-                        std::span<const vertex_t> queries, SetSink& sink, const StopHook& stop,
-                        StreamLimits limits) {
+                        std::span<const vertex_t> queries, SetSink sink, const StopHook& stop,
+                        StreamLimits limits, SeedProgress progress) {
   const PreparedGraph prepared = prepare_graph(G, params, queries);
   Workspace workspace;
   workspace.stream_limits = limits;
@@ -181,7 +181,9 @@ Summary run_fast_search(const graph::Graph& G, const Params& params,
     summary.counters.written += commit_seed(committer, part, sink);
     return true;
   };
-  sink.seeds_committed(0, prepared.seeds.size());
+  if (progress) {
+    progress(0, prepared.seeds.size());
+  }
   for (std::size_t i = 0; i < prepared.seeds.size(); ++i) {
     if (stop && stop()) {
       summary.stopped = true;
@@ -195,7 +197,9 @@ Summary run_fast_search(const graph::Graph& G, const Params& params,
       break;
     }
     summary.counters.written += commit_seed(committer, sets, sink);
-    sink.seeds_committed(i + 1, prepared.seeds.size());
+    if (progress) {
+      progress(i + 1, prepared.seeds.size());
+    }
   }
   return summary;
 }

@@ -49,6 +49,7 @@
 #include "enumerator/encoding.hpp"
 #include "parallel/committed_sets.hpp"
 #include "common/failure.hpp"
+#include "common/set_sink.hpp"
 #include "parallel/fast_parallel.hpp"
 #include "parallel/predicted_sets.hpp"
 #include "enumerator/progress_line.hpp"
@@ -169,8 +170,7 @@ class SeedSearch : public ItemSearch {
     auto* self = static_cast<SeedSearch*>(context);
     self->result_->add_set(members);
     if (self->direct_) {
-      const korvex::SetSink& sink = self->run_.search.sink;
-      sink.write(sink.context, members);
+      self->run_.search.sink(members);
     }
     if (self->parts != nullptr && self->result_->bytes() >= part_bytes) {
       self->hand_part();
@@ -324,9 +324,9 @@ class ClassicCommit {
   // Through the run's sink, as the sequential run writes them (commit_qc for a run of the
   // command line), so that whatever receives the sequential run's sets receives these.
   void write_sets(const ItemResult& sets) const {
-    const korvex::SetSink& sink = run_.search.sink;
+    const common::SetSink sink = run_.search.sink;
     for (std::size_t k = 0; k < sets.num_sets(); ++k) {
-      sink.write(sink.context, sets.set(k));
+      sink(sets.set(k));
     }
   }
 
@@ -350,16 +350,6 @@ class ClassicCommit {
   bool parts_exact_ = false;  // its parts were written: its search had the committed sets
 };
 
-// Collects the sets of the fast search.
-class CollectSets : public fast::SetSink {
- public:
-  explicit CollectSets(ItemResult& sets) : sets_(sets) {}
-  void write_set(std::span<const fast::vertex_t> members) override { sets_.add_set(members); }
-
- private:
-  ItemResult& sets_;
-};
-
 // The family of the run's sets by the fast search on every thread and process, on process 0;
 // empty on the others, when the fast search was stopped or, in one process, failed, and when
 // the prediction's tables do not fit in memory (every seed is then searched again at its
@@ -372,7 +362,7 @@ PredictedSets predict_sets(korvex::Run& run, const ProcessWorld& world, int thre
   const fast::Params params{
       .gamma = run.input.gamma, .mu = run.input.mu, .min_size = run.input.min_qc_size};
   ItemResult sets;
-  CollectSets collect(sets);
+  const auto collect = [&sets](std::span<const fast::vertex_t> members) { sets.add_set(members); };
   try {
     const fast::Summary summary = run_fast_parallel(
         world, threads, WindowLimits{}, *run.input.G, params, run.query, collect,

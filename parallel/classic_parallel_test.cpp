@@ -4,6 +4,7 @@
 // run's.
 #include "parallel/classic_parallel.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <sstream>
@@ -78,7 +79,8 @@ TEST(ClassicParallel, AWrongPredictionStillGivesTheSequentialBytesAndCounters) {
   // without its last member is contained in a written set and so never written itself.
   const std::vector<Change> changes = {
       {"no sets", [](Sets& sets) { sets.clear(); }},
-      {"the middle set left out", [](Sets& sets) { sets.erase(sets.begin() + sets.size() / 2); }},
+      {"the middle set left out",
+       [](Sets& sets) { sets.erase(sets.begin() + static_cast<std::ptrdiff_t>(sets.size() / 2)); }},
       {"a contained set too many",
        [](Sets& sets) {
          if (sets.front().size() > 1) {

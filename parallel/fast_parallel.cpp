@@ -94,16 +94,6 @@ constexpr std::size_t record_size = record_sets_at + 1;
 constexpr std::size_t batch_flush_bytes = std::size_t{256} << 10;
 constexpr std::size_t batch_flush_records = 256;
 
-// Collects written sets into a batch.
-class BatchSink : public fast::SetSink {
- public:
-  explicit BatchSink(ItemResult& batch) : batch_(batch) {}
-  void write_set(std::span<const fast::vertex_t> members) override { batch_.add_set(members); }
-
- private:
-  ItemResult& batch_;
-};
-
 // The commit of the seeds' results in seed order, through the containment index.
 class SeedCommit {
  public:
@@ -115,7 +105,7 @@ class SeedCommit {
   // Commits the result (or part) of item to sink and adds its counters to counters; false when
   // the seed's search was stopped, so that nothing of it is written (its counters count what
   // its search did).
-  bool commit(std::size_t item, const ItemResult& result, fast::SetSink& sink,
+  bool commit(std::size_t item, const ItemResult& result, common::SetSink sink,
               fast::Counters& counters) {
     fast::SeedSets& sets = sets_;
     fast::decode_seed_result(result, sets);
@@ -141,8 +131,9 @@ class SeedCommit {
 // after the seed that stop stopped at are not written, but their records are counted, and so is
 // the work of the searches that the stop ended before their commit (a last record).
 fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t num_vertices,
-                             int threads, WindowLimits limits, fast::SetSink& sink,
-                             const fast::StopHook& stop, fast::StreamLimits stream_limits) {
+                             int threads, WindowLimits limits, common::SetSink sink,
+                             const fast::StopHook& stop, fast::StreamLimits stream_limits,
+                             fast::SeedProgress progress) {
   std::atomic<int> run_stop{0};
   const fast::StopHook search_stop = [&] { return run_stop.load(std::memory_order_relaxed) != 0; };
   SeedCommit seed_commit(prepared, num_vertices);
@@ -167,7 +158,10 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
           [&](std::size_t item, const ItemResult& result) {
             committed = true;
             fast::Counters counters;
-            BatchSink batch_sink(batch);
+            // Collects the written sets into the batch.
+            const auto batch_sink = [&batch](std::span<const fast::vertex_t> members) {
+              batch.add_set(members);
+            };
             const std::size_t sets_before = batch.num_sets();
             const bool complete = seed_commit.commit(item, result, batch_sink, counters);
             fast::append_counters(counters, batch.counters);
@@ -220,7 +214,9 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
   }
   fast::Summary summary;
   std::size_t written_items = 0;
-  sink.seeds_committed(0, prepared.seeds.size());
+  if (progress) {
+    progress(0, prepared.seeds.size());
+  }
   // A stop was seen here or in a record: no more sets are written. This thread still takes the
   // batches until the committing thread closes the queue (the run stopped, so it soon does),
   // counting their records' work.
@@ -257,12 +253,14 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
         }
         const auto end = k + static_cast<std::size_t>(record[record_sets_at]);
         for (; k < end; ++k) {
-          sink.write_set(taken.set(k));
+          sink(taken.set(k));
         }
         fast::add_output_counters(summary.counters, counters);
         if (record[record_item_end_at] != 0) {
           ++written_items;
-          sink.seeds_committed(written_items, prepared.seeds.size());
+          if (progress) {
+            progress(written_items, prepared.seeds.size());
+          }
         }
         // After a part too: a seed that hands over millions of sets is stopped inside.
         if (stop && stop()) {
@@ -290,9 +288,10 @@ fast::Summary run_on_threads(const fast::PreparedGraph& prepared, fast::vertex_t
 
 fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLimits limits,
                                 const graph::Graph& G, const fast::Params& params,
-                                std::span<const fast::vertex_t> queries, fast::SetSink& sink,
+                                std::span<const fast::vertex_t> queries, common::SetSink sink,
                                 const fast::StopHook& stop, fast::StreamLimits stream_limits,
-                                std::optional<std::uint64_t> fingerprint) {
+                                std::optional<std::uint64_t> fingerprint,
+                                fast::SeedProgress progress) {
   threads = useful_threads(threads, queries.size());
   if (world.size > 1) {
     // Said once per run: the classic search over processes comes here for its prediction alone.
@@ -304,7 +303,8 @@ fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLi
   }
   const fast::PreparedGraph prepared = fast::prepare_graph(G, params, queries, threads);
   if (world.size <= 1) {
-    return run_on_threads(prepared, G.num_vertices, threads, limits, sink, stop, stream_limits);
+    return run_on_threads(prepared, G.num_vertices, threads, limits, sink, stop, stream_limits,
+                          progress);
   }
   // Over several processes MPI is called from this thread alone, which therefore commits and
   // writes, polling stop after each commit.
@@ -324,8 +324,8 @@ fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLi
               run_stop.store(1);
               return;
             }
-            if (!result.part) {
-              sink.seeds_committed(item + 1, prepared.seeds.size());
+            if (!result.part && progress) {
+              progress(item + 1, prepared.seeds.size());
             }
           },
       .tick =

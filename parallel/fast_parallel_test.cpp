@@ -21,9 +21,9 @@ namespace {
 
 using fast::vertex_t;
 
-class LinesSink : public fast::SetSink {
+class LinesSink {
  public:
-  void write_set(std::span<const vertex_t> members) override {
+  void operator()(std::span<const vertex_t> members) {
     lines.emplace_back(members.begin(), members.end());
   }
   std::vector<std::vector<vertex_t>> lines;
@@ -39,6 +39,7 @@ TEST(FastParallel, SeedsHandingOverPartsGiveTheSequentialLines) {
     const graph::GraphPtr G =
         graph::read_graph(::test_support::write_file("graph.txt", text), -1, -1);
     std::vector<vertex_t> queries;
+    queries.reserve(static_cast<std::size_t>(n));
     for (vertex_t v = 0; v < n; ++v) {
       queries.push_back(v);
     }
@@ -169,11 +170,11 @@ TEST(FastParallel, AFailingSinkEndsTheRunWithItsFailure) {
   class FailingSink : public LinesSink {
    public:
     explicit FailingSink(std::size_t at) : at_(at) {}
-    void write_set(std::span<const vertex_t> members) override {
+    void operator()(std::span<const vertex_t> members) {
       if (lines.size() == at_) {
         throw std::runtime_error("sink failed");
       }
-      LinesSink::write_set(members);
+      LinesSink::operator()(members);
     }
 
    private:

@@ -31,7 +31,7 @@ steady::time_point run_deadline(double seconds) {
 // What the sink and the poll of one search share. The sink runs on one thread at a time: the
 // search's, or the parallel driver's committing thread, which also polls.
 struct Taking {
-  Taking(const SetCallback& t, const StopPoll& p, const RunInput& input, korvex::RunControl& c)
+  Taking(SetCallback t, const StopPoll& p, const RunInput& input, korvex::RunControl& c)
       : take(t), poll(p), max_results(input.max_results), control(c) {
     if (input.time_limit > 0) {
       timed = true;
@@ -72,7 +72,7 @@ struct Taking {
     }
   }
 
-  const SetCallback& take;
+  SetCallback take;
   const StopPoll& poll;
   std::int64_t max_results;
   korvex::RunControl& control;
@@ -103,7 +103,7 @@ void classic_send(void* context, std::span<const graph_enum_t> members) {
 
 void classic_poll(void* context) { static_cast<ClassicTaking*>(context)->taking.check(); }
 
-Outcome search_classic(korvex::Run& run, const RunInput& input, const SetCallback& take,
+Outcome search_classic(korvex::Run& run, const RunInput& input, SetCallback take,
                        const StopPoll& poll) {
   ClassicTaking classic{Taking(take, poll, input, run.control), run.commit};
   run.search.sink = {classic_send, &classic};
@@ -120,24 +120,15 @@ Outcome search_classic(korvex::Run& run, const RunInput& input, const SetCallbac
   return outcome;
 }
 
-// The fast search's sink.
-class FastTaking : public fast::SetSink {
- public:
-  explicit FastTaking(Taking& taking) : taking_(taking) {}
-  void write_set(std::span<const fast::vertex_t> members) override {
-    if (taking_.accepts()) {
-      taking_.hand(members);
-    }
-  }
-
- private:
-  Taking& taking_;
-};
-
-Outcome search_fast(const RunInput& input, const SetCallback& take, const StopPoll& poll) {
+Outcome search_fast(const RunInput& input, SetCallback take, const StopPoll& poll) {
   korvex::RunControl control;
   Taking taking(take, poll, input, control);
-  FastTaking sink(taking);
+  // The fast search's sink.
+  const auto sink = [&taking](std::span<const fast::vertex_t> members) {
+    if (taking.accepts()) {
+      taking.hand(members);
+    }
+  };
   const fast::StopHook stop = [&taking, &control] {
     taking.check();
     return korvex::stop_reason(control) != StopReason::none;
@@ -204,7 +195,7 @@ PreparedRun::PreparedRun(PreparedRun&&) noexcept = default;
 PreparedRun& PreparedRun::operator=(PreparedRun&&) noexcept = default;
 PreparedRun::~PreparedRun() = default;
 
-Outcome PreparedRun::search(const SetCallback& take, const StopPoll& poll) {
+Outcome PreparedRun::search(SetCallback take, const StopPoll& poll) {
   const RunInput& input = state_->input;
   return state_->classic ? search_classic(*state_->classic, input, take, poll)
                          : search_fast(input, take, poll);
@@ -212,7 +203,7 @@ Outcome PreparedRun::search(const SetCallback& take, const StopPoll& poll) {
 
 const RunInput& PreparedRun::input() const noexcept { return state_->input; }
 
-Outcome search(RunInput input, const SetCallback& take, const StopPoll& poll) {
+Outcome search(RunInput input, SetCallback take, const StopPoll& poll) {
   return PreparedRun(std::move(input)).search(take, poll);
 }
 

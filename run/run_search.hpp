@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 
+#include "common/set_sink.hpp"
 #include "common/stop_reason.hpp"
 #include "enumerator/run_control.hpp"
 #include "enumerator/search_state.hpp"
@@ -24,8 +25,9 @@ using StopReason = common::StopReason;
 // the run's order; returns false when the taker wants no more, which stops the run
 // (StopReason::interrupted). Called on the thread that called search, on every thread count
 // (the parallel drivers commit on the calling thread), so that it may call into the front end's
-// interpreter.
-using SetCallback = std::function<bool(std::span<const graph_enum_t> members)>;
+// interpreter. A reference to the caller's callable (as common::SetSink is), which must outlive
+// the search; a lambda passed to search lives as long as the call.
+using SetCallback = common::CallRef<bool(std::span<const graph_enum_t> members)>;
 
 // Asked at the search's safe points (every few thousand search steps; at least ten times a
 // second on the parallel drivers) and after each set handed over, on the thread that called
@@ -74,7 +76,7 @@ class PreparedRun {
   // take returns false or when poll returns true. Raises common::Failure when the search's
   // memory cannot be had or its threads cannot be started; sets handed over stay so. Call it
   // once.
-  [[nodiscard]] Outcome search(const SetCallback& take, const StopPoll& poll = {});
+  [[nodiscard]] Outcome search(SetCallback take, const StopPoll& poll = {});
 
   // The run's input: its queries, parameters and limits, and its graph's names and report, by
   // which a front end gives the sets' members their names (input().graph.names.name(v) for a
@@ -88,6 +90,6 @@ class PreparedRun {
 };
 
 // PreparedRun(std::move(input)).search(take, poll).
-[[nodiscard]] Outcome search(RunInput input, const SetCallback& take, const StopPoll& poll = {});
+[[nodiscard]] Outcome search(RunInput input, SetCallback take, const StopPoll& poll = {});
 
 }  // namespace run

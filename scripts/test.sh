@@ -10,6 +10,5 @@ cmake --workflow --preset release
 scripts/r-check.sh  # the R package, against the Release build's korvex
 cmake --workflow --preset sanitize
 cmake --workflow --preset tsan
-# Until the tree has been formatted once, the format is reported and not enforced; until the
-# findings in parallel/ and cli/ are fixed, clang-tidy leaves those two folders out.
-KORVEX_FORMAT_CHECK=report KORVEX_TIDY_EXCLUDE='parallel/|cli/' scripts/check-style.sh build/release
+# Until the tree has been formatted once, the format is reported and not enforced.
+KORVEX_FORMAT_CHECK=report scripts/check-style.sh build/release

@@ -69,9 +69,9 @@ Written run_classic(const Instance& instance) {
 }
 
 // Keeps the sets a fast search writes, in order.
-class LineSink : public fast::SetSink {
+class LineSink {
  public:
-  void write_set(std::span<const fast::vertex_t> members) override {
+  void operator()(std::span<const fast::vertex_t> members) {
     lines.emplace_back(members.begin(), members.end());
   }
   std::vector<std::vector<int>> lines;

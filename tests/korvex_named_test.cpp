@@ -415,6 +415,7 @@ TEST(NamedRun, MinimumSizeBeyondTheGraphIsAnEmptyRunAtOnce) {
         const std::string arguments = std::string("-g 0.6 ") + run + " --engine " + engine +
                                       " --threads " + threads + " --quiet -o - " + quoted(graph);
         const test_support::ProgramRun r = test_support::run_command(
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once a case
             "sh -c \"" + limit + "'" + KORVEX_PROGRAM + "' " + arguments + "\"");
         EXPECT_EQ(r.status, 0) << arguments << ": " << r.err;
         EXPECT_EQ(r.out, "") << arguments;
@@ -475,8 +476,8 @@ TEST(NamedRun, SignalStopsALongSeedWithItsSummary) {
   std::filesystem::remove(out);  // the run creates it once its inputs are read
   const test_support::ProgramRun r = test_support::run_command(
       std::string("sh -c \"'") + KORVEX_PROGRAM + "' --all -g 0.5 --time-limit 60 -o '" + out +
-      "' '" + hard + "' & pid=\\$!; while [ ! -e '" + out +
-      "' ]; do sleep 0.05; done; sleep 0.5; kill -TERM \\$pid; wait \\$pid\"");
+      "' '" + hard + R"(' & pid=\$!; while [ ! -e ')" + out +
+      R"(' ]; do sleep 0.05; done; sleep 0.5; kill -TERM \$pid; wait \$pid")");
   EXPECT_EQ(r.status, 143) << r.err;
   EXPECT_NE(r.out.find("Stopped:  interrupted by SIGTERM; the output holds every group found"),
             std::string::npos)

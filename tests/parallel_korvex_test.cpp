@@ -408,6 +408,7 @@ TEST(ParallelKorvexStop, AProcessThatReadAnotherRunEndsTheJobBeforeTheSearch) {
   };
   for (const Case& c : cases) {
     const std::string script = "if [ \"$OMPI_COMM_WORLD_RANK\" = 1 ]; then exec " + korvex +
+                               // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once
                                c.process_1 + "; else exec " + korvex + c.process_0 + "; fi";
     const ::test_support::ProgramRun run =
         ::test_support::run_command(mpirun(2) + "sh -c " + quoted(script));

@@ -226,11 +226,14 @@ class StopsReachEveryThread : public testing::Test {
     return sanitized ? std::vector<int>{2} : std::vector<int>{1, 8};
   }
 
+  // The suite's shared inputs and references, set once before its tests run.
+  // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
   static inline std::string graph_;
   static inline std::string queries_;
   static inline std::string classic_reference_;
   static inline std::string fast_reference_;
   static inline double startup_ = 0;  // seconds of an mpirun run that stops at once
+  // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 };
 
 TEST_F(StopsReachEveryThread, InTheNamedForm) {
@@ -367,13 +370,14 @@ TEST(MemoryLimit, ARunOnThreadsEndsWithStatusZeroOrOne) {
             const std::string limit = "ulimit -v " + std::to_string(limit_mb * 1024) + "; ";
             const std::string command =
                 prefix + "bash -c " +
-                shell_word((prefix.empty() ? limit
-                                           : "if [ \"${OMPI_COMM_WORLD_RANK:-0}\" != 0 ]; then " +
-                                                 limit + "fi; ") +
-                           "exec " +
-                           shell_word(KORVEX_PROGRAM) + " " + c.options + " --quiet --engine " +
-                           engine + " --threads " + std::to_string(threads) + " -o " + out + " " +
-                           shell_word((data / c.graph / "graph.txt").string()));
+                shell_word(
+                    (prefix.empty()
+                         ? limit
+                         : "if [ \"${OMPI_COMM_WORLD_RANK:-0}\" != 0 ]; then " + limit + "fi; ") +
+                    "exec " + shell_word(KORVEX_PROGRAM) + " " + c.options + " --quiet --engine " +
+                    // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once
+                    engine + " --threads " + std::to_string(threads) + " -o " + out + " " +
+                    shell_word((data / c.graph / "graph.txt").string()));
             const ::test_support::ProgramRun run = ::test_support::run_command(command);
             EXPECT_TRUE(run.status == 0 || run.status == 1)
                 << (prefix.empty() ? "" : "mpirun, ") << c.graph << ", " << engine << ", "
