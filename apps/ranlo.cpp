@@ -1,6 +1,8 @@
 // The ranlo program: converts a labelled, weighted edge list into a numbered weighted graph
 // file and, on request, a key file from numbers to labels. A thin main over ranlo_lib: the
 // command line (classic or named), the conversion, and failure reporting.
+#include "converter/ranlo.hpp"
+
 #include <cstdio>
 #include <new>
 #include <span>
@@ -8,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "converter/command_line.hpp"
 #include "common/failure.hpp"
-#include "converter/ranlo.hpp"
 #include "common/stop_signals.hpp"
+#include "converter/command_line.hpp"
 
 int main(int argc, char** argv) {
   try {

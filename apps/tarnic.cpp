@@ -1,6 +1,8 @@
 // tarnic: reports every quasi-clique of a korvex output file that is a subset of another one.
 // A thin main over tarnic_lib: the command line (classic or named), the check itself, and
 // failure reporting.
+#include "checker/tarnic.hpp"
+
 #include <cstdio>
 #include <new>
 #include <span>
@@ -10,7 +12,6 @@
 #include "checker/command_line.hpp"
 #include "common/failure.hpp"
 #include "common/stop_signals.hpp"
-#include "checker/tarnic.hpp"
 
 int main(int argc, char** argv) {
   try {

@@ -21,8 +21,8 @@
 
 #include "bench/bench_support.hpp"
 #include "common/failure.hpp"
-#include "graph-store/graph.hpp"
 #include "common/output_file.hpp"
+#include "graph-store/graph.hpp"
 
 namespace {
 

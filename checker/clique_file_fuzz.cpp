@@ -17,8 +17,8 @@
 
 #include <unistd.h>
 
-#include "common/failure.hpp"
 #include "checker/tarnic.hpp"
+#include "common/failure.hpp"
 
 namespace {
 

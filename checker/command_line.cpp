@@ -8,10 +8,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include "checker/tarnic.hpp"
 #include "common/excerpt.hpp"
 #include "common/failure.hpp"
 #include "common/named_options.hpp"
-#include "checker/tarnic.hpp"
 #include "common/usable_cores.hpp"
 
 namespace tarnic {

@@ -117,7 +117,8 @@ void add_tsv_line(std::string_view line, std::size_t size_field, Numbering& numb
                   const std::string& name, std::int64_t number) {
   const std::size_t fields = size_field == 1 ? 5 : 3;
   std::vector<std::size_t> tabs;
-  for (std::size_t at = line.find('\t'); at != std::string_view::npos; at = line.find('\t', at + 1)) {
+  for (std::size_t at = line.find('\t'); at != std::string_view::npos;
+       at = line.find('\t', at + 1)) {
     tabs.push_back(at);
   }
   if (tabs.size() != fields - 1) {

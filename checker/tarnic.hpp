@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "checker/clique_file.hpp"
-#include "containment-index/containment_index.hpp"
 #include "checker/korvex_output.hpp"
+#include "containment-index/containment_index.hpp"
 
 namespace tarnic {
 

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/failure.hpp"
 #include "checker/tarnic.hpp"
+#include "common/failure.hpp"
 
 namespace tarnic {
 namespace {

@@ -10,14 +10,14 @@
 #include <span>
 #include <string>
 
-#include "report/background_graph.hpp"
-#include "report/exports.hpp"
-#include "graph-store/graph.hpp"
 #include "cli/mu_cap.hpp"
-#include "report/groups.hpp"
-#include "readers/name_table.hpp"
 #include "cli/options.hpp"
 #include "common/output_file.hpp"
+#include "graph-store/graph.hpp"
+#include "readers/name_table.hpp"
+#include "report/background_graph.hpp"
+#include "report/exports.hpp"
+#include "report/groups.hpp"
 
 namespace cli {
 

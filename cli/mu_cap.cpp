@@ -83,11 +83,12 @@ std::optional<std::string> mu_cap_note(const MuCapCount& count, std::int64_t wri
             std::to_string(cap_of(mu, 1)) + " with one)";
   }
   const bool one = count.groups == 1;
-  note += std::string(one ? ": it is part of a larger group" : ": they are parts of larger groups") +
-          "; a smaller mu, such as " + text_of(smaller) +
-          " (up to " + std::to_string(cap_of(smaller, count.one_shape ? count.queries : 1)) +
-          (count.one_shape ? ")" : " with one)") +
-          (one ? ", finds that group whole" : ", finds those groups whole");
+  note +=
+      std::string(one ? ": it is part of a larger group" : ": they are parts of larger groups") +
+      "; a smaller mu, such as " + text_of(smaller) + " (up to " +
+      std::to_string(cap_of(smaller, count.one_shape ? count.queries : 1)) +
+      (count.one_shape ? ")" : " with one)") +
+      (one ? ", finds that group whole" : ", finds those groups whole");
   return note;
 }
 

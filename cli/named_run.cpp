@@ -13,21 +13,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "parallel/classic_parallel.hpp"
-#include "common/failure.hpp"
-#include "parallel/fast_parallel.hpp"
-#include "fast-search/fast_search.hpp"
 #include "cli/formats.hpp"
-#include "report/html_report.hpp"
-#include "readers/input_source.hpp"
 #include "cli/progress.hpp"
-#include "enumerator/run_setup.hpp"
-#include "common/same_file.hpp"
-#include "run/run_search.hpp"
-#include "enumerator/search.hpp"
-#include "common/stop_signals.hpp"
 #include "cli/summary.hpp"
+#include "common/failure.hpp"
+#include "common/same_file.hpp"
+#include "common/stop_signals.hpp"
+#include "enumerator/run_setup.hpp"
+#include "enumerator/search.hpp"
+#include "fast-search/fast_search.hpp"
+#include "parallel/classic_parallel.hpp"
+#include "parallel/fast_parallel.hpp"
 #include "parallel/thread_option.hpp"
+#include "readers/input_source.hpp"
+#include "report/html_report.hpp"
+#include "run/run_search.hpp"
 
 namespace cli {
 
@@ -344,10 +344,9 @@ void run_classic(NamedRun& named, run::RunInput& input) {
   // Installed only now: until the output exists, a signal loses nothing.
   common::catch_stop_signals();
   named.progress.update(0, 0, run_clock::now());  // drawn at once, before the first poll
-  const StopReason reason =
-      named.parallel_run()
-          ? parallel::run_queries_parallel(run, named.world, named.threads, nullptr)
-          : korvex::run_queries(run, nullptr);
+  const StopReason reason = named.parallel_run() ? parallel::run_queries_parallel(
+                                                       run, named.world, named.threads, nullptr)
+                                                 : korvex::run_queries(run, nullptr);
   // The summary and the status tell a failure only by its message, which is raised.
   named.facts.ending = reason == StopReason::failed ? StopReason::none : reason;
   if (!named.writes()) {

@@ -5,9 +5,9 @@
 #include <span>
 #include <string_view>
 
-#include "parallel/distributed_run.hpp"
-#include "common/failure.hpp"
 #include "cli/options.hpp"
+#include "common/failure.hpp"
+#include "parallel/distributed_run.hpp"
 #include "run/run_request.hpp"
 
 namespace cli {

@@ -422,12 +422,9 @@ Options checked(const RawOptions& raw) {
     options.time_limit = *seconds;
   }
   static constexpr std::pair<const char*, OutputFormat> formats[] = {
-      {"numbers", OutputFormat::numbers},
-      {"labels", OutputFormat::labels},
-      {"tsv", OutputFormat::tsv},
-      {"jsonl", OutputFormat::jsonl},
-      {"graphml", OutputFormat::graphml},
-      {"cytoscape-json", OutputFormat::cytoscape_json}};
+      {"numbers", OutputFormat::numbers}, {"labels", OutputFormat::labels},
+      {"tsv", OutputFormat::tsv},         {"jsonl", OutputFormat::jsonl},
+      {"graphml", OutputFormat::graphml}, {"cytoscape-json", OutputFormat::cytoscape_json}};
   options.format = choice("--format", raw.format, formats,
                           "numbers, labels, tsv, jsonl, graphml or cytoscape-json");
   static constexpr std::pair<const char*, Engine> engines[] = {{"classic", Engine::classic},

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/failure.hpp"
 #include "cli/progress.hpp"
+#include "common/failure.hpp"
 
 namespace {
 

@@ -286,11 +286,17 @@ TEST(PositionalCommand, TakesThreadsAndTheFastEngine) {
       {{"korvex", "g", "0.5"}, run::Form::classic_positional, 0, {"korvex", "g", "0.5"}},
       {{"korvex", "--threads", "3", "g"}, run::Form::classic_positional, 3, {"korvex", "g"}},
       {{"korvex", "--threads=2", "g"}, run::Form::classic_positional, 2, {"korvex", "g"}},
-      {{"korvex", "--engine", "fast", "--threads", "4", "g"}, run::Form::fast_positional, 4,
+      {{"korvex", "--engine", "fast", "--threads", "4", "g"},
+       run::Form::fast_positional,
+       4,
        {"korvex", "g"}},
-      {{"korvex", "--threads", "2", "--engine", "fast", "g"}, run::Form::fast_positional, 2,
+      {{"korvex", "--threads", "2", "--engine", "fast", "g"},
+       run::Form::fast_positional,
+       2,
        {"korvex", "g"}},
-      {{"korvex", "g", "--threads", "2"}, run::Form::classic_positional, 0,
+      {{"korvex", "g", "--threads", "2"},
+       run::Form::classic_positional,
+       0,
        {"korvex", "g", "--threads", "2"}},
   };
   for (const Case& c : cases) {
@@ -301,7 +307,8 @@ TEST(PositionalCommand, TakesThreadsAndTheFastEngine) {
         << c.argv[1];
   }
   for (const std::vector<const char*>& argv :
-       {std::vector<const char*>{"korvex", "--threads", "0", "g"}, {"korvex", "--threads"},
+       {std::vector<const char*>{"korvex", "--threads", "0", "g"},
+        {"korvex", "--threads"},
         {"korvex", "--threads=1x", "g"}}) {
     EXPECT_THROW((void)cli::parse_positional(argv), common::Failure) << argv.back();
   }

@@ -8,8 +8,8 @@
 
 #include <sys/resource.h>
 
-#include "readers/input_source.hpp"
 #include "common/stop_signals.hpp"
+#include "readers/input_source.hpp"
 
 namespace cli {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "fast-search/fast_search.hpp"
 #include "cli/formats.hpp"
-#include "readers/input_graph.hpp"
 #include "cli/options.hpp"
 #include "common/stop_reason.hpp"
 #include "enumerator/search_state.hpp"
+#include "fast-search/fast_search.hpp"
+#include "readers/input_graph.hpp"
 
 namespace cli {
 
@@ -33,8 +33,8 @@ struct RunFacts {
   std::vector<readers::QueryFileReport> query_files;  // how each query file was read
   double seconds = 0;
   common::StopReason ending = common::StopReason::none;  // as the summary and the status tell it
-  int signal_number = 0;                      // the signal of an interrupted run
-  const korvex::Counters* classic = nullptr;  // the counters of the search that ran
+  int signal_number = 0;                                 // the signal of an interrupted run
+  const korvex::Counters* classic = nullptr;             // the counters of the search that ran
   const fast::Counters* fast = nullptr;
 };
 

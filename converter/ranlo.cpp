@@ -11,12 +11,12 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include "readers/edge_lines.hpp"
 #include "common/failure.hpp"
-#include "readers/input_source.hpp"
-#include "converter/lookup3.hpp"
 #include "common/same_file.hpp"
 #include "common/stop_signals.hpp"
+#include "converter/lookup3.hpp"
+#include "readers/edge_lines.hpp"
+#include "readers/input_source.hpp"
 
 namespace ranlo {
 namespace {

@@ -125,10 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     korvex::Run run;
     korvex::switch_clock(run.commit.clock, &run.commit.clock.inittime);
-    korvex::set_up_search(run, graph::read_graph(graph), std::strtod(gamma.c_str(), nullptr),
-                          std::strtod(mu.c_str(), nullptr), static_cast<int>(instance.min_size),
-                          std::vector<korvex::graph_enum_t>(instance.queries.begin(),
-                                                            instance.queries.end()));
+    korvex::set_up_search(
+        run, graph::read_graph(graph), std::strtod(gamma.c_str(), nullptr),
+        std::strtod(mu.c_str(), nullptr), static_cast<int>(instance.min_size),
+        std::vector<korvex::graph_enum_t>(instance.queries.begin(), instance.queries.end()));
     if (!run.commit.out.open(out)) {
       common::fail_system(1, "Unable to open output file for writing");
     }

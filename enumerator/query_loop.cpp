@@ -11,11 +11,11 @@
 #include <unistd.h>
 
 #include "common/failure.hpp"
+#include "common/stop_signals.hpp"
 #include "enumerator/progress_line.hpp"
 #include "enumerator/run_setup.hpp"
 #include "enumerator/search.hpp"
 #include "enumerator/search_steps.hpp"
-#include "common/stop_signals.hpp"
 
 namespace korvex {
 namespace {

@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "enumerator/clock.hpp"
-#include "containment-index/containment_index.hpp"
-#include "graph-store/graph.hpp"
 #include "common/output_file.hpp"
 #include "common/set_sink.hpp"
+#include "containment-index/containment_index.hpp"
+#include "enumerator/clock.hpp"
 #include "enumerator/run_control.hpp"
 #include "enumerator/seed_adjacency.hpp"
 #include "enumerator/seed_containers.hpp"
+#include "graph-store/graph.hpp"
 
 namespace korvex {
 

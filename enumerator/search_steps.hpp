@@ -3,9 +3,9 @@
 // the critical-member rules that mark candidates. Internal to the search.
 #pragma once
 
-#include "graph-store/graph.hpp"
 #include "enumerator/search.hpp"
 #include "enumerator/search_state.hpp"
+#include "graph-store/graph.hpp"
 
 namespace korvex {
 

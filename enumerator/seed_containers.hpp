@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <span>
 
+#include "common/zeroed_array.hpp"
 #include "containment-index/containment_index.hpp"
 #include "enumerator/seed_adjacency.hpp"
-#include "common/zeroed_array.hpp"
 
 namespace korvex {
 

@@ -36,8 +36,9 @@ class SeedSearcher {
 
   // Searches seed item (greater than every seed searched before) with prior's sets (vertices,
   // ends and picked; the rest is set here) as written before it: each of them holds
-  // query[item], and they must live until this returns. The seed's own sets go to found, each whole. Returns the seed's record: complete is
-  // false when control asked for a stop inside the seed. Raises what found raises.
+  // query[item], and they must live until this returns. The seed's own sets go to found, each
+  // whole. Returns the seed's record: complete is false when control asked for a stop inside the
+  // seed. Raises what found raises.
   [[nodiscard]] SeedRecord search(std::size_t item, PriorSets prior);
 
  private:

@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/test_support.hpp"
-#include "testing/random_instance.hpp"
 #include "enumerator/search.hpp"
+#include "testing/random_instance.hpp"
 #include "testing/search_test_support.hpp"
+#include "testing/test_support.hpp"
 
 namespace korvex {
 namespace {

@@ -2,8 +2,8 @@
 // search operations, the cycles of the three phases and the firings of the pruning rules.
 #include <cinttypes>
 
-#include "enumerator/run_setup.hpp"
 #include "common/stop_signals.hpp"
+#include "enumerator/run_setup.hpp"
 
 namespace korvex {
 

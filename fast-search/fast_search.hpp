@@ -24,11 +24,11 @@
 #include <span>
 #include <vector>
 
-#include "fast-search/container_rows.hpp"
-#include "containment-index/containment_index.hpp"
-#include "graph-store/graph.hpp"
 #include "common/set_sink.hpp"
 #include "common/zeroed_array.hpp"
+#include "containment-index/containment_index.hpp"
+#include "fast-search/container_rows.hpp"
+#include "graph-store/graph.hpp"
 
 namespace fast {
 

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <new>
 
-#include "fast-search/fast_search.hpp"
 #include "common/run_threads.hpp"
+#include "fast-search/fast_search.hpp"
 
 namespace fast {
 namespace {

@@ -126,8 +126,10 @@ Holders holders_of(const PreparedGraph& prepared, const WorkspaceData& data, See
                       family.by_degree.end());
     std::fill_n(candidates, words, word_t{0});
     for (std::int32_t j = 0; j < spread; ++j) {
-      const word_t* row = data.rows.data() + static_cast<std::size_t>(family.by_degree[static_cast<std::size_t>(j)].second) *
-                                                 static_cast<std::size_t>(words);
+      const word_t* row =
+          data.rows.data() +
+          static_cast<std::size_t>(family.by_degree[static_cast<std::size_t>(j)].second) *
+              static_cast<std::size_t>(words);
       for (std::int32_t i = 0; i < words; ++i) {
         candidates[i] |= row[i];
       }
@@ -146,8 +148,8 @@ Holders holders_of(const PreparedGraph& prepared, const WorkspaceData& data, See
       const word_t mask = data.eligible_mask[static_cast<std::size_t>(i)];
       for (word_t w = candidates[i] & (eligible ? mask : ~mask); w != 0; w &= w - 1) {
         const auto x = static_cast<std::int32_t>(i * word_bits + std::countr_zero(w));
-        const word_t* row = data.rows.data() + static_cast<std::size_t>(x) *
-                                                   static_cast<std::size_t>(words);
+        const word_t* row =
+            data.rows.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(words);
         if (count_common(row, bits, words) >= least) {
           ++outside;
           earlier = earlier || !eligible;
@@ -179,8 +181,8 @@ void holders_of_sets(const PreparedGraph& /*prepared*/, const WorkspaceData& /*d
   }
 }
 
-void filter_found_sets(const PreparedGraph& prepared, const WorkspaceData& data,
-                       SeedFamily& family, SeedSets& sets) {
+void filter_found_sets(const PreparedGraph& prepared, const WorkspaceData& data, SeedFamily& family,
+                       SeedSets& sets) {
   const auto count = static_cast<std::size_t>(data.size);
   family.members.clear();
   family.ends.clear();
@@ -197,8 +199,8 @@ void filter_found_sets(const PreparedGraph& prepared, const WorkspaceData& data,
     const Holders holders = holders_of(prepared, data, family, family.set);
     if (holders != Holders::none && !family.full &&
         rows_hold_seed_set(
-            family.rows, family.set,
-            [](std::int32_t p) { return static_cast<std::uint32_t>(p); }, family.tested)) {
+            family.rows, family.set, [](std::int32_t p) { return static_cast<std::uint32_t>(p); },
+            family.tested)) {
       continue;  // a set of the seed kept before holds it
     }
     record(family, count, family.set);

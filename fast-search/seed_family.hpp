@@ -28,19 +28,19 @@ enum class Holders : std::uint8_t {
 // exactly the sets kept so far, unless full, from which point on no further set was recorded.
 struct SeedFamily {
   ContainerRows rows;
-  bool full = false;           // the rows reached row_bytes: later sets ask the commit's index
+  bool full = false;  // the rows reached row_bytes: later sets ask the commit's index
   std::size_t row_bytes = container_row_bytes;
   std::vector<std::int32_t> cap;  // per position: the largest quasi-clique its degree allows
   std::int32_t query_cap = 0;     // the largest quasi-clique the query positions allow
   // Per vertex of G in the subproblem, ascending: (vertex, position).
   std::vector<std::pair<vertex_t, std::int32_t>> positions;
-  std::vector<std::int32_t> set;   // scratch: the positions of a tested set
-  std::vector<std::int32_t> degree;  // per position: neighbours in the subproblem
-  std::vector<std::uint64_t> bits;  // scratch: the same as a bit row of the subproblem
+  std::vector<std::int32_t> set;          // scratch: the positions of a tested set
+  std::vector<std::int32_t> degree;       // per position: neighbours in the subproblem
+  std::vector<std::uint64_t> bits;        // scratch: the same as a bit row of the subproblem
   std::vector<std::uint64_t> candidates;  // scratch: positions that may join it
   std::vector<std::pair<std::int32_t, std::int32_t>> by_degree;  // scratch: (degree, member)
   std::vector<std::uint32_t> tested;
-  std::vector<vertex_t> members;   // scratch of filter_found_sets
+  std::vector<vertex_t> members;  // scratch of filter_found_sets
   std::vector<std::int64_t> ends;
   std::vector<std::uint8_t> earlier;
 };
@@ -60,8 +60,8 @@ void start_family(const PreparedGraph& prepared, const WorkspaceData& data, Seed
 // Per set of sets (members numbered by their positions in data's subproblem, in the order found),
 // in out: Holders::none when the query positions or the members' degrees leave no room for a
 // quasi-clique of two more vertices (the first bound of holders_of), else Holders::earlier.
-void holders_of_sets(const PreparedGraph& prepared, const WorkspaceData& data,
-                     SeedFamily& family, const SeedSets& sets, std::vector<std::uint8_t>& out);
+void holders_of_sets(const PreparedGraph& prepared, const WorkspaceData& data, SeedFamily& family,
+                     const SeedSets& sets, std::vector<std::uint8_t>& out);
 
 // Filters sets (G's vertices, in the order found, a part of a seed that streams) in place:
 // drops every set that a set kept before by the family holds, records the others in the family,
@@ -69,7 +69,7 @@ void holders_of_sets(const PreparedGraph& prepared, const WorkspaceData& data,
 // found_order_index when the family is full and the commit's index must answer). row_vertices
 // become the subproblem's vertices of G, over which the commit builds the earlier seeds' rows.
 // Requires that every set of the seed holding a set of sets came before it.
-void filter_found_sets(const PreparedGraph& prepared, const WorkspaceData& data,
-                       SeedFamily& family, SeedSets& sets);
+void filter_found_sets(const PreparedGraph& prepared, const WorkspaceData& data, SeedFamily& family,
+                       SeedSets& sets);
 
 }  // namespace fast

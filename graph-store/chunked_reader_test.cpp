@@ -4,9 +4,9 @@
 #include <limits>
 #include <random>
 #include <set>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -139,7 +139,8 @@ std::vector<std::vector<graph_enum_t>> lists_of(const graph::Graph& G) {
       list.push_back(G.vertex[u].edge_list[i].vertex);
     }
   }
-  lists.push_back({static_cast<graph_enum_t>(G.num_edges), static_cast<graph_enum_t>(G.max_degree)});
+  lists.push_back(
+      {static_cast<graph_enum_t>(G.num_edges), static_cast<graph_enum_t>(G.max_degree)});
   return lists;
 }
 
@@ -183,7 +184,8 @@ TEST(DistinctGraph, KeepsTheFirstPairOfEachEdgeOnEveryThreadCount) {
         const std::string where = "n " + std::to_string(n) + ", " + std::to_string(threads) +
                                   " threads" + (repeats ? "" : ", no repeats");
         EXPECT_EQ(lists_of(*got.G), want) << where;
-        EXPECT_EQ(got.repeats, static_cast<graph::graph_size_t>((ends.size() - expected.size()) / 2))
+        EXPECT_EQ(got.repeats,
+                  static_cast<graph::graph_size_t>((ends.size() - expected.size()) / 2))
             << where;
         EXPECT_TRUE(given.empty()) << where;
       }

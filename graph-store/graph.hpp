@@ -168,8 +168,8 @@ struct DistinctGraph {
 // As build_graph, but every pair of edge_list that repeats an earlier pair, in either orientation,
 // is left out (the first of each kept, the lists in the order of the kept pairs), so that the
 // graph is build_graph's of the kept pairs (its block may be larger, by at most the entries left
-// out when they are few: they leave room at its end); the pairs left out are counted. Requires the two
-// vertices of every pair to differ. edge_list is emptied, its memory released, once the lists
+// out when they are few: they leave room at its end); the pairs left out are counted. Requires the
+// two vertices of every pair to differ. edge_list is emptied, its memory released, once the lists
 // hold its pairs: the lists are built with every pair and then each keeps the first entry of
 // each neighbour in place, so that no set of the edges is needed beside them. The graph is the
 // same for every thread count; the failures are build_graph's.

@@ -16,14 +16,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "graph-store/array_allocation.hpp"
 #include "common/block_reader.hpp"
 #include "common/failure.hpp"
 #include "common/file_descriptor.hpp"
-#include "graph-store/graph.hpp"
 #include "common/run_threads.hpp"
 #include "common/usable_cores.hpp"
 #include "common/zeroed_array.hpp"
+#include "graph-store/array_allocation.hpp"
+#include "graph-store/graph.hpp"
 
 namespace graph {
 

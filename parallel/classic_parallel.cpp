@@ -46,16 +46,16 @@
 #include <numeric>
 #include <utility>
 
-#include "enumerator/encoding.hpp"
-#include "parallel/committed_sets.hpp"
 #include "common/failure.hpp"
 #include "common/set_sink.hpp"
+#include "common/stop_signals.hpp"
+#include "enumerator/encoding.hpp"
+#include "enumerator/progress_line.hpp"
+#include "enumerator/seed_searcher.hpp"
+#include "parallel/committed_sets.hpp"
 #include "parallel/fast_parallel.hpp"
 #include "parallel/predicted_sets.hpp"
-#include "enumerator/progress_line.hpp"
 #include "parallel/run_fingerprint.hpp"
-#include "enumerator/seed_searcher.hpp"
-#include "common/stop_signals.hpp"
 #include "parallel/thread_option.hpp"
 
 namespace parallel {

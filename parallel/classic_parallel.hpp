@@ -4,18 +4,18 @@
 
 #include <cstdio>
 
-#include "parallel/distributed_run.hpp"
-#include "parallel/ordered_run.hpp"
 #include "enumerator/run_control.hpp"
 #include "enumerator/search_state.hpp"
+#include "parallel/distributed_run.hpp"
+#include "parallel/ordered_run.hpp"
 
 namespace parallel {
 
 // run_queries of the classic search over `threads` threads (at least 1; at most most_threads,
 // and no more than there are query vertices) of every process of world, for a run set up by
-// korvex::set_up_search on every process (with the output created on process 0 only). Process 0 sends
-// exactly the sets of the sequential run, in its order, to run.search.sink on the committing thread
-// (korvex::commit_qc on run.commit as korvex::connect_search sets it, so that the lines and
+// korvex::set_up_search on every process (with the output created on process 0 only). Process 0
+// sends exactly the sets of the sequential run, in its order, to run.search.sink on the committing
+// thread (korvex::commit_qc on run.commit as korvex::connect_search sets it, so that the lines and
 // max_results are the sequential run's; another sink sees the same calls), and its
 // run.search.counters end as the sequential run's. The progress line (on progress; none when null)
 // counts the query vertices committed, and so does run.commit.seeds_done; run.control's poll is

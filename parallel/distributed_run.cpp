@@ -493,7 +493,7 @@ struct Inbox {
   std::size_t searching = 0;
   bool no_more = false;
   bool stopping = false;
-  std::exception_ptr failure;  // a worker failed outside an item's search
+  std::exception_ptr failure;            // a worker failed outside an item's search
   std::vector<std::size_t> parts_taken;  // items whose part sent last process 0 has committed
   // The item that process 0 commits next, when this process searches it.
   std::atomic<std::size_t> due{std::numeric_limits<std::size_t>::max()};

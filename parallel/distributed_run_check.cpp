@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "parallel/distributed_run.hpp"
 #include "common/failure.hpp"
+#include "parallel/distributed_run.hpp"
 
 namespace {
 

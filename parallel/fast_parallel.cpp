@@ -12,11 +12,11 @@
 #include <thread>
 #include <utility>
 
+#include "common/usable_cores.hpp"
 #include "fast-search/encoding.hpp"
 #include "parallel/batch_queue.hpp"
 #include "parallel/run_fingerprint.hpp"
 #include "parallel/thread_option.hpp"
-#include "common/usable_cores.hpp"
 #include "parallel/worker_pool.hpp"
 
 namespace parallel {
@@ -335,8 +335,7 @@ fast::Summary run_fast_parallel(const ProcessWorld& world, int threads, WindowLi
             }
           },
       // A stopped search's work, on this process or another one.
-      .drop = [&](std::size_t,
-                  const ItemResult& result) { add_work(summary.counters, result); }};
+      .drop = [&](std::size_t, const ItemResult& result) { add_work(summary.counters, result); }};
   const std::size_t committed =
       run_distributed(world, prepared.seeds.size(),
                       fingerprint ? *fingerprint : fast_fingerprint(G, params, queries, threads),

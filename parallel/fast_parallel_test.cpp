@@ -102,9 +102,9 @@ TEST(FastParallel, OneSeedStreamingManySetsGivesTheSequentialLines) {
   EXPECT_EQ(sorted(sequential.lines), sorted(buffered.lines));
   for (const int threads : {1, 2, 3, 8}) {
     LinesSink parallel;
-    const fast::Summary summary = run_fast_parallel(
-        ProcessWorld{}, threads, WindowLimits{.items = 2, .bytes = 256}, *G, params, queries,
-        parallel, {}, limit);
+    const fast::Summary summary =
+        run_fast_parallel(ProcessWorld{}, threads, WindowLimits{.items = 2, .bytes = 256}, *G,
+                          params, queries, parallel, {}, limit);
     EXPECT_FALSE(summary.stopped) << threads << " threads";
     ASSERT_EQ(parallel.lines, sequential.lines) << threads << " threads";
   }

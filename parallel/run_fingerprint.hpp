@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <span>
 
-#include "fast-search/fast_search.hpp"
-#include "graph-store/graph.hpp"
 #include "common/mix_bits.hpp"
 #include "enumerator/search_state.hpp"
+#include "fast-search/fast_search.hpp"
+#include "graph-store/graph.hpp"
 
 namespace parallel {
 

@@ -15,11 +15,11 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "python/docstrings.hpp"
+#include "cli/mu_cap.hpp"
 #include "common/edit_distance.hpp"
 #include "common/failure.hpp"
+#include "python/docstrings.hpp"
 #include "python/graph_input.hpp"
-#include "cli/mu_cap.hpp"
 #include "python/report_functions.hpp"
 #include "python/set_containment.hpp"
 #include "run/run_search.hpp"

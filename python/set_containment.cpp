@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "containment-index/containment_index.hpp"
 #include "common/failure.hpp"
+#include "containment-index/containment_index.hpp"
 
 namespace pykorvex {
 namespace {

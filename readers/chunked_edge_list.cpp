@@ -28,13 +28,13 @@
 #include <malloc.h>
 #include <sys/stat.h>
 
-#include "readers/edge_lines.hpp"
 #include "common/failure.hpp"
 #include "common/file_descriptor.hpp"
-#include "readers/input_source.hpp"
 #include "common/mix_bits.hpp"
-#include "readers/name_table.hpp"
 #include "common/run_threads.hpp"
+#include "readers/edge_lines.hpp"
+#include "readers/input_source.hpp"
+#include "readers/name_table.hpp"
 
 namespace readers {
 
@@ -519,8 +519,8 @@ void keep_segment_edges(ChunkedReader& reader, std::size_t segment_bytes) {
   if (reader.edges.capacity() == 0 && segment_bytes > 0) {
     const double share = static_cast<double>(reader.file_size) / static_cast<double>(segment_bytes);
     const double guess = static_cast<double>(size) * share * 1.02 + 1024.0;
-    reader.edges.reserve(static_cast<std::size_t>(
-        std::min(guess, 2.0 * static_cast<double>(max_edge_lines))));
+    reader.edges.reserve(
+        static_cast<std::size_t>(std::min(guess, 2.0 * static_cast<double>(max_edge_lines))));
   }
   reader.edges.resize(size);
   for_chunks(reader, [&](Chunk& chunk, std::size_t c) {
@@ -638,7 +638,8 @@ InputGraph read_edge_list_chunked(const std::string& path, const ReadOptions& op
   reader.chunks.resize(chunks);
   reader.name_shards.resize(thread_count);
   struct stat status {};
-  reader.file_size = ::fstat(reader.file.fd, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+  reader.file_size =
+      ::fstat(reader.file.fd, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
   for (;;) {
     const std::string_view text = read_segment(reader);
     if (text.empty()) {

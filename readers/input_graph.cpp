@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "common/block_reader.hpp"
+#include "common/failure.hpp"
+#include "common/usable_cores.hpp"
 #include "readers/chunked_edge_list.hpp"
 #include "readers/edge_lines.hpp"
-#include "common/failure.hpp"
 #include "readers/input_source.hpp"
-#include "common/usable_cores.hpp"
 
 namespace readers {
 
@@ -353,7 +353,8 @@ void reserve_edges(InputSource& in, EdgeListBuilder& builder) {
   if (head.empty() || lines == 0) {
     return;
   }
-  const double guess = static_cast<double>(in.kind().size) * lines / static_cast<double>(head.size());
+  const double guess =
+      static_cast<double>(in.kind().size) * lines / static_cast<double>(head.size());
   builder.reserve(static_cast<std::size_t>(
       std::min(guess * 1.02 + 1024.0, static_cast<double>(max_edge_lines))));
 }

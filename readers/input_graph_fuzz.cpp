@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "common/block_reader.hpp"
-#include "readers/edge_lines.hpp"
 #include "common/failure.hpp"
-#include "readers/fuzz_input.hpp"
 #include "graph-store/graph.hpp"
+#include "readers/edge_lines.hpp"
+#include "readers/fuzz_input.hpp"
 #include "readers/input_graph.hpp"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "graph-store/graph.hpp"
 #include "common/huge_pages.hpp"
+#include "graph-store/graph.hpp"
 
 namespace readers {
 

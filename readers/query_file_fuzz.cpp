@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "common/failure.hpp"
-#include "readers/fuzz_input.hpp"
 #include "graph-store/graph.hpp"
+#include "readers/fuzz_input.hpp"
 #include "readers/input_graph.hpp"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "report/groups.hpp"
 #include "common/output_file.hpp"
+#include "report/groups.hpp"
 
 namespace report {
 
@@ -24,7 +24,6 @@ void append_json_string(std::string_view text, std::string& out);
 // control byte other than tab, line feed and carriage return (which XML 1.0 cannot hold in any
 // form) as the text \xXX.
 void append_xml_text(std::string_view text, std::string& out);
-
 
 // Writes the union of the groups' induced subgraphs as one GraphML document: each vertex with
 // id and `name` its name, `query` (boolean) and `groups` (the numbers, from 1, of the groups

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "report/groups.hpp"
 #include "common/output_file.hpp"
+#include "report/groups.hpp"
 
 namespace report {
 

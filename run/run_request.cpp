@@ -74,13 +74,14 @@ readers::InputGraph load_graph(const Request& request) {
   switch (request.form) {
     case Form::classic_positional:
       return numbered_graph(
-          graph::read_graph(request.graph_path, graph::ReadOptions{.warnings = request.read.warnings}),
+          graph::read_graph(request.graph_path,
+                            graph::ReadOptions{.warnings = request.read.warnings}),
           request.graph_path);
     case Form::fast_positional:
-      return numbered_graph(graph::read_graph(request.graph_path,
-                                              graph::ReadOptions{.warnings = request.read.warnings},
-                                              -1, -1),
-                            request.graph_path);
+      return numbered_graph(
+          graph::read_graph(request.graph_path,
+                            graph::ReadOptions{.warnings = request.read.warnings}, -1, -1),
+          request.graph_path);
     case Form::named:
     case Form::front_end:
       break;

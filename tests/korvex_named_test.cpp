@@ -124,9 +124,9 @@ TEST(NamedRun, EveryFormatHoldsTheSetsOfTheNumberedOutput) {
     for (const std::string& name : expected[i]) {
       members += (members.empty() ? "\"" : ",\"") + name + "\"";
     }
-    EXPECT_EQ(objects[i].substr(0, objects[i].find(",\"density\"")),
-              "{\"group\":" + std::to_string(i + 1) + ",\"size\":" +
-                  std::to_string(expected[i].size()));
+    EXPECT_EQ(
+        objects[i].substr(0, objects[i].find(",\"density\"")),
+        "{\"group\":" + std::to_string(i + 1) + ",\"size\":" + std::to_string(expected[i].size()));
     EXPECT_NE(objects[i].find(",\"members\":[" + members + "]}"), std::string::npos) << objects[i];
   }
 }

@@ -3,8 +3,6 @@
 // thread of their own while R's main thread waits for the end and honours interrupts, the sets
 // handed back as the caller's labels; and tarnic's containment check on a list of sets. Nothing
 // here runs R code off the main thread.
-#include <Rcpp.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -24,13 +22,15 @@
 #include <utility>
 #include <vector>
 
+#include <Rcpp.h>
+
 #include "cli/mu_cap.hpp"
 #include "common/failure.hpp"
 #include "containment-index/containment_index.hpp"
 #include "readers/input_graph.hpp"
 #include "readers/name_table.hpp"
-#include "run/run_search.hpp"
 #include "run/run_request.hpp"
+#include "run/run_search.hpp"
 
 namespace {
 
@@ -231,7 +231,7 @@ SEXP korvex_check_parameters(double gamma, double mu, bool every_vertex, double 
   request.max_results = whole_number(max_results);
   request.time_limit = time_limit;
   request.threads = threads > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                           : static_cast<int>(threads);
+                                                              : static_cast<int>(threads);
   const std::optional<std::string> problem = run::parameter_problem(request);
   return problem ? Rcpp::wrap(*problem) : R_NilValue;
 }
@@ -243,7 +243,8 @@ SEXP korvex_numbered_graph(int num_vertices, const Rcpp::IntegerVector& ends) {
   try {
     auto graph = std::make_unique<readers::InputGraph>();
     graph->G = run::graph_of_edges(
-        num_vertices, std::span<const vertex_t>(ends.begin(), static_cast<std::size_t>(ends.size())));
+        num_vertices,
+        std::span<const vertex_t>(ends.begin(), static_cast<std::size_t>(ends.size())));
     return Rcpp::XPtr<readers::InputGraph>(graph.release(), true);
   } catch (const common::Failure& failure) {
     Rcpp::stop(without_line_end(failure.message()));
@@ -328,8 +329,8 @@ Rcpp::CharacterVector korvex_closest_names(const Rcpp::CharacterVector& labels,
 // order, why the run stopped early (NULL: complete) and the size cap's note.
 // [[Rcpp::export(.korvex_search)]]
 Rcpp::List korvex_search(SEXP pointer, const Rcpp::IntegerVector& queries, bool every_vertex,
-                         double gamma, double mu, double min_size, int threads,
-                         double max_results, double time_limit, bool fast, SEXP labels) {
+                         double gamma, double mu, double min_size, int threads, double max_results,
+                         double time_limit, bool fast, SEXP labels) {
   readers::InputGraph& graph = graph_of(pointer);
   run::Request request;
   request.form = run::Form::front_end;
@@ -353,8 +354,8 @@ Rcpp::List korvex_search(SEXP pointer, const Rcpp::IntegerVector& queries, bool 
   }
   std::unique_ptr<Searching> searching;
   try {
-    searching = std::make_unique<Searching>(
-        run::PreparedRun(run::build_run(request, std::move(graph))));
+    searching =
+        std::make_unique<Searching>(run::PreparedRun(run::build_run(request, std::move(graph))));
   } catch (const common::Failure& failure) {
     Rcpp::stop(without_line_end(failure.message()));
   }
