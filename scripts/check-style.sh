@@ -28,8 +28,10 @@ if [[ ! -f "$build/compile_commands.json" ]]; then
   exit 1
 fi
 
-# The project's sources as git knows them (no build folder is tracked), vendored code left out.
-mapfile -t sources < <(git ls-files -- '*.cpp' '*.hpp' '*.h' '*.cc' ':!:report/vendor/*')
+# The project's sources as git knows them (no build folder is tracked), vendored code and the R
+# package's generated glue (Rcpp::compileAttributes writes RcppExports.cpp) left out.
+mapfile -t sources < <(git ls-files -- '*.cpp' '*.hpp' '*.h' '*.cc' ':!:report/vendor/*' \
+  ':!:r/src/RcppExports.cpp')
 
 echo "check-style.sh: clang-format over ${#sources[@]} files" >&2
 unformatted=()

@@ -10,5 +10,4 @@ cmake --workflow --preset release
 scripts/r-check.sh  # the R package, against the Release build's korvex
 cmake --workflow --preset sanitize
 cmake --workflow --preset tsan
-# Until the tree has been formatted once, the format is reported and not enforced.
-KORVEX_FORMAT_CHECK=report scripts/check-style.sh build/release
+scripts/check-style.sh build/release
