@@ -209,7 +209,7 @@ TEST(RunPhases, EachPartOnceEachPhaseAfterTheLastAndAFailureEndsThem) {
       }
       report::take_parts(counter, parts, [](std::size_t part) {
         if (part == 17) {
-          throw std::runtime_error("part 17");
+          throw std::runtime_error("a piece of work that fails");
         }
       });
     };
